@@ -1,0 +1,100 @@
+#pragma once
+// The program-wide records and the services of the machine the program runs on. Every
+// screen routine takes a Program&.
+#include <memory>
+#include <string>
+
+#include "catalogue/description_catalogue.hpp"
+#include "document/document.hpp"
+#include "frame/colour_scheme.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/printer.hpp"
+#include "platform/program_launcher.hpp"
+#include "platform/screen.hpp"
+#include "records/address_record.hpp"
+#include "records/sort_table.hpp"
+#include "setup/setup_record.hpp"
+#include "utilities/printer_command_set.hpp"
+
+namespace quirva {
+
+// The keyboard as the program sees it: a print job ends whenever the program waits for
+// the operator, so ports that buffer deliver the job then.
+class ProgramKeys : public KeySource {
+public:
+    ProgramKeys(KeySource& keys, PrinterPort& port) : keys_(&keys), port_(&port) {}
+    Key wait_key() override {
+        port_->end_job();
+        return keys_->wait_key();
+    }
+    Key read_key_now() override { return keys_->read_key_now(); }
+    void flush() override { keys_->flush(); }
+    void pause(int milliseconds) override {
+        port_->end_job();
+        keys_->pause(milliseconds);
+    }
+    void set_port(PrinterPort& port) { port_ = &port; }
+
+private:
+    KeySource* keys_;
+    PrinterPort* port_;
+};
+
+struct Services {
+    Screen& screen;
+    KeySource& keys;
+    PrinterPort& printer_port;
+    DataDirectory dir;
+    const Clock& clock;
+    ProgramLauncher& launcher;
+};
+
+struct Program {
+    explicit Program(const Services& services);
+
+    Screen& screen;
+    ProgramKeys keys;
+    PrinterChannel printer;
+    DataDirectory dir;
+    const Clock& clock;
+    ProgramLauncher& launcher;
+
+    // Program-wide records.
+    ColourScheme colours;
+    SetupRecord setup;
+    Document document;
+    AddressRecord record;             // the current address record
+    std::string record_file_name;     // "CUST1" to "CUST5", empty at start
+    std::unique_ptr<RecordFile> record_file;  // the open record file, if any
+    std::string selected_record;      // the number picked on a record list
+    SortTable sort_table;
+    DescriptionCatalogue catalogue;
+    PrinterCommandSet printer_commands;
+
+    // How the run ended, for the report after the terminal is restored.
+    std::string exit_message;
+    int exit_status = 0;
+
+    // Colours.
+    void text_colours() { screen.select_colours(colours.text_fg, colours.text_bg); }
+    void highlight_colours() { screen.select_colours(0, 15); }
+    // The hint colour on the text background.
+    void hint_colours() {
+        text_colours();
+        screen.select_foreground(colours.hint_fg);
+    }
+
+    // Screen shortcuts.
+    void write_at(int row, int col, std::string_view text) { screen.write_at(row, col, text); }
+    void blank(int row, int col, int count) { screen.write_at(row, col, std::string(count, ' ')); }
+    void clear_screen() { screen.clear(); }
+
+    // Keyboard.
+    Key wait_key() { return keys.wait_key(); }
+    Key read_key_now() { return keys.read_key_now(); }
+    void flush_keyboard() { keys.flush(); }
+};
+
+}  // namespace quirva

@@ -1,0 +1,194 @@
+#include "frame/frame_screens.hpp"
+
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "document/document_screens.hpp"
+#include "frame/bar_menu.hpp"
+#include "frame/screen_areas.hpp"
+#include "platform/error.hpp"
+
+namespace quirva {
+
+const std::array<std::string, 9> main_menu_items = {
+    " 1.   Invoice           ", " 2.   Statement         ", " 3.   Purchase Order    ",
+    " 4.   Set Up            ", " 5.   Address Records   ", " 6.   Printer Commands  ",
+    " 7.   Descriptions      ", " 8.   Read Manual       ", " 9.   Quit              "};
+
+namespace {
+
+constexpr std::uint8_t light_shade = 176;
+constexpr std::uint8_t double_vertical = 186;
+constexpr std::uint8_t double_horizontal = 205;
+
+std::string repeat(std::uint8_t ch, int count) {
+    return std::string(static_cast<std::size_t>(count), static_cast<char>(ch));
+}
+
+void draw_title_banner(Program& p) {
+    p.write_at(2, 19, repeat(light_shade, 46));
+    p.write_at(3, 19,
+               repeat(light_shade, 2) + " THE QUIRVA INVOICE AND STATEMENT PROGRAM " +
+                   repeat(light_shade, 2));
+    p.write_at(4, 19, repeat(light_shade, 46));
+}
+
+void draw_welcome_text(Program& p) {
+    p.write_at(10, 9, "Welcome to the QUIRVA program! Quirva is really User Friendly, easy");
+    p.write_at(11, 9, "to use and highly productive. Select Read Manual for features and   ");
+    p.write_at(12, 9, "instructions. For help, see the manual's Troubleshooting chapter.   ");
+    p.write_at(13, 9, "Use cursor key to select then press Enter key.");
+}
+
+void draw_outer_frame(Program& p) {
+    p.write_at(1, 1, std::string(1, char(201)) + repeat(double_horizontal, 78) + char(187));
+    for (int row = 2; row <= 22; ++row) {
+        p.write_at(row, 1, repeat(double_vertical, 1));
+        p.write_at(row, 80, repeat(double_vertical, 1));
+    }
+    p.write_at(23, 1, std::string(1, char(200)) + repeat(double_horizontal, 78) + char(188));
+}
+
+void draw_main_item(Program& p, int row, bool highlighted) {
+    if (highlighted) {
+        p.highlight_colours();
+    } else {
+        p.text_colours();
+    }
+    p.write_at(row, 28, main_menu_items[static_cast<std::size_t>(row - 10)]);
+}
+
+}  // namespace
+
+Next run_opening_screen(Program& p) {
+    p.text_colours();
+    p.clear_screen();
+    draw_title_banner(p);
+    draw_welcome_text(p);
+    draw_outer_frame(p);
+    BarMenu menu{{"  Continue    ", " Read Manual  ", " Print Manual ", "  Order Form  ",
+                  "    Quit      "},
+                 18, 5, 80, 18};
+    switch (run_bar_menu(p, menu)) {
+        case 1:
+            p.clear_screen();
+            return Next::main_menu;
+        case 2:
+            return Next::read_manual;
+        case 3:
+            return Next::print_manual;
+        case 4:
+            return Next::order_form;
+        default:
+            p.clear_screen();
+            return Next::quit;
+    }
+}
+
+Next run_main_menu(Program& p) {
+    p.text_colours();
+    p.clear_screen();
+    p.flush_keyboard();
+    // Shaded title band.
+    p.screen.select_colours(p.colours.box_fg, p.colours.box_bg);
+    for (int row = 5; row <= 8; ++row) p.write_at(row, 21, repeat(light_shade, 39));
+    p.text_colours();
+    // Frame with its divider on row 9.
+    p.write_at(4, 20, std::string(1, char(201)) + repeat(double_horizontal, 39) + char(187));
+    for (int row = 5; row <= 8; ++row) {
+        p.write_at(row, 20, repeat(double_vertical, 1));
+        p.write_at(row, 60, repeat(double_vertical, 1));
+    }
+    p.write_at(9, 20, std::string(1, char(204)) + repeat(double_horizontal, 39) + char(185));
+    for (int row = 10; row <= 18; ++row) {
+        p.write_at(row, 20, repeat(double_vertical, 1));
+        p.write_at(row, 60, repeat(double_vertical, 1));
+    }
+    p.write_at(19, 20, std::string(1, char(200)) + repeat(double_horizontal, 39) + char(188));
+    p.write_at(6, 30, " THE QUIRVA PROGRAM ");
+    for (int row = 10; row <= 18; ++row) draw_main_item(p, row, false);
+    load_setup(p.setup, p.dir);
+    p.write_at(20, 34, "Record File " + p.setup.home_record_file);
+    draw_main_item(p, 10, true);
+    p.text_colours();
+    int menu_bar_row = 10;
+    p.write_at(21, 26, "Use The Up And Down Cursor Keys");
+    p.write_at(22, 26, " To Move Bar To Your Selection ");
+    p.write_at(23, 26, "   Then Press The Enter Key    ");
+    p.screen.select_foreground(p.colours.hint_fg);
+    p.write_at(25, 16, "QUIRVA for Linux - Billing Program - Version 2.8");
+    p.text_colours();
+    p.flush_keyboard();
+    for (;;) {
+        Key key = p.wait_key();
+        if (key.is_char(keys::enter)) break;
+        if (key == keys::up) {
+            --menu_bar_row;
+        } else if (key == keys::down) {
+            ++menu_bar_row;
+        } else {
+            continue;
+        }
+        if (menu_bar_row < 10) menu_bar_row = 18;
+        if (menu_bar_row > 18) menu_bar_row = 10;
+        int above = menu_bar_row == 10 ? 18 : menu_bar_row - 1;
+        int below = menu_bar_row == 18 ? 10 : menu_bar_row + 1;
+        draw_main_item(p, menu_bar_row, true);
+        draw_main_item(p, above, false);
+        draw_main_item(p, below, false);
+        p.text_colours();
+    }
+    p.clear_screen();
+    switch (menu_bar_row - 9) {
+        case 1:
+            return Next::start_invoice;
+        case 2:
+            return Next::start_statement;
+        case 3:
+            return Next::start_purchase_order;
+        case 4:
+            p.document.address_source.clear();
+            load_setup(p.setup, p.dir);
+            return Next::setup_screen;
+        case 5:
+            return Next::hand_over;
+        case 6:
+            return Next::printer_commands_screen;
+        case 7:
+            return Next::descriptions_screen;
+        case 8:
+            return Next::opening_screen;
+        default:
+            return Next::quit;
+    }
+}
+
+Next run_hand_over(Program& p) {
+    p.clear_screen();
+    p.record_file.reset();
+    p.launcher.replace_with(p.dir.dir(), address_records_program);
+    return Next::quit;  // a launcher that returns has handed over in its own way
+}
+
+Next error_handler(Program& p, const BasicError& error) {
+    clear_message_area(p);
+    int n = error.number;
+    if (n == error_number::device_fault || n == error_number::out_of_paper ||
+        n == error_number::device_io_error) {
+        p.write_at(21, 5, "Printer Not Ready! Press Any Key To Continue.");
+    } else {
+        p.write_at(21, 5, "ERROR " + number_print(n));
+        p.write_at(21, 16, "Press Any Key To Continue.");
+    }
+    p.wait_key();
+    if (numeric_value(p.document.address_source) > 0) {
+        clear_message_area(p);
+        clear_after_error(p.document);
+        show_address_rows(p);
+        return Next::address_menu;
+    }
+    p.text_colours();
+    p.clear_screen();
+    return Next::main_menu;
+}
+
+}  // namespace quirva

@@ -1,0 +1,195 @@
+// quirva: the billing program. Wires the chosen front end, printer port and data directory
+// to the program and runs it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/driver.hpp"
+#include "app/program.hpp"
+#include "platform/error.hpp"
+#include "platform/headless/key_script.hpp"
+#include "platform/headless/screen_dump.hpp"
+#include "platform/terminal/terminal.hpp"
+#include "utilities/installation.hpp"
+
+namespace {
+
+const char* usage =
+    "Usage: quirva [OPTION]...\n"
+    "The QUIRVA invoice and statement program.\n"
+    "\n"
+    "  --dir DIR          run in the data directory DIR (default: the current directory)\n"
+    "  --printer SPEC     print to SPEC (default: $QUIRVA_PRINTER, else file:DIR/PRINTER.OUT)\n"
+    "  --keys FILE        run headless with the keys of FILE (- for standard input);\n"
+    "                     the final screen is written to standard output\n"
+    "  --screen-out FILE  with --keys: write the final screen to FILE\n"
+    "  --init DIR         create a ready data directory DIR (existing files are kept)\n"
+    "  --demo DIR         like --init, with a sample catalogue and sample customers\n"
+    "  --help             show this help\n"
+    "  --version          show the version\n"
+    "\n"
+    "Printer SPEC:\n"
+    "  file:PATH          append the printed bytes to PATH\n"
+    "  device:PATH        a printer device, such as device:/dev/usb/lp0 or device:/dev/lp0\n"
+    "  sim:PATH           a simulated printer: bytes to PATH; PATH.status holding 24, 27 or\n"
+    "                     57 makes the printer fail with that error\n";
+
+struct Options {
+    std::string dir = ".";
+    std::optional<std::string> printer;
+    std::optional<std::string> keys;
+    std::optional<std::string> screen_out;
+    std::optional<std::string> init_dir;
+    bool demo = false;
+};
+
+[[noreturn]] void fail_usage(const std::string& message) {
+    std::cerr << "quirva: " << message << "\nTry 'quirva --help'.\n";
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) fail_usage(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help") {
+            std::cout << usage;
+            std::exit(0);
+        } else if (a == "--version") {
+            std::cout << "quirva " << QUIRVA_VERSION << " (built " << __DATE__ << ", "
+                      << QUIRVA_BUILD_OPTIONS << ")\n";
+            std::exit(0);
+        } else if (a == "--dir") {
+            o.dir = value();
+        } else if (a == "--printer") {
+            o.printer = value();
+        } else if (a == "--keys") {
+            o.keys = value();
+        } else if (a == "--screen-out") {
+            o.screen_out = value();
+        } else if (a == "--init") {
+            o.init_dir = value();
+        } else if (a == "--demo") {
+            o.init_dir = value();
+            o.demo = true;
+        } else {
+            fail_usage("unknown option '" + a + "'");
+        }
+    }
+    return o;
+}
+
+std::string read_script(const std::string& name) {
+    if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::ifstream in(name, std::ios::binary);
+    if (!in) fail_usage("cannot read key script '" + name + "'");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int run_init(const Options& o) {
+    try {
+        quirva::InitReport report = quirva::init_data_directory(*o.init_dir, o.demo);
+        for (const auto& f : report.created) std::cout << "created " << f << "\n";
+        for (const auto& f : report.kept) std::cout << "kept " << f << " (already there)\n";
+        std::cout << "The data directory " << *o.init_dir << " is ready: quirva --dir "
+                  << *o.init_dir << "\n";
+        return 0;
+    } catch (const quirva::BasicError& e) {
+        std::cerr << "quirva: cannot create " << *o.init_dir << ": error " << e.number << " "
+                  << e.detail << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o = parse(argc, argv);
+    if (o.init_dir) return run_init(o);
+
+    std::string spec;
+    if (o.printer) {
+        spec = *o.printer;
+    } else if (const char* env = std::getenv("QUIRVA_PRINTER"); env && *env) {
+        spec = env;
+    } else {
+        spec = "file:" + (std::filesystem::path(o.dir) / "PRINTER.OUT").string();
+    }
+    std::unique_ptr<quirva::PrinterPort> port;
+    try {
+        port = quirva::make_printer_port(spec);
+    } catch (const std::exception& e) {
+        fail_usage(std::string("printer '") + spec + "': " + e.what());
+    }
+
+    if (!std::filesystem::is_directory(o.dir)) {
+        std::cerr << "quirva: " << o.dir << " is not a directory.\n"
+                  << "Create a data directory with: quirva --init " << o.dir << "\n";
+        return 1;
+    }
+
+    quirva::Screen screen;
+    quirva::SystemClock clock;
+    int status = 0;
+    std::string message;
+    if (o.keys) {
+        std::unique_ptr<quirva::ScriptedKeys> keys;
+        try {
+            keys = std::make_unique<quirva::ScriptedKeys>(read_script(*o.keys));
+        } catch (const std::invalid_argument& e) {
+            fail_usage(e.what());
+        }
+        quirva::RecordingLauncher launcher;
+        quirva::Program program(
+            quirva::Services{screen, *keys, *port, quirva::DataDirectory(o.dir), clock, launcher});
+        try {
+            status = quirva::run_program(program);
+        } catch (const quirva::EndOfInput&) {
+            status = 0;
+        }
+        try {
+            port->end_job();
+        } catch (const quirva::BasicError&) {
+        }
+        message = program.exit_message;
+        std::string dump = quirva::screen_dump(screen);
+        if (o.screen_out) {
+            std::ofstream out(*o.screen_out, std::ios::binary);
+            out << dump;
+        } else {
+            std::cout << dump;
+        }
+    } else {
+        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+            std::cerr << "quirva: needs a terminal (or --keys FILE for a scripted run).\n";
+            return 2;
+        }
+        quirva::ExecLauncher launcher;
+        auto terminal = std::make_unique<quirva::TerminalFrontEnd>(screen);
+        launcher.before_exec = [&] { terminal->suspend(); };
+        launcher.after_failure = [&] { terminal->resume(); };
+        quirva::Program program(
+            quirva::Services{screen, *terminal, *port, quirva::DataDirectory(o.dir), clock, launcher});
+        status = quirva::run_program(program);
+        try {
+            port->end_job();
+        } catch (const quirva::BasicError&) {
+        }
+        message = program.exit_message;
+        terminal.reset();
+    }
+    if (!message.empty()) std::cerr << message << "\n";
+    return status;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The one failure type. Platform services raise it with the conventional error number; only
+// the driver catches it, hands it to the error handler and continues where that says.
+#include <string>
+
+namespace quirva {
+
+namespace error_number {
+inline constexpr int illegal_function_call = 5;
+inline constexpr int overflow = 6;
+inline constexpr int device_timeout = 24;
+inline constexpr int device_fault = 25;
+inline constexpr int out_of_paper = 27;
+inline constexpr int file_not_found = 53;
+inline constexpr int device_io_error = 57;
+inline constexpr int disk_full = 61;
+inline constexpr int input_past_end = 62;
+inline constexpr int bad_record_number = 63;
+inline constexpr int permission_denied = 70;
+inline constexpr int disk_not_ready = 71;
+}  // namespace error_number
+
+struct BasicError {
+    int number = 0;
+    std::string detail;  // what failed, in plain words, for logs and start-up reports only
+};
+
+// Thrown by a scripted key source when its keys have run out: the run ends normally.
+struct EndOfInput {};
+
+// Maps an errno value of a failed file operation to the program's error number.
+int error_number_for_errno(int err);
+
+}  // namespace quirva

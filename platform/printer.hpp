@@ -1,0 +1,56 @@
+#pragma once
+// The printer: a port that takes one byte at a time, and the printer channel above it that
+// counts columns and ends lines the way the printed forms expect.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quirva {
+
+// One real or simulated printer. send() raises BasicError 24, 27 or 57 when the printer
+// fails. A port may buffer; end_job() is called when a print job is complete (before the
+// program next waits for a key) and delivers what is buffered.
+class PrinterPort {
+public:
+    virtual ~PrinterPort() = default;
+    virtual void send(std::uint8_t byte) = 0;
+    virtual void end_job() {}
+    // A name for the job that is starting (such as "INVOICE-1001"); ports that make files
+    // per job use it.
+    virtual void name_job(std::string_view /*name*/) {}
+    virtual std::string describe() const = 0;
+};
+
+// Makes the port that a printer specification names: file:PATH, device:PATH, sim:PATH, and
+// the other kinds the printers folder knows. Raises std::invalid_argument for a bad SPEC.
+std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec);
+
+class PrinterChannel {
+public:
+    static constexpr int width = 80;
+    explicit PrinterChannel(PrinterPort& port) : port_(&port) {}
+
+    // Print a text at the head. A text that does not fit in the rest of the line starts a
+    // new line first; the 80th character ends the line by itself.
+    void print(std::string_view text);
+    // End the line: carriage return and line feed.
+    void end_line();
+    // Move the head to column n (1 to 80) with spaces; a head already past it ends the line
+    // first. Below 1 counts as 1, above 80 is taken modulo 80.
+    void tab(int column);
+    // Send one byte outside the column count's usual rules (it still counts a column).
+    void send(std::uint8_t byte);
+    // Where the head stands: characters already on the current line.
+    int position() const { return position_; }
+    void reset_position() { position_ = 0; }
+    PrinterPort& port() { return *port_; }
+    void set_port(PrinterPort& port) { port_ = &port; }
+
+private:
+    void put(std::uint8_t byte);
+    PrinterPort* port_;
+    int position_ = 0;
+};
+
+}  // namespace quirva

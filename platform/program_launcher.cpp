@@ -1,0 +1,44 @@
+#include "platform/program_launcher.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/error.hpp"
+
+namespace quirva {
+
+namespace {
+void check_startable(const std::string& file) {
+    if (::access(file.c_str(), F_OK) != 0) {
+        throw BasicError{error_number::file_not_found, file + ": " + std::strerror(errno)};
+    }
+    if (::access(file.c_str(), X_OK) != 0) {
+        throw BasicError{error_number::permission_denied, file + ": not executable"};
+    }
+}
+}  // namespace
+
+void ExecLauncher::replace_with(const std::filesystem::path& dir, const std::string& name) {
+    std::string file = std::filesystem::absolute(dir / name).string();
+    check_startable(file);
+    if (before_exec) before_exec();
+    if (::chdir(dir.c_str()) == 0) {
+        char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+        ::execv(file.c_str(), argv);
+    }
+    int err = errno;
+    if (after_failure) after_failure();
+    throw BasicError{err == ENOENT ? error_number::file_not_found : error_number::device_io_error,
+                     file + ": " + std::strerror(err)};
+}
+
+void RecordingLauncher::replace_with(const std::filesystem::path& dir, const std::string& name) {
+    std::string file = (dir / name).string();
+    check_startable(file);
+    started = file;
+    throw HandedOver{file};
+}
+
+}  // namespace quirva

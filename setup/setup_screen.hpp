@@ -1,0 +1,7 @@
+#pragma once
+#include "app/next.hpp"
+
+namespace quirva {
+struct Program;
+Next run_setup_screen(Program& program);
+}  // namespace quirva

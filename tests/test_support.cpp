@@ -1,0 +1,81 @@
+#include "tests/test_support.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/error.hpp"
+#include "platform/headless/screen_dump.hpp"
+
+namespace quirva::testing {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quirva-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& content) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out << content;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+std::string standard_setup_text() {
+    return "\"ACME SUPPLY\"\r\n\"1 MAIN ST\"\r\n\"SPRINGFIELD, IL 62701\"\r\n\"\"\r\n"
+           "\".06\"\r\n\"Y\"\r\n\"\"\r\n\"NET 30\"\r\n\"2/14/91\"\r\n\"5\"\r\n\"1001\"\r\n"
+           "\"N\"\r\n\"Y\"\r\n\"1\"\r\n\"2\"\r\n\"6\"\r\n\"1\"\r\n\"30\"\r\n";
+}
+
+void write_standard_files(const TempDir& dir) {
+    dir.write("INST.DAT", "14,7,15,4,15,1,11,1\r\n");
+    dir.write("SETUP2.DAT", standard_setup_text());
+}
+
+Harness::Harness() { write_standard_files(dir); }
+
+Program& Harness::start(const std::string& script) {
+    keys = std::make_unique<ScriptedKeys>(script);
+    port = std::make_unique<SimulatedPort>((dir.path() / "PRINTER.OUT").string());
+    program = std::make_unique<Program>(
+        Services{screen, *keys, *port, DataDirectory(dir.path()), clock, launcher});
+    return *program;
+}
+
+void Harness::run(const std::string& script, Next first) {
+    start(script);
+    keys_ran_out = false;
+    try {
+        status = run_program(*program, first);
+    } catch (const EndOfInput&) {
+        keys_ran_out = true;
+    }
+    port->end_job();
+}
+
+std::string Harness::row(int r) const { return screen_row_utf8(screen, r); }
+
+std::string Harness::text_at(int r, int c, int n) const {
+    return screen.row_text(r).substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(n));
+}
+
+std::string Harness::printed() const { return dir.read("PRINTER.OUT"); }
+
+std::string Harness::dump() const { return screen_dump(screen); }
+
+}  // namespace quirva::testing

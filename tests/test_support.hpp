@@ -1,0 +1,63 @@
+#pragma once
+// A program in a temporary data directory, driven by scripted keys, printing to a simulated
+// printer, on a fixed date.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/driver.hpp"
+#include "app/program.hpp"
+#include "platform/headless/key_script.hpp"
+#include "platform/printers/file_port.hpp"
+
+namespace quirva::testing {
+
+// A fresh temporary directory, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    void write(const std::string& name, const std::string& content) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Standard files: INST.DAT with colours 14,7,15,4,15,1,11,1 and a SETUP2.DAT.
+void write_standard_files(const TempDir& dir);
+std::string standard_setup_text();
+
+class Harness {
+public:
+    Harness();  // a TempDir with the standard files
+    TempDir dir;
+    Screen screen;
+    FixedClock clock{"02-14-1991"};
+    RecordingLauncher launcher;
+    std::unique_ptr<ScriptedKeys> keys;
+    std::unique_ptr<SimulatedPort> port;
+    std::unique_ptr<Program> program;
+
+    // A new Program reading keys from `script`. Call before run() or before driving
+    // routines directly.
+    Program& start(const std::string& script);
+    // start(script), then run from `first` until the keys run out or the program ends.
+    // Returns the place where it stopped (quit when it ended by itself).
+    void run(const std::string& script, Next first = Next::opening_screen);
+    // Runs from start-up; the run ends when the keys run out. Returns run_program's status,
+    // or -1 when the keys ran out.
+    int status = 0;
+    bool keys_ran_out = false;
+
+    std::string row(int r) const;                // UTF-8 text of screen row r
+    std::string row_cp437(int r) const { return screen.row_text(r); }
+    std::string text_at(int r, int c, int n) const;  // CP437 bytes
+    std::uint8_t attr_at(int r, int c) const { return screen.cell(r, c).attr; }
+    std::string printed() const;                 // everything the printer received
+    std::string dump() const;
+};
+
+}  // namespace quirva::testing
