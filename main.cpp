@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "addrcd/addrcd.hpp"
 #include "app/driver.hpp"
 #include "app/program.hpp"
 #include "platform/error.hpp"
@@ -116,6 +117,10 @@ int run_init(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same binary serves as the address-records program when started under its name.
+    if (argc > 0 && std::filesystem::path(argv[0]).filename() == "ADDRCD.XCH") {
+        return quirva::addrcd_main(argc, argv);
+    }
     Options o = parse(argc, argv);
     if (o.init_dir) return run_init(o);
 

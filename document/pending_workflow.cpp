@@ -1,4 +1,4 @@
-// Places of the document workflow that are still to be built show the main menu again.
+// Document workflow places still to be built show the main menu again.
 #include "app/program.hpp"
 #include "document/document_screens.hpp"
 
@@ -10,20 +10,11 @@ Next run_number_menu(Program&) { return Next::main_menu; }
 Next run_line_entry(Program&) { return Next::main_menu; }
 Next run_revisit_lines(Program&) { return Next::main_menu; }
 Next run_address_menu(Program&) { return Next::main_menu; }
-Next run_address_panel_then_menu(Program&) { return Next::main_menu; }
-Next run_address_entry(Program&) { return Next::main_menu; }
 Next run_confirmation_menu(Program&) { return Next::main_menu; }
 Next run_print_menu(Program&, bool) { return Next::main_menu; }
 Next run_after_print_menu(Program&) { return Next::main_menu; }
 void draw_entry_form(Program&) {}
 void draw_form_header(Program&) {}
 void show_header_values(Program&) {}
-bool show_address_panel(Program&) { return true; }
-void show_address_rows(Program&) {}
-void show_record_in_panel(Program&) {}
-std::optional<std::string> ask_search_line(Program&) { return std::nullopt; }
-std::string pick_search_field(const Program&, const std::string&, SearchField&, std::string&) {
-    return {};
-}
 
 }  // namespace quirva
