@@ -1,0 +1,32 @@
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "document/document_screens.hpp"
+#include "setup/setup_record.hpp"
+
+namespace quirva {
+
+void advance_document_number(Program& program) {
+    Document& d = program.document;
+    double number = numeric_value(d.number_text);
+    if (number == 0) return;
+    if (d.is_statement()) return;
+    if (d.run_sheets > 0) {
+        // A multi-page run keeps one number for all its pages; count the page off instead.
+        d.pages_left -= 1;
+        return;
+    }
+    d.number_text = number_text(number + 1);
+    program.setup.document_number = d.number_text;
+    save_setup(program.setup, program.dir);
+}
+
+void step_back_document_number(Program& program) {
+    Document& d = program.document;
+    double number = numeric_value(d.number_text);
+    if (number == 0 || d.is_statement()) return;
+    d.number_text = number_text(number - 1);
+    program.setup.document_number = d.number_text;
+    save_setup(program.setup, program.dir);
+}
+
+}  // namespace quirva
