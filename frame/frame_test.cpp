@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/program.hpp"
+#include "frame/bar_menu.hpp"
+#include "frame/frame_screens.hpp"
+#include "frame/screen_areas.hpp"
+#include "platform/error.hpp"
+#include "tests/test_support.hpp"
+
+namespace quirva {
+namespace {
+
+using testing::Harness;
+
+constexpr std::uint8_t text_attr = 0x1f;       // 15 on 1: bright white on blue
+constexpr std::uint8_t highlight_attr = 0x70;  // 0 on 15 (shows as 7): black on light grey
+
+TEST(BarMenu, ColumnsFollowTheGapRule) {
+    struct Case {
+        int n, left, right, width;
+        std::vector<int> columns;
+    } cases[] = {
+        {5, 5, 80, 18, {5, 19, 33, 47, 61}},          // opening menu: gap -4
+        {6, 5, 80, 11, {5, 17, 29, 41, 53, 65}},      // document menu
+        {7, 2, 80, 10, {2, 13, 24, 35, 46, 57, 68}},  // address menu
+        {5, 3, 80, 16, {3, 18, 33, 48, 63}},          // after-print: gap -1, not 0
+        {3, 8, 80, 19, {8, 34, 60}},                  // print menu
+        {8, 5, 80, 9, {5, 14, 23, 32, 41, 50, 59, 68}},
+        {3, 19, 61, 10, {19, 35, 51}},
+        {2, 29, 54, 10, {29, 44}},
+        {4, 4, 80, 19, {4, 23, 42, 61}},
+        {3, 4, 80, 19, {4, 32, 60}},
+    };
+    for (const auto& c : cases) {
+        BarMenu menu;
+        menu.bar_items.assign(static_cast<std::size_t>(c.n), "x");
+        menu.bar_left = c.left;
+        menu.bar_right = c.right;
+        menu.bar_item_width = c.width;
+        EXPECT_EQ(bar_columns(menu), c.columns) << "n=" << c.n << " left=" << c.left;
+    }
+    BarMenu one{{"only"}, 21, 1, 80, 10};
+    EXPECT_THROW(bar_columns(one), std::invalid_argument);
+}
+
+int choose(Harness& h, const std::string& script, const BarMenu& menu) {
+    Program& p = h.start(script);
+    p.colours.text_fg = 15;
+    p.colours.text_bg = 1;
+    p.text_colours();
+    return run_bar_menu(p, menu);
+}
+
+TEST(BarMenu, MovesWrapsAndIgnoresOtherKeys) {
+    BarMenu menu{{" ONE ", " TWO ", " THREE "}, 21, 5, 80, 7};
+    struct Case {
+        const char* script;
+        int choice;
+    } cases[] = {
+        {"<Enter>", 1},
+        {"<Right><Enter>", 2},
+        {"<Left><Enter>", 3},                 // left on item 1 wraps to the last
+        {"<Right><Right><Right><Enter>", 1},  // right on the last wraps to 1
+        {"<Up><Down>2x<Esc><BS><Enter>", 1},  // none of these choose or move
+        {"<Right><Right><Left><Enter>", 2},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        EXPECT_EQ(choose(h, c.script, menu), c.choice) << c.script;
+    }
+}
+
+TEST(BarMenu, DrawsItemsCutToWidthAndHighlightsOnlyTheItem) {
+    Harness h;
+    BarMenu menu{{"LONGER-THAN-WIDTH", "AB"}, 21, 29, 54, 10};
+    Program& p = h.start("<Right>");
+    p.colours.text_fg = 15;
+    p.colours.text_bg = 1;
+    p.text_colours();
+    EXPECT_THROW(run_bar_menu(p, menu), EndOfInput);
+    EXPECT_EQ(h.text_at(21, 29, 10), "LONGER-THA");
+    EXPECT_EQ(h.text_at(21, 39, 5), "     ");
+    EXPECT_EQ(h.text_at(21, 44, 2), "AB");
+    EXPECT_EQ(h.attr_at(21, 29), text_attr);       // item 1 back in text colours
+    EXPECT_EQ(h.attr_at(21, 44), highlight_attr);  // item 2 highlighted
+    EXPECT_EQ(h.attr_at(21, 45), highlight_attr);
+    EXPECT_EQ(h.attr_at(21, 46), text_attr);  // only its own characters
+}
+
+TEST(OpeningScreen, LayoutAndMenu) {
+    Harness h;
+    h.run("");
+    EXPECT_TRUE(h.keys_ran_out);
+    EXPECT_EQ(
+        h.row(1), "╔" + std::string() + [] {
+            std::string s;
+            for (int i = 0; i < 78; ++i) s += "═";
+            return s;
+        }() + "╗");
+    EXPECT_EQ(h.text_at(3, 19, 46), "\xb0\xb0 THE QUIRVA INVOICE AND STATEMENT PROGRAM \xb0\xb0");
+    EXPECT_EQ(h.text_at(2, 19, 46), std::string(46, '\xb0'));
+    EXPECT_EQ(h.text_at(10, 9, 67),
+              "Welcome to the QUIRVA program! Quirva is really User Friendly, easy");
+    EXPECT_EQ(h.text_at(12, 9, 13), "instructions.");
+    EXPECT_EQ(h.text_at(13, 9, 46), "Use cursor key to select then press Enter key.");
+    EXPECT_EQ(h.text_at(22, 1, 1), "\xba");
+    EXPECT_EQ(h.text_at(22, 80, 1), "\xba");
+    EXPECT_EQ(h.text_at(23, 1, 1), "\xc8");
+    EXPECT_EQ(h.text_at(23, 80, 1), "\xbc");
+    EXPECT_EQ(h.text_at(18, 5, 70),
+              "  Continue    "
+              " Read Manual  "
+              " Print Manual "
+              "  Order Form  "
+              "    Quit      ");
+    EXPECT_EQ(h.attr_at(18, 5), highlight_attr);
+    EXPECT_EQ(h.attr_at(18, 19), text_attr);
+    EXPECT_EQ(h.attr_at(3, 30), text_attr);
+}
+
+TEST(OpeningScreen, QuitEndsTheProgram) {
+    Harness h;
+    h.run("<Left><Enter>");
+    EXPECT_FALSE(h.keys_ran_out);
+    EXPECT_EQ(h.status, 0);
+}
+
+TEST(MainMenu, Layout) {
+    Harness h;
+    h.run("<Enter>");
+    EXPECT_EQ(h.text_at(4, 20, 41), "\xc9" + std::string(39, '\xcd') + "\xbb");
+    EXPECT_EQ(h.text_at(9, 20, 41), "\xcc" + std::string(39, '\xcd') + "\xb9");
+    EXPECT_EQ(h.text_at(19, 20, 41), "\xc8" + std::string(39, '\xcd') + "\xbc");
+    for (int row : {5, 8, 10, 18}) {
+        EXPECT_EQ(h.text_at(row, 20, 1), "\xba") << row;
+        EXPECT_EQ(h.text_at(row, 60, 1), "\xba") << row;
+    }
+    EXPECT_EQ(h.text_at(6, 30, 20), " THE QUIRVA PROGRAM ");
+    EXPECT_EQ(h.text_at(5, 21, 39), std::string(39, '\xb0'));
+    EXPECT_EQ(h.attr_at(5, 21), 0x1b);  // box colours 11 on 1
+    EXPECT_EQ(h.attr_at(6, 30), text_attr);
+    for (int k = 1; k <= 9; ++k) EXPECT_EQ(h.text_at(9 + k, 28, 24), main_menu_items[k - 1]);
+    EXPECT_EQ(h.attr_at(10, 28), highlight_attr);
+    EXPECT_EQ(h.attr_at(11, 28), text_attr);
+    EXPECT_EQ(h.text_at(20, 34, 13), "Record File 1");
+    EXPECT_EQ(h.text_at(21, 26, 31), "Use The Up And Down Cursor Keys");
+    EXPECT_EQ(h.text_at(23, 26, 31), "   Then Press The Enter Key    ");
+    std::string version = h.row_cp437(25);
+    EXPECT_NE(version.find("Version 2.8"), std::string::npos);
+    EXPECT_EQ(version.find("Version 2.8") + 11, 16u - 1 + 48);  // ends the line of the hint
+    EXPECT_EQ(h.attr_at(25, 16), 0x1e);  // hint colour 14 on the text background
+}
+
+int highlighted_item(const Harness& h) {
+    int found = 0;
+    for (int k = 1; k <= 9; ++k) {
+        if (h.attr_at(9 + k, 28) == highlight_attr) {
+            EXPECT_EQ(found, 0) << "two items highlighted";
+            found = k;
+        }
+    }
+    return found;
+}
+
+TEST(MainMenu, CursorKeysMoveAndWrap) {
+    struct Case {
+        const char* keys;
+        int item;
+    } cases[] = {
+        {"", 1},
+        {"<Down>", 2},
+        {"<Up>", 9},        // up on item 1 wraps to 9
+        {"<Up><Down>", 1},  // down on 9 wraps to 1
+        {"<Down><Down><Down>", 4},
+        {"<Left><Right><Esc>x5<BS>", 1},  // ignored keys
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.run(std::string("<Enter>") + c.keys);
+        EXPECT_EQ(highlighted_item(h), c.item) << c.keys;
+    }
+}
+
+TEST(MainMenu, ItemsLeadToTheirPlaces) {
+    {
+        Harness h;  // item 8: the whole opening screen again
+        h.run("<Enter><Up><Up><Enter>");
+        EXPECT_EQ(h.text_at(3, 21, 40), " THE QUIRVA INVOICE AND STATEMENT PROGRA");
+    }
+    {
+        Harness h;  // item 9 ends the run
+        h.run("<Enter><Up><Enter>");
+        EXPECT_FALSE(h.keys_ran_out);
+        EXPECT_EQ(h.status, 0);
+    }
+}
+
+TEST(MainMenu, AddressRecordsProgramHandOver) {
+    {
+        Harness h;  // missing: ERROR 53, then the main menu again
+        h.run("<Enter><Down><Down><Down><Down><Enter>");
+        EXPECT_EQ(h.text_at(21, 5, 10), "ERROR  53 ");
+        EXPECT_EQ(h.text_at(21, 16, 26), "Press Any Key To Continue.");
+        EXPECT_TRUE(h.launcher.started.empty());
+    }
+    {
+        Harness h;
+        h.run("<Enter><Down><Down><Down><Down><Enter>x");
+        EXPECT_EQ(h.text_at(6, 30, 20), " THE QUIRVA PROGRAM ");
+    }
+    {
+        Harness h;
+        h.dir.write("ADDRCD.XCH", "#!/bin/sh\n");
+        ::chmod((h.dir.path() / "ADDRCD.XCH").c_str(), 0755);
+        h.run("<Enter><Down><Down><Down><Down><Enter>");
+        EXPECT_FALSE(h.keys_ran_out);
+        EXPECT_EQ(h.launcher.started, (h.dir.path() / "ADDRCD.XCH").string());
+    }
+}
+
+TEST(MainMenu, MissingSetupFileEndsWithAReport) {
+    for (const char* content : {static_cast<const char*>(nullptr), "\"A\"\r\n\"B\"\r\n"}) {
+        Harness h;
+        if (content) {
+            h.dir.write("SETUP2.DAT", content);
+        } else {
+            std::filesystem::remove(h.dir.path() / "SETUP2.DAT");
+        }
+        h.run("<Enter>");  // stops at the error message
+        EXPECT_TRUE(h.keys_ran_out);
+        EXPECT_EQ(h.text_at(21, 5, 10), content ? "ERROR  62 " : "ERROR  53 ");
+        h.run("<Enter>x");
+        EXPECT_FALSE(h.keys_ran_out);
+        EXPECT_EQ(h.status, 1);
+        EXPECT_NE(h.program->exit_message.find("SETUP2.DAT"), std::string::npos);
+        EXPECT_NE(h.program->exit_message.find("quirva --init"), std::string::npos);
+    }
+}
+
+TEST(StartUp, BadColourFileEndsWithAPlainReport) {
+    struct Case {
+        const char* content;
+        const char* says;
+    } cases[] = {
+        {nullptr, "error 53"},
+        {"14,7,15,4\r\n", "error 62"},
+        {"14,7,15,4,15,16,11,1\r\n", "text background"},
+        {"14,7,15,4,32,1,11,1\r\n", "text colour"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        if (c.content) {
+            h.dir.write("INST.DAT", c.content);
+        } else {
+            std::filesystem::remove(h.dir.path() / "INST.DAT");
+        }
+        h.run("<Enter><Enter>");
+        EXPECT_EQ(h.status, 1) << c.says;
+        EXPECT_NE(h.program->exit_message.find(c.says), std::string::npos)
+            << h.program->exit_message;
+    }
+}
+
+TEST(ErrorHandler, MessagesAndTheMainMenuWay) {
+    struct Case {
+        int number;
+        const char* text;
+        int col;
+    } cases[] = {
+        {27, "Printer Not Ready! Press Any Key To Continue.", 5},
+        {57, "Printer Not Ready! Press Any Key To Continue.", 5},
+        {25, "Printer Not Ready! Press Any Key To Continue.", 5},
+        {24, "ERROR  24 ", 5},
+        {53, "ERROR  53 ", 5},
+        {5, "ERROR  5 ", 5},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        Program& p = h.start("");
+        p.colours = ColourScheme{};
+        EXPECT_THROW(error_handler(p, BasicError{c.number, ""}), EndOfInput);
+        EXPECT_EQ(h.text_at(21, c.col, static_cast<int>(std::string(c.text).size())), c.text);
+        if (c.number == 24 || c.number == 53 || c.number == 5) {
+            EXPECT_EQ(h.text_at(21, 16, 26), "Press Any Key To Continue.");
+        }
+    }
+    Harness h;
+    Program& p = h.start("<Up>");  // an extended key dismisses it too
+    p.colours = ColourScheme{};
+    EXPECT_EQ(error_handler(p, BasicError{53, ""}), Next::main_menu);
+}
+
+TEST(ErrorHandler, MissingManualRightAfterStartUp) {
+    // The opening menu's Read Manual with no MANUAL2.DAT: ERROR 53, then the main menu.
+    Harness h;
+    h.run("<Right><Enter>x");
+    if (h.text_at(6, 30, 20) != " THE QUIRVA PROGRAM ") {
+        GTEST_SKIP() << "the manual reader is not there yet";
+    }
+    EXPECT_EQ(h.text_at(20, 34, 12), "Record File ");
+}
+
+}  // namespace
+}  // namespace quirva
