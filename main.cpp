@@ -13,6 +13,7 @@
 #include <string>
 
 #include "addrcd/addrcd.hpp"
+#include "app/data_check.hpp"
 #include "app/driver.hpp"
 #include "app/program.hpp"
 #include "platform/error.hpp"
@@ -34,6 +35,8 @@ const char* usage =
     "  --screen-out FILE  with --keys: write the final screen to FILE\n"
     "  --init DIR         create a ready data directory DIR (existing files are kept)\n"
     "  --demo DIR         like --init, with a sample catalogue and sample customers\n"
+    "  --check [DIR]      read every data file of DIR (default: --dir or the current\n"
+    "                     directory) and report each problem; exit status 1 if any\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -50,6 +53,7 @@ struct Options {
     std::optional<std::string> screen_out;
     std::optional<std::string> init_dir;
     bool demo = false;
+    std::optional<std::string> check_dir;
 };
 
 [[noreturn]] void fail_usage(const std::string& message) {
@@ -80,6 +84,8 @@ Options parse(int argc, char** argv) {
             o.keys = value();
         } else if (a == "--screen-out") {
             o.screen_out = value();
+        } else if (a == "--check") {
+            o.check_dir = (i + 1 < argc && argv[i + 1][0] != '-') ? argv[++i] : "";
         } else if (a == "--init") {
             o.init_dir = value();
         } else if (a == "--demo") {
@@ -123,6 +129,13 @@ int main(int argc, char** argv) {
     }
     Options o = parse(argc, argv);
     if (o.init_dir) return run_init(o);
+    if (o.check_dir) {
+        std::string dir = o.check_dir->empty() ? o.dir : *o.check_dir;
+        auto findings = quirva::check_data_directory(dir);
+        for (const auto& f : findings) std::cout << quirva::describe(f) << "\n";
+        if (findings.empty()) std::cout << dir << ": all data files read correctly.\n";
+        return findings.empty() ? 0 : 1;
+    }
 
     std::string spec;
     if (o.printer) {
@@ -185,8 +198,8 @@ int main(int argc, char** argv) {
         auto terminal = std::make_unique<quirva::TerminalFrontEnd>(screen);
         launcher.before_exec = [&] { terminal->suspend(); };
         launcher.after_failure = [&] { terminal->resume(); };
-        quirva::Program program(
-            quirva::Services{screen, *terminal, *port, quirva::DataDirectory(o.dir), clock, launcher});
+        quirva::Program program(quirva::Services{screen, *terminal, *port,
+                                                 quirva::DataDirectory(o.dir), clock, launcher});
         status = quirva::run_program(program);
         try {
             port->end_job();

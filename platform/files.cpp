@@ -139,6 +139,17 @@ bool ValueReader::at_end() const {
     return p >= end_;
 }
 
+std::size_t ValueReader::line_number() const {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < pos_ && i < content_.size(); ++i) {
+        if (content_[i] == '\n' || (content_[i] == '\r' && (i + 1 >= content_.size() ||
+                                                            content_[i + 1] != '\n'))) {
+            ++line;
+        }
+    }
+    return line;
+}
+
 std::string ValueReader::read_value() {
     if (pos_ >= end_) {
         throw BasicError{error_number::input_past_end, name_ + ": input past end"};

@@ -49,6 +49,8 @@ public:
     // True when nothing at all is left to read, not even an empty line.
     bool at_end_of_bytes() const { return pos_ >= end_; }
     const std::string& name() const { return name_; }
+    // The line (from 1) where the next value starts.
+    std::size_t line_number() const;
 
 private:
     void skip_line_end();

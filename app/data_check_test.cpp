@@ -1,0 +1,87 @@
+#include "app/data_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/test_support.hpp"
+
+namespace quirva {
+namespace {
+
+void write_good_directory(const testing::TempDir& dir) {
+    testing::write_standard_files(dir);
+    std::string seventeen;
+    for (int k = 0; k < 17; ++k) seventeen += " \r\n";
+    dir.write("DESC.DAT", seventeen);
+    dir.write("UNIT.DAT", seventeen);
+    std::string codes;
+    for (int k = 0; k < 18; ++k) codes += " 0 \r\n";
+    dir.write("PRTC2.DAT", codes);
+    dir.write("MANUAL2.DAT", "The manual.\r\n");
+    dir.write("ORDER2", "Order form.\r\n");
+    dir.write("CUST1", std::string(127 * 3, ' '));
+}
+
+std::string report(const testing::TempDir& dir) {
+    std::string text;
+    for (const auto& f : check_data_directory(dir.path())) text += describe(f) + "\n";
+    return text;
+}
+
+TEST(DataCheck, AGoodDirectoryHasNoFindings) {
+    testing::TempDir dir;
+    write_good_directory(dir);
+    EXPECT_EQ(report(dir), "");
+}
+
+TEST(DataCheck, EachBrokenFileIsReportedWithItsPlace) {
+    std::string short_setup;
+    for (int k = 0; k < 11; ++k) short_setup += "\"x\"\r\n";
+    std::string home7 = testing::standard_setup_text();
+    home7.replace(home7.find("\"1\"\r\n\"2\"\r\n\"6\""), 3, "\"7\"");
+    std::string bad_codes;
+    for (int k = 0; k < 18; ++k) bad_codes += k == 4 ? " 300 \r\n" : " 27 \r\n";
+    struct Case {
+        const char* file;
+        std::string content;  // empty: the file is removed
+        const char* finding;
+    } cases[] = {
+        {"SETUP2.DAT", "", "SETUP2.DAT: is missing"},
+        {"SETUP2.DAT", short_setup, "SETUP2.DAT, line 12: holds only 11 of the 18 values"},
+        {"SETUP2.DAT", home7, "SETUP2.DAT, value 14: the home record file is \"7\""},
+        {"INST.DAT", "14,7,15,4,15,15.6,11,1\r\n",
+         "INST.DAT, line 1: the text background (number 6) is 15.6"},
+        {"INST.DAT", "14,7,15\r\n4,40\r\n1,11,1\r\n",
+         "INST.DAT, line 2: the text colour (number 5) is 40"},
+        {"INST.DAT", "14,7\r\n", "INST.DAT, line 2: holds only 2 of the 8 colour numbers"},
+        {"DESC.DAT", " \r\n \r\n", "DESC.DAT, line 3: holds only 2 of the 17 entries"},
+        {"UNIT.DAT", "", "UNIT.DAT: is missing"},
+        {"PRTC2.DAT", bad_codes, "PRTC2.DAT, line 5: printer code 5 is 300, outside 0 to 255"},
+        {"CUST2", std::string(127 * 2 + 5, ' '), "CUST2, record 3: the file is 259 bytes"},
+        {"MANUAL2.DAT", "", "MANUAL2.DAT: is missing"},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        write_good_directory(dir);
+        if (c.content.empty()) {
+            std::filesystem::remove(dir.path() / c.file);
+        } else {
+            dir.write(c.file, c.content);
+        }
+        std::string text = report(dir);
+        EXPECT_NE(text.find(c.finding), std::string::npos) << c.finding << "\ngot:\n" << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+}
+
+TEST(DataCheck, ChangesNothing) {
+    testing::TempDir dir;
+    testing::write_standard_files(dir);
+    check_data_directory(dir.path());
+    EXPECT_FALSE(dir.exists("CUST1"));
+    EXPECT_FALSE(dir.exists("DESC.DAT"));
+}
+
+}  // namespace
+}  // namespace quirva
