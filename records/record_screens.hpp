@@ -19,4 +19,8 @@ void read_address_record(Program& program, double number);
 void fetch_record_to_panel(Program& program);
 void read_record_for_print(Program& program);
 
+// After each printed copy of a series document: a form feed on a laser printer, otherwise
+// as many empty lines as the setup's line feeds between documents.
+void print_copy_separator(Program& program);
+
 }  // namespace quirva

@@ -1,0 +1,262 @@
+// " Srch/Prt ": the search for the first record whose chosen field begins with a typed
+// text; "Prt Series": the current document printed for each record of a range.
+#include "records/search_series.hpp"
+
+#include <optional>
+#include <string>
+
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "basic/typed_answer.hpp"
+#include "document/document_screens.hpp"
+#include "frame/screen_areas.hpp"
+#include "printing/printing_screens.hpp"
+#include "records/record_reading.hpp"
+#include "records/record_screens.hpp"
+#include "records/sort_table.hpp"
+
+namespace quirva {
+
+namespace {
+
+constexpr int last_searched_record = 1000;
+// The short pauses after "DONE      " and after a series in code order, in milliseconds.
+constexpr int search_done_pause = 400;
+constexpr int series_end_pause = 300;
+
+std::string upper_case(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+bool escape_pressed(Program& p) {
+    return p.read_key_now().is_char(keys::escape);
+}
+
+// Back to the entry form's frame and the address menu.
+Next back_to_address_menu(Program& p) {
+    return show_address_panel(p) ? Next::address_menu : Next::main_menu;
+}
+
+}  // namespace
+
+bool search_matches(const std::string& field_text, const SearchField& field,
+                    const std::string& search_text) {
+    if (field.width <= 0) return false;
+    const auto width = static_cast<std::size_t>(field.width);
+    const std::size_t length =
+        !search_text.empty() && search_text.size() < width ? search_text.size() : width;
+    // An empty search text compares with the whole field and so never matches.
+    return upper_case(field_text.substr(0, length)) == upper_case(search_text.substr(0, length));
+}
+
+Next run_search(Program& p) {
+    // search_records
+    std::string search_text;
+    p.write_at(22, 68, "\\ =Cancel");
+    p.screen.locate(22, 10);
+    search_text = ask_line(p.screen, p.keys, "Search For                 : ");
+    if (search_text == "\\") {
+        p.document.frame_only_once = 1;
+        p.clear_screen();
+        p.document.skip_ship_to_once = "1";
+        draw_entry_form(p);
+        return back_to_address_menu(p);
+    }
+    std::optional<std::string> line = ask_search_line(p);
+    if (!line) return Next::main_menu;
+
+    clear_message_area(p);
+    p.write_at(21, 48, "SEARCHING");
+    p.write_at(23, 5, "PRESS ESC TO QUIT");
+    open_record_file(p);
+    SearchField field;
+    bool found_nothing = true;
+    for (int c = 1; c <= last_searched_record; ++c) {
+        read_address_record(p, c);
+        std::string field_text = pick_search_field(p, *line, field, search_text);
+        if (search_matches(field_text, field, search_text)) {
+            close_record_file(p);
+            show_record_in_panel(p);
+            clear_message_area(p);
+            return Next::confirmation_menu;
+        }
+        if (escape_pressed(p)) {
+            found_nothing = false;
+            break;
+        }
+        p.write_at(23, 48, "RECD#  " + number_print(c));
+    }
+    close_record_file(p);
+    if (found_nothing) {
+        p.write_at(21, 47, "DONE      ");
+        p.keys.pause(search_done_pause);
+    }
+    reset_sort_table(p.sort_table);
+    clear_message_area(p);
+    clear_form_area(p);
+    return back_to_address_menu(p);
+}
+
+void print_copy_separator(Program& p) {
+    if (p.setup.laser_printer == "Y") {
+        p.printer.print("\f");
+        return;
+    }
+    const double line_feeds = numeric_value(p.setup.document_line_feeds);
+    for (double i = 1; i <= line_feeds; ++i) p.printer.end_line();
+}
+
+Next print_series(Program& p, const SeriesRecordPrinter& print_record) {
+    std::string start_code;
+    std::string end_code;
+    int printed_count = 0;
+    p.sort_table.next_slot = 0;
+    bool code_range = false;
+
+    p.text_colours();
+    p.write_at(19, 35, "ENTER STARTING RECD# ");
+    p.write_at(20, 35, "ENTER ENDING RECD#   ");
+    const std::string arrow(1, static_cast<char>(26));  // right-pointing arrow
+    p.write_at(21, 29, arrow);
+    p.write_at(22, 29, arrow);
+    p.write_at(21, 2, "ENTER NUMBER CODES ONLY!   ");
+    p.write_at(21, 30, "     ENTER STARTING CODE  ");
+    p.write_at(22, 35, "ENTER ENDING CODE    ");
+    p.write_at(19, 69, "\\ =Cancel");
+
+    // Each answer is typed from column 59, after "? " at column 57.
+    auto ask_answer = [&p](int row) {
+        p.screen.locate(row, 57);
+        return ask_text(p.screen, p.keys, "");
+    };
+    auto outside_range = [](double value) { return value < 1 || value > 1000; };
+
+    double start_value = 0;
+    for (;;) {
+        std::string answer = ask_answer(19);
+        if (answer == "\\") {
+            // Cancel: back to the form without a series.
+            p.document.frame_only_once = 1;
+            draw_entry_form(p);
+            clear_form_area(p);
+            p.document.skip_ship_to_once = "1";
+            return back_to_address_menu(p);
+        }
+        start_value = numeric_value(answer);
+        if (!outside_range(start_value)) break;
+        p.blank(19, 64, 4);
+    }
+    const long first = whole_number(start_value);
+
+    double end_value = 0;
+    for (;;) {
+        end_value = numeric_value(ask_answer(20));
+        if (!outside_range(end_value) && static_cast<double>(first) <= end_value) break;
+        p.blank(20, 64, 4);
+    }
+
+    auto ask_code = [&](int row) {
+        for (;;) {
+            std::string code = ask_answer(row);
+            if (code.size() <= AddressRecord::code_width) return code;
+            p.blank(row, 57, 24);
+        }
+    };
+    start_code = ask_code(21);
+    end_code = ask_code(22);
+
+    bool code_order = false;
+    for (;;) {
+        p.write_at(23, 59, "N");
+        p.screen.locate(23, 35);
+        std::string answer = ask_line(p.screen, p.keys, "SORTED   Y/N          ? ");
+        if (answer.empty()) answer = "N";
+        if (answer == "Y" || answer == "y") {
+            code_order = true;
+            break;
+        }
+        if (answer == "N" || answer == "n") break;
+    }
+
+    if (code_order) {
+        CodeRange range;
+        if (!start_code.empty() || !end_code.empty()) {
+            code_range = true;
+            if (start_code.empty()) start_code = end_code;
+            if (end_code.empty()) end_code = start_code;
+            start_code.resize(AddressRecord::code_width, ' ');
+            end_code.resize(AddressRecord::code_width, ' ');
+            if (compare_codes(start_code, end_code) > 0) std::swap(start_code, end_code);
+            range = CodeRange{start_code, end_code};
+        }
+        p.clear_screen();
+        p.write_at(20, 50, "SORTING!");
+        load_sort_table(p, first, whole_number(end_value), 20, 60, code_range ? &range : nullptr);
+        close_record_file(p);
+        code_range = false;
+        sort_by_code(p.sort_table);
+        clear_lower_screen(p);
+    } else {
+        p.clear_screen();
+    }
+
+    p.write_at(23, 5, "Prepare to Print!  Press <Enter> Key to Print.   ESC to Cancel.           ");
+    if (p.wait_key().is_char(keys::escape)) {
+        clear_record_fields(p.document, p.record);
+        p.document.skip_ship_to_once.clear();
+    } else {
+        p.clear_screen();
+        p.write_at(21, 35, "PRINTING!");
+        p.write_at(23, 5, "PRESS ESC TO QUIT");
+        open_record_file(p);
+        // Prints the document for the record just read unless it is empty; true when the
+        // operator pressed Esc.
+        auto print_read_record = [&] {
+            if (!p.record.is_empty()) {
+                ++printed_count;
+                p.write_at(21, 46, number_print(printed_count));
+                print_record(p);
+            }
+            return escape_pressed(p);
+        };
+        bool quit = false;
+        if (code_order) {
+            const SortTable& table = p.sort_table;
+            for (int slot = 1; slot <= table.next_slot && !quit; ++slot) {
+                long number = table.sort_records[static_cast<std::size_t>(slot)];
+                if (number == 0) {
+                    quit = escape_pressed(p);  // the empty first slot
+                } else {
+                    read_address_record(p, static_cast<double>(number));
+                    quit = print_read_record();
+                }
+            }
+            if (!quit) p.keys.pause(series_end_pause);
+        } else {
+            // The values as typed: a starting 1.5 reads records 2, 2 (2.5), 4 (3.5) ...
+            for (double v = start_value; v <= end_value && !quit; v += 1) {
+                read_address_record(p, v);
+                quit = print_read_record();
+            }
+        }
+        close_record_file(p);
+    }
+
+    // Finish.
+    reset_sort_table(p.sort_table);
+    start_code.clear();
+    end_code.clear();
+    p.clear_screen();
+    draw_entry_form(p);
+    clear_form_area(p);
+    return back_to_address_menu(p);
+}
+
+Next run_series(Program& p) {
+    return print_series(p, print_series_record);
+}
+
+}  // namespace quirva

@@ -1,0 +1,140 @@
+#include "setup/setup_screen.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "basic/typed_answer.hpp"
+
+namespace quirva {
+
+namespace {
+
+// Labels are 40 characters from column 1; values and answers stand at column 43.
+constexpr int value_col = 43;
+
+// Writes the label and the current value of an item. A value longer than 38 characters
+// does not fit after column 43 and is written from column 1 of the next row.
+void show_item(Program& p, int row, std::string_view label, const std::string& value) {
+    p.write_at(row, 1, label);
+    p.write_at(row, value_col, value);
+}
+
+// The answer typed at column 43 of the item's row: the whole line, no question mark.
+std::string read_item_answer(Program& p, int row) {
+    p.screen.locate(row, value_col);
+    return read_line(p.screen, p.keys);
+}
+
+// An item with no check: Enter alone keeps the value.
+void edit_free_item(Program& p, int row, std::string_view label, std::string& value) {
+    show_item(p, row, label, value);
+    std::string answer = read_item_answer(p, row);
+    if (!answer.empty()) value = answer;
+}
+
+// Y/y gives "Y", N/n gives "N"; nothing else.
+bool yes_or_no(const std::string& answer, std::string& value) {
+    if (answer.empty()) return false;
+    char c = answer[0];
+    if (c == 'y' || c == 'Y') {
+        value = "Y";
+        return true;
+    }
+    if (c == 'n' || c == 'N') {
+        value = "N";
+        return true;
+    }
+    return false;
+}
+
+bool is_record_file_digit(const std::string& answer) {
+    return answer.size() == 1 && answer[0] >= '1' && answer[0] <= '5';
+}
+
+void edit_items(Program& p) {
+    SetupRecord& s = p.setup;
+    p.clear_screen();
+    p.write_at(2, 1, " ENTER RETURN ADDRESS/PRINTING ADJUSTMENTS");
+    edit_free_item(p, 4, " 1. Name                               :", s.return_name);
+    edit_free_item(p, 5, " 2. Street                             :", s.return_street);
+    edit_free_item(p, 6, " 3. City/State/Zip                     :", s.return_city_state_zip);
+    edit_free_item(p, 7, " 4. Optional 4th Line                  :", s.return_line4);
+    edit_free_item(p, 8, " 5. Sales Tax - Use Decimal Number     :", s.sales_tax_rate);
+
+    show_item(p, 9, " 6. Print Return Address   Y/N         :", s.print_return_address);
+    for (;;) {
+        std::string answer = read_item_answer(p, 9);
+        if (answer.empty() || yes_or_no(answer, s.print_return_address)) break;
+        p.blank(9, value_col, 8);
+    }
+
+    s.address_spacing_flag = "N";
+
+    for (;;) {
+        show_item(p, 10, " 7. Line Feeds between Addresses. 1-4  :", s.address_line_feeds);
+        std::string answer = read_item_answer(p, 10);
+        if (numeric_value(answer) > 4) continue;
+        if (!answer.empty()) s.address_line_feeds = answer;
+        break;
+    }
+
+    edit_free_item(p, 11, " 8. Line Feeds between State/Invoice   :", s.document_line_feeds);
+
+    s.reserved_17 = "1";
+    s.reserved_18 = "30";
+    s.reserved_7.clear();
+
+    edit_free_item(p, 12, " 9. Adjust Left Margin for Addresses   :", s.left_margin);
+
+    show_item(p, 13, "10. Choose Home Record File 1,2,3,4,5  :", s.home_record_file);
+    for (;;) {
+        std::string answer = read_item_answer(p, 13);
+        if (answer.empty()) break;
+        if (is_record_file_digit(answer)) {
+            s.home_record_file = answer;
+            break;
+        }
+        p.blank(13, value_col, 5);
+    }
+
+    show_item(p, 14, "11. Print with Laser Printer?  Y/N     :", s.laser_printer);
+    std::string answer = read_item_answer(p, 14);
+    if (!answer.empty() && !yes_or_no(answer, s.laser_printer)) s.laser_printer = answer;
+}
+
+// The " What Number " question: an answer whose value is 1 to 4.
+std::string ask_choice(Program& p) {
+    p.write_at(20, 56, " 1. Save Data ");
+    p.write_at(21, 56, " 2. Start Over ");
+    p.write_at(22, 56, " 3. Main Menu");
+    for (;;) {
+        p.screen.locate(23, 37);
+        std::string answer = ask_text(p.screen, p.keys, " What Number ");
+        if (answer.empty()) continue;
+        double value = numeric_value(answer);
+        if (value < 1 || value > 4) {
+            p.blank(23, 52, 5);
+            continue;
+        }
+        return answer;
+    }
+}
+
+}  // namespace
+
+Next run_setup_screen(Program& p) {
+    for (;;) {
+        edit_items(p);
+        std::string choice = ask_choice(p);
+        if (choice == "1") save_setup(p.setup, p.dir);
+        p.clear_screen();
+        if (choice == "1" || choice == "3") return Next::main_menu;
+        // "2" starts over from the file; any other accepted answer starts over with the
+        // edits kept in memory.
+        if (choice == "2") load_setup(p.setup, p.dir);
+    }
+}
+
+}  // namespace quirva
