@@ -21,7 +21,7 @@ std::string dashed_zip(const std::string& zip) {
     return first + "-" + last;
 }
 
-void open_record_file(Program& program) {
+void open_current_record_file(Program& program) {
     program.record_file.reset();
     // An empty name would open the data directory itself; no file has been chosen.
     if (program.record_file_name.empty()) {
@@ -67,7 +67,7 @@ void choose_record_file(Program& program) {
 }
 
 void read_address_record(Program& program, double number) {
-    open_record_file(program);
+    open_current_record_file(program);
     read_open_record(program, number);
 }
 
@@ -88,7 +88,7 @@ void fetch_record_to_panel(Program& program) {
 }
 
 void read_record_for_print(Program& program) {
-    open_record_file(program);
+    open_current_record_file(program);
     program.document.left_margin = numeric_value(program.setup.left_margin);
     bool selected = program.document.address_source == address_source_code::selected;
     read_open_record(program, numeric_value(selected ? program.selected_record

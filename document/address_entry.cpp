@@ -1,0 +1,253 @@
+// The address panel of the entry form: the ship-to question, the four typed address lines
+// (or "CASH", or a record number on the first line), a record shown in the panel, and the
+// search-field choice of the record search.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "basic/typed_answer.hpp"
+#include "document/document_screens.hpp"
+#include "frame/screen_areas.hpp"
+#include "records/record_screens.hpp"
+
+namespace quirva {
+
+namespace {
+
+// Code page 437 196, the single horizontal line that underlines the rows of the panel.
+constexpr char single_horizontal = '\xC4';
+
+// The highest record number that may be typed on the first address line.
+constexpr double highest_typed_record = 1000;
+
+// Reads a whole typed line at (row, col) after `prompt`.
+std::string read_line_at(Program& p, int row, int col, std::string_view prompt = {}) {
+    p.screen.locate(row, col);
+    return ask_line(p.screen, p.keys, prompt);
+}
+
+void show_options_help(Program& p) {
+    static constexpr std::array<std::string_view, 3> help = {
+        "OPTIONS: Press <Enter> key to save data. If blank press <Enter> for blank.",
+        "Press <Space bar> and <Enter> key to erase data and leave blank.          ",
+        "Type new data over old data and press <Enter> key.   \\ = Quit/Main Menu.  ",
+    };
+    for (int i = 0; i < 3; ++i) {
+        p.highlight_colours();
+        p.write_at(21 + i, 4, help[static_cast<std::size_t>(i)]);
+        p.text_colours();
+    }
+}
+
+void blank_panel(Program& p) {
+    p.highlight_colours();
+    for (int row = 7; row <= 16; ++row) p.blank(row, 20, 50);
+}
+
+// A typed address needs its third line to be printed: the lines are emptied and the
+// operator goes back to the address menu.
+Next missing_line_3(Program& p) {
+    Document& d = p.document;
+    d.address_line1.clear();
+    d.address_line2.clear();
+    d.address_line3.clear();
+    d.address_line4.clear();
+    d.printed_zip.clear();
+    clear_message_area(p);
+    p.highlight_colours();
+    p.write_at(21, 6, "Line 3 must have an entry in order to print. Press any Key to Continue.");
+    p.text_colours();
+    p.wait_key();
+    clear_message_area(p);
+    d.skip_ship_to_once = "1";
+    clear_form_area(p);
+    show_address_panel(p);  // skips the ship-to question this time
+    clear_message_area(p);
+    return Next::address_menu;
+}
+
+}  // namespace
+
+bool show_address_panel(Program& p) {
+    Document& d = p.document;
+    if (d.is_statement() || d.skip_ship_to_once == "1") {
+        clear_message_area(p);
+        d.skip_ship_to_once.clear();
+    } else {
+        clear_message_area(p);
+        blank_panel(p);
+        p.write_at(14, 5, "SHIP TO:");
+        p.write_at(14, 15, std::string(62, single_horizontal));
+        show_options_help(p);
+        p.highlight_colours();
+        p.blank(17, 2, 78);
+        p.write_at(14, 14, d.last_ship_to);
+        // The typing covers the shown text; only what is typed is read.
+        d.ship_to = read_line_at(p, 14, 14);
+        if (d.ship_to == "\\") {
+            // The document is abandoned.
+            p.clear_screen();
+            d.no_print = 0;
+            d.last_ship_to.clear();
+            d.message.clear();
+            clear_lines_and_totals(d);
+            return false;
+        }
+        // Enter alone keeps the previous ship-to; a single space stays as typed and prints
+        // a blank ship-to line.
+        if (d.ship_to.empty()) d.ship_to = d.last_ship_to;
+        d.last_ship_to = d.ship_to;
+        clear_message_area(p);
+        p.highlight_colours();
+        p.blank(14, 5, 74);
+    }
+    show_address_rows(p);
+    return true;
+}
+
+void show_address_rows(Program& p) {
+    blank_panel(p);
+    for (int row = 10; row <= 13; ++row) p.write_at(row, 34, std::string(25, single_horizontal));
+    p.write_at(10, 23, p.document.is_purchase_order() ? "VENDOR" : "SOLD TO");
+}
+
+Next run_address_panel_then_menu(Program& p) {
+    return show_address_panel(p) ? Next::address_menu : Next::main_menu;
+}
+
+Next run_address_entry(Program& p) {
+    Document& d = p.document;
+    for (;;) {
+        p.flush_keyboard();
+        p.highlight_colours();
+        p.write_at(21, 19, " Type in address or enter Recd# on 1st line.");
+        d.address_line1 = read_line_at(p, 10, 32, "1.");
+        if (d.address_line1 == "cash" || d.address_line1 == "Cash") d.address_line1 = "CASH";
+        if (d.address_line1 == "CASH") return Next::copies_and_pages;  // a cash sale
+        double number = numeric_value(d.address_line1);
+        if (number > highest_typed_record) {
+            p.blank(10, 34, 3);
+            continue;
+        }
+        if (number >= 1) {
+            // A record number: the record is fetched and the other lines are not asked.
+            clear_message_area(p);
+            choose_record_file(p);
+            clear_address_panel(p);
+            fetch_record_to_panel(p);
+            p.text_colours();
+            return Next::confirmation_menu;
+        }
+        break;
+    }
+    p.blank(10, 31, 30);
+    p.write_at(10, 34, d.address_line1);
+    clear_message_area(p);
+    p.highlight_colours();
+
+    d.address_line2 = read_line_at(p, 11, 32, "2.");
+    p.blank(11, 30, 30);
+    p.write_at(11, 34, d.address_line2);
+
+    p.write_at(21, 20, "Line 3 must have an entry in order to print.");
+    d.address_line3 = read_line_at(p, 12, 32, "3.");
+    p.text_colours();
+    p.blank(23, 5, 60);
+    p.highlight_colours();
+    if (d.address_line3.empty()) return missing_line_3(p);
+    p.blank(12, 30, 30);
+    p.write_at(12, 34, d.address_line3);
+
+    d.address_line4 = read_line_at(p, 13, 32, "4.");
+    p.blank(13, 30, 30);
+    p.write_at(13, 34, d.address_line4);
+
+    p.text_colours();
+    p.blank(21, 2, 75);
+    p.blank(22, 2, 78);
+    p.blank(23, 5, 70);
+    p.highlight_colours();
+    return Next::confirmation_menu;
+}
+
+void show_record_in_panel(Program& p) {
+    clear_address_panel(p);
+    const AddressRecord& r = p.record;
+    p.write_at(10, 34, r.name);
+    p.write_at(11, 34, r.addr);
+    p.write_at(12, 34, r.city);
+    p.write_at(13, 34, r.opt);
+    p.write_at(14, 34, r.zip);  // as stored, without the dash
+}
+
+std::optional<std::string> ask_search_line(Program& p) {
+    static constexpr std::array<std::string_view, 6> legend = {
+        "Line 1 = CODE", "Line 2 = NAME", "Line 3 = ADDR",
+        "Line 4 = CITY", "Line 5 = OPT",  "Line 6 = ZIP",
+    };
+    std::string answer;
+    // Only the six lines of the legend (or the cancel) are taken: any other answer would
+    // leave the search comparing a field the operator did not choose, so it is asked again
+    // with the legend still shown.
+    for (;;) {
+        p.highlight_colours();
+        for (int i = 0; i < 6; ++i) p.write_at(7 + i, 2, legend[static_cast<std::size_t>(i)]);
+        p.text_colours();
+        p.blank(23, 2, 75);
+        p.write_at(23, 68, "\\ =Cancel");
+        answer = read_line_at(p, 23, 10, "Enter Line Number To Search On: ");
+        if (answer == "\\") break;
+        if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '6') break;
+    }
+    clear_search_legend(p);
+    if (answer == "\\") {
+        p.clear_screen();
+        clear_lines_and_totals(p.document);
+        return std::nullopt;
+    }
+    return answer;
+}
+
+std::string pick_search_field(const Program& p, const std::string& answer, SearchField& field,
+                              std::string& search_text) {
+    static constexpr std::array<int, 6> widths = {18, 25, 25, 25, 25, 9};
+    if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '6') {
+        field.line = answer[0] - '0';
+        field.width = widths[static_cast<std::size_t>(field.line - 1)];
+    }
+    const AddressRecord& r = p.record;
+    const std::string* text = nullptr;
+    switch (field.line) {
+        case 1:
+            text = &r.code;
+            break;
+        case 2:
+            text = &r.name;
+            break;
+        case 3:
+            text = &r.addr;
+            break;
+        case 4:
+            text = &r.city;
+            break;
+        case 5:
+            text = &r.opt;
+            break;
+        case 6:
+            text = &r.zip;
+            break;
+        default:
+            return {};  // no field chosen yet: nothing to compare
+    }
+    auto width = static_cast<std::size_t>(field.width);
+    // A search text shorter than the field matches every field that begins with it; one
+    // that is empty or as long as the field is compared over the whole field.
+    std::size_t length =
+        !search_text.empty() && search_text.size() <= width - 1 ? search_text.size() : width;
+    if (search_text.size() > length) search_text.resize(length);
+    return text->substr(0, std::min(length, text->size()));
+}
+
+}  // namespace quirva
