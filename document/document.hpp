@@ -107,6 +107,10 @@ struct Document {
     int reprint_running_page = 0;
     int reprint_after_run = 0;
     int reprint_single = 0;
+    // 1 while a reprint set up by "  Prt Same One  " has moved the number back (or kept its
+    // advance pending) and has not been printed yet: leaving the print menu without printing
+    // moves the number on again, so the next document never repeats a printed number.
+    int reprint_number_owed = 0;
     int last_run_page = 0;
     int last_run_page_count = 0;
 

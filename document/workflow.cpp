@@ -1,0 +1,366 @@
+// Starting a document and the six menus that drive it from the header to the print.
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "document/document_screens.hpp"
+#include "document/line_entry.hpp"
+#include "frame/bar_menu.hpp"
+#include "frame/screen_areas.hpp"
+#include "printing/printing_screens.hpp"
+#include "records/record_screens.hpp"
+#include "setup/setup_record.hpp"
+
+namespace quirva {
+
+namespace {
+
+const BarMenu document_menu{
+    {" Continue  ", " Date/Term ", " Descript  ", "  Number   ", "  Cancel   ", " Main Menu "},
+    21,
+    5,
+    80,
+    11};
+const BarMenu number_menu{{" INCREASE ", " DECREASE ", "   Menu   "}, 21, 19, 61, 10};
+const BarMenu address_menu{{"Manl/Recd ", " Srch/Prt ", " View/Sel ", "Print Sel ", "Prt Series",
+                            "   Next   ", "Main Menu "},
+                           21,
+                           2,
+                           80,
+                           10};
+const BarMenu confirmation_menu{{" CONTINUE ", "  CANCEL  "}, 21, 29, 54, 10};
+const BarMenu print_menu{
+    {"       Print       ", "  Change Address   ", "     Main Menu     "}, 21, 8, 80, 19};
+const BarMenu after_print_menu{{"    Continue    ", "  Prt Same One  ", "   New Address  ",
+                                "   Change Desc  ", "    Main Menu   "},
+                               21,
+                               3,
+                               80,
+                               16};
+
+void show_cursor_hint(Program& p) {
+    show_hint(p, 23, 16, cursor_hint);
+}
+
+// The address panel is shown; the operator may abandon the document at its ship-to prompt.
+Next address_panel_then_menu(Program& p) {
+    return show_address_panel(p) ? Next::address_menu : Next::main_menu;
+}
+
+void advance_if_pending(Program& p) {
+    if (p.document.advance_number_later == "Y") {
+        p.document.advance_number_later.clear();
+        advance_document_number(p);
+    }
+}
+
+// Leaving the print menu without printing the reprint that "  Prt Same One  " set up: the
+// number is moved on again (it was stepped back, or its advance is still pending).
+void settle_unprinted_reprint(Program& p) {
+    Document& d = p.document;
+    if (d.reprint_number_owed != 1) return;
+    d.reprint_number_owed = 0;
+    d.reprint_single = 0;
+    d.reprint_after_run = 0;
+    d.advance_number_later.clear();
+    advance_document_number(p);
+}
+
+void leave_document_state(Document& d) {
+    d.no_print = 0;
+    d.last_ship_to.clear();
+    d.message.clear();
+    clear_lines_and_totals(d);
+}
+
+}  // namespace
+
+Next run_start_document(Program& p, const char* kind) {
+    Document& d = p.document;
+    p.clear_screen();
+    reset_document(d);
+    d.kind = kind;
+    // Screen flags of an earlier document must not change how this one's form is drawn.
+    d.number_adjusted = 0;
+    d.frame_only_once = 0;
+    d.revisiting_lines = 0;
+    load_setup(p.setup, p.dir);
+    d.left_margin = numeric_value(p.setup.left_margin);
+    select_home_record_file(p);
+    d.terms = p.setup.saved_terms;
+    d.number_text = p.setup.document_number;
+    clear_entry_scratch(d);
+    draw_entry_form(p);
+    show_header_values(p);
+    return Next::document_menu_flush;
+}
+
+Next run_document_menu(Program& p, bool flush) {
+    Document& d = p.document;
+    if (flush) p.flush_keyboard();
+    show_cursor_hint(p);
+    switch (run_bar_menu(p, document_menu)) {
+        case 1:  // " Continue  "
+            d.revisiting_lines = 0;
+            d.lines_entered = 0;
+            d.entry_pass = 0;
+            clear_form_area(p);
+            return Next::totals;
+        case 2:  // " Date/Term "
+            d.number_adjusted = 0;
+            p.highlight_colours();
+            p.blank(2, 2, 78);
+            p.blank(3, 2, 78);
+            draw_form_header(p);
+            show_header_help(p);
+            enter_header(p);
+            clear_message_area(p);
+            return Next::document_menu;
+        case 3:  // " Descript  "
+            if (d.revisiting_lines == 1) return Next::revisit_lines;
+            d.lines_entered = 0;
+            d.entry_pass += 1;
+            draw_column_header(p);
+            show_line_help(p);
+            return Next::line_entry;
+        case 4:  // "  Number   "
+            if (d.is_statement()) return Next::document_menu_flush;
+            clear_message_area(p);
+            return Next::number_menu;
+        case 5:  // "  Cancel   "
+            d.revisiting_lines = 0;
+            d.lines_entered = 0;
+            d.entry_pass = 0;
+            clear_lines_and_totals(d);
+            clear_message_area(p);
+            clear_form_area(p);
+            draw_form_header(p);
+            return Next::document_menu_flush;
+        default:  // " Main Menu "
+            p.clear_screen();
+            d.revisiting_lines = 0;
+            d.entry_pass = 0;
+            d.lines_entered = 0;
+            clear_lines_and_totals(d);
+            clear_entry_scratch(d);
+            return Next::main_menu;
+    }
+}
+
+Next run_number_menu(Program& p) {
+    Document& d = p.document;
+    int choice = run_bar_menu(p, number_menu);
+    if (choice == 3) {  // "   Menu   "
+        clear_message_area(p);
+        // The number-only display is for this menu; the next drawing of the header shows
+        // the date and terms again.
+        d.number_adjusted = 0;
+        return Next::document_menu_flush;
+    }
+    p.highlight_colours();
+    p.blank(2, 36, 9);
+    d.number_adjusted = 1;
+    // A document without a number keeps having none; it is not given a negative one.
+    if (choice == 2 && numeric_value(d.number_text) != 0) {
+        d.number_text = number_text(numeric_value(d.number_text) - 2);
+    }
+    advance_document_number(p);
+    show_header_values(p);
+    p.text_colours();
+    return Next::number_menu;
+}
+
+Next run_line_entry(Program& p) {
+    return enter_line_items(p);
+}
+
+Next run_revisit_lines(Program& p) {
+    return revisit_lines(p);
+}
+
+Next run_address_menu(Program& p) {
+    Document& d = p.document;
+    show_cursor_hint(p);
+    switch (run_bar_menu(p, address_menu)) {
+        case 1:  // "Manl/Recd "
+            d.address_source = address_source_code::typed;
+            clear_series_state(d);
+            clear_typed_address(d);
+            clear_message_area(p);
+            return Next::address_entry;
+        case 2:  // " Srch/Prt "
+            d.multi_page_run = 0;
+            choose_record_file(p);
+            d.address_source = address_source_code::search;
+            d.address_line1.clear();
+            return Next::search;
+        case 3:  // " View/Sel "
+            d.address_source = address_source_code::list;
+            d.address_line1.clear();
+            clear_series_state(d);
+            d.skip_ship_to_once = "1";
+            d.frame_only_once = 1;
+            clear_message_area(p);
+            choose_record_file(p);
+            p.clear_screen();
+            return Next::record_list;
+        case 4:  // "Print Sel "
+            if (p.selected_record.empty()) return Next::address_menu;
+            d.address_source = address_source_code::selected;
+            d.address_line1.clear();
+            clear_message_area(p);
+            read_record_for_print(p);
+            show_record_in_panel(p);
+            return Next::confirmation_menu;
+        case 5:  // "Prt Series"
+            d.address_source = address_source_code::series;
+            d.address_line1.clear();
+            clear_series_state(d);
+            p.clear_screen();
+            d.frame_only_once = 1;
+            clear_message_area(p);
+            choose_record_file(p);
+            ask_copies_of_each(p);
+            d.page_footer_wanted = 0;
+            return Next::series;
+        case 6:  // "   Next   "
+            d.no_print = 0;
+            d.address_source = address_source_code::next_document;
+            d.last_ship_to.clear();
+            d.message.clear();
+            d.skip_ship_to_once.clear();
+            clear_lines_and_totals(d);
+            clear_message_area(p);
+            clear_form_area(p);
+            draw_form_header(p);
+            show_header_values(p);
+            return Next::document_menu_flush;
+        default:  // "Main Menu "
+            p.clear_screen();
+            d.no_print = 0;
+            d.advance_number_later.clear();
+            d.last_ship_to.clear();
+            d.message.clear();
+            clear_lines_and_totals(d);
+            return Next::main_menu;
+    }
+}
+
+Next run_confirmation_menu(Program& p) {
+    Document& d = p.document;
+    show_hint(p, 23, 19, "Accept your entries and continue, or cancel.");
+    if (run_bar_menu(p, confirmation_menu) == 1) return Next::copies_and_pages;
+    clear_entry_scratch(d);
+    clear_record_fields(d, p.record);
+    clear_message_area(p);
+    return address_panel_then_menu(p);
+}
+
+Next run_print_menu(Program& p, bool flush) {
+    Document& d = p.document;
+    if (flush) p.flush_keyboard();
+    show_cursor_hint(p);
+    switch (run_bar_menu(p, print_menu)) {
+        case 1:  // "       Print       "
+            d.reprint_number_owed = 0;
+            if (d.reprint_running_page == 1 || d.reprint_after_run == 1) {
+                d.copies_text = "1";
+            } else if (d.reprint_single == 1) {
+                d.reprint_single = 0;
+                d.copies_text = "1";
+            } else {
+                d.copies_text = d.last_copies_text;
+            }
+            return Next::print_document;
+        case 2:  // "  Change Address   "
+            settle_unprinted_reprint(p);
+            clear_series_state(d);
+            clear_typed_address(d);
+            clear_message_area(p);
+            clear_record_fields(d, p.record);
+            clear_form_area(p);
+            return address_panel_then_menu(p);
+        default:  // "     Main Menu     "
+            settle_unprinted_reprint(p);
+            p.clear_screen();
+            clear_series_state(d);
+            leave_document_state(d);
+            clear_entry_scratch(d);
+            clear_record_fields(d, p.record);
+            d.skip_ship_to_once.clear();
+            return Next::main_menu;
+    }
+}
+
+Next run_after_print_menu(Program& p) {
+    Document& d = p.document;
+    switch (run_bar_menu(p, after_print_menu)) {
+        case 1:  // "    Continue    "
+            d.reprint_after_run = 0;
+            d.reprint_running_page = 0;
+            d.page_footer_done = 0;
+            d.no_print = 0;
+            d.last_ship_to.clear();
+            d.message.clear();
+            clear_message_area(p);
+            clear_lines_and_totals(d);
+            clear_form_area(p);
+            advance_if_pending(p);
+            draw_form_header(p);
+            clear_series_state(d);
+            return Next::document_menu_flush;
+        case 2:  // "  Prt Same One  "
+            d.copies_text = "1";
+            d.reprint_running_page = 0;
+            d.reprint_after_run = 0;
+            clear_message_area(p);
+            if (d.page_footer_done == 1 && d.page_count == 0) {
+                // A multi-page run has just ended: its last page is printed again.
+                step_back_document_number(p);
+                d.reprint_after_run = 1;
+                d.page_footer_done = 0;
+                d.sheets_before_last_page += 1;
+                d.reprint_number_owed = 1;
+            } else if (d.page_footer_done == 1) {
+                // A run is still going: the page just printed is printed again.
+                d.page_footer_done = 0;
+                d.reprint_running_page = 1;
+                d.run_sheets += 1;
+                d.sheets_before_last_page += 1;
+            } else if (d.advance_number_later == "Y") {
+                d.reprint_single = 1;
+                d.reprint_number_owed = 1;
+            } else {
+                step_back_document_number(p);
+                d.reprint_number_owed = 1;
+            }
+            return Next::print_menu;
+        case 3: {  // "   New Address  "
+            d.printed_zip.clear();
+            clear_typed_address(d);
+            clear_message_area(p);
+            ask_change_message(p);
+            p.highlight_colours();
+            p.blank(18, 2, 78);
+            bool kept = show_address_panel(p);
+            // The copies are printed: their number moves on even when the operator abandons
+            // the document at the ship-to prompt.
+            advance_if_pending(p);
+            clear_series_state(d);
+            return kept ? Next::address_menu : Next::main_menu;
+        }
+        case 4:  // "   Change Desc  "
+            d.revisiting_lines = 1;
+            draw_entry_form(p);
+            return Next::revisit_lines;
+        default:  // "    Main Menu   "
+            d.no_print = 0;
+            p.clear_screen();
+            d.last_ship_to.clear();
+            d.message.clear();
+            clear_lines_and_totals(d);
+            advance_if_pending(p);
+            clear_series_state(d);
+            return Next::main_menu;
+    }
+}
+
+}  // namespace quirva
