@@ -1,0 +1,294 @@
+// The totals of a page: sums of the line slots, discount, sales tax, shipping, payment and
+// total due on a panel in the middle of the entry form, with the bar menu that adjusts them.
+#include <string>
+
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "basic/typed_answer.hpp"
+#include "document/document_screens.hpp"
+#include "frame/bar_menu.hpp"
+#include "frame/screen_areas.hpp"
+#include "printing/printing_screens.hpp"
+
+namespace quirva {
+
+namespace {
+
+// Panel columns: the labels, and the ten-character money values.
+constexpr int label_col = 30;
+constexpr int value_col = 46;
+
+// Panel rows.
+constexpr int sub_total_row = 8;
+constexpr int discount_row = 9;
+constexpr int discounted_sub_total_row = 10;
+constexpr int sales_tax_row = 11;
+constexpr int ship_hand_row = 12;
+constexpr int amount_paid_row = 13;
+constexpr int total_due_row = 14;
+constexpr int tax_rate_row = 16;
+
+constexpr char double_vertical = static_cast<char>(186);  // marks the end of the message field
+
+// Where a totals pass starts: from the top, at the discount step (after the discount prompt)
+// or at the total step (after shipping, paid and tax entry).
+enum class PassStep { start, discount, total };
+
+void show_money(Program& p, int row, double value) {
+    p.write_at(row, value_col, money_pattern(value));
+}
+
+double taxable_line_sum(const Document& d) {
+    double sum = 0.0;
+    for (const LineItem& line : d.lines) sum += line.taxable_amount;
+    return sum;
+}
+
+void enter_discount(Program& p);
+
+// Works out and shows the totals from `from` on, up to the point where the menu is shown.
+void totals_pass(Program& p, PassStep from) {
+    Document& d = p.document;
+    const bool purchase_order = d.is_purchase_order();
+    if (from == PassStep::start) {
+        p.highlight_colours();
+        p.write_at(sub_total_row, label_col, "Sub Total    ");
+        if (!purchase_order) {
+            p.write_at(discount_row, label_col, "Discount %   ");
+            p.write_at(discounted_sub_total_row, label_col, "Sub Total    ");
+            p.write_at(sales_tax_row, label_col, "Sales Tax    ");
+            p.write_at(ship_hand_row, label_col, "Ship/Hand    ");
+            p.write_at(amount_paid_row, label_col, "Amount Paid  ");
+            p.write_at(total_due_row, label_col, "Total Amt Due");
+            // A longer line left by the tax prompt would otherwise trail after the rate.
+            p.blank(tax_rate_row, 5, 70);
+            if (numeric_value(d.temporary_tax_rate) > 0) {
+                p.write_at(tax_rate_row, 5,
+                           "The Temporary Tax Rate is set at: " + d.temporary_tax_rate);
+            } else {
+                p.write_at(tax_rate_row, 5,
+                           "The Automatic Tax Rate is set at: " + p.setup.sales_tax_rate);
+            }
+        } else {
+            p.write_at(18, 5, "Use NoPrint option to eliminate printing Sub Total.");
+        }
+        p.text_colours();
+        p.blank(23, 2, 78);
+        p.blank(21, 1, 79);
+        p.highlight_colours();
+
+        d.sub_total = 0.0;
+        for (const LineItem& line : d.lines) d.sub_total += numeric_value(line.extension);
+        d.discounted_sub_total = d.sub_total;
+        show_money(p, sub_total_row, d.sub_total);
+
+        if (!purchase_order) {
+            d.taxable_total = taxable_line_sum(d);
+            // The sums were just worked out afresh from the lines, so the share of a discount
+            // still in force (kept through " Return  " and " Continue  ") comes off again;
+            // a discount just typed takes its share off in the discount step instead.
+            if (d.discount_pending != "1") {
+                d.taxable_total -= d.discount_percent * d.taxable_total;
+            }
+            from = PassStep::discount;
+        } else {
+            from = PassStep::total;
+        }
+    }
+    for (;;) {
+        if (from == PassStep::discount) {
+            p.highlight_colours();
+            d.discount_amount = round_to_cents(d.discount_percent * d.sub_total);
+            d.discounted_sub_total = d.sub_total - d.discount_amount;
+            show_money(p, discounted_sub_total_row, d.discounted_sub_total);
+            if (d.discount_pending == "1") {
+                double share = d.discount_percent * d.taxable_total;
+                d.discount_pending.clear();
+                d.taxable_total -= share;
+            }
+            double rate = numeric_value(d.temporary_tax_rate);
+            if (rate <= 0) rate = numeric_value(p.setup.sales_tax_rate);
+            d.sales_tax = rate * d.taxable_total;
+            show_money(p, sales_tax_row, d.sales_tax);
+        }
+        if (purchase_order) break;
+        d.total_due = d.discounted_sub_total + d.sales_tax + d.ship_hand - d.amount_paid;
+        show_money(p, total_due_row, d.total_due);
+        if (d.discount_requested <= 0) break;
+        d.discount_requested = 0;
+        enter_discount(p);
+        from = PassStep::discount;
+    }
+    p.text_colours();
+}
+
+// The discount prompt; the caller goes on at the discount step.
+void enter_discount(Program& p) {
+    Document& d = p.document;
+    p.write_at(17, 5, "Enter percent discount. Use decimal number. See Manual!");
+    d.discount_pending = "1";
+    // The share of the new discount comes off the taxable sum of the lines, not off a total
+    // that the old discount has already reduced.
+    d.taxable_total = taxable_line_sum(d);
+    p.blank(discount_row, value_col, 10);
+    p.screen.locate(discount_row, 50);
+    d.discount_percent = ask_number(p.screen, p.keys, "", false);
+    p.blank(17, 5, 70);
+    p.blank(discount_row, 50, 10);
+    show_money(p, discount_row, d.discount_percent);
+}
+
+// The temporary tax rate. Returns true when the pass goes on at its total step.
+bool enter_temporary_tax_rate(Program& p) {
+    Document& d = p.document;
+    p.screen.locate(18, 5);
+    d.temporary_tax_rate =
+        ask_line(p.screen, p.keys, "Enter temporary Tax Rate or press <ENTER> to keep the same: ");
+    p.blank(17, 5, 70);
+    p.blank(18, 5, 70);
+    if (d.temporary_tax_rate.empty()) return false;
+    d.sales_tax = numeric_value(d.temporary_tax_rate) * d.taxable_total;
+    p.blank(tax_rate_row, 5, 70);
+    p.write_at(tax_rate_row, 5, "The Temporary Tax Rate is: " + d.temporary_tax_rate);
+    show_money(p, sales_tax_row, d.sales_tax);
+    return true;
+}
+
+// Shipping and handling (row 12) or the amount paid (row 13); the pass goes on at its total
+// step.
+void enter_amount(Program& p, int row, double& field) {
+    p.blank(row, value_col, 10);
+    p.write_at(17, 5, "Enter dollar & cent amount! Example: 3.50");
+    p.screen.locate(row, 48);
+    field = ask_number(p.screen, p.keys, "", false);
+    p.blank(17, 5, 70);
+    p.blank(row, 50, 20);
+    show_money(p, row, field);
+}
+
+// Purchase orders: leave the sub total off the printout.
+void enter_no_print(Program& p) {
+    p.blank(18, 4, 75);
+    p.document.no_print = 1;
+    p.blank(sub_total_row, 4, 75);
+    p.blank(19, 4, 75);
+    for (int row :
+         {discount_row, discounted_sub_total_row, ship_hand_row, amount_paid_row, total_due_row}) {
+        p.blank(row, label_col, 30);
+    }
+}
+
+void enter_message(Program& p) {
+    Document& d = p.document;
+    p.highlight_colours();
+    p.write_at(19, 5, "Type A One Line Message.");
+    p.write_at(17, 78, std::string(1, double_vertical));
+    p.screen.locate(17, 5);
+    d.message = ask_line(p.screen, p.keys, "Message: ");
+    p.write_at(17, 78, " ");
+    if (d.change_message_answer == "Y") {
+        d.change_message_answer.clear();
+        p.blank(19, 2, 78);
+    } else {
+        clear_message_area(p);
+    }
+}
+
+Next leave_totals(Program& p) {
+    Document& d = p.document;
+    d.discount_requested = 0;
+    if (d.multi_page_run == 1) {
+        p.text_colours();
+        clear_message_area(p);
+        clear_form_area_text_colours(p);
+        p.flush_keyboard();
+        return Next::print_menu_flush;
+    }
+    d.discount_pending.clear();
+    p.highlight_colours();
+    for (int row : {16, 17, 19}) p.blank(row, 4, 75);
+    clear_message_area(p);
+    p.highlight_colours();
+    p.blank(18, 4, 75);
+    return Next::address_panel_then_menu;
+}
+
+Next return_to_lines(Program& p) {
+    p.document.revisiting_lines = 1;
+    draw_entry_form(p);
+    return Next::document_menu_flush;
+}
+
+Next totals_menu(Program& p) {
+    const BarMenu menu{{"  Cont   ", "  Disc   ", "  Tax    ", " Ship/Hd ", "  Paid   ",
+                        " Message ", " NoPrint ", " Return  "},
+                       21,
+                       5,
+                       80,
+                       9};
+    Document& d = p.document;
+    for (;;) {
+        p.text_colours();
+        show_hint(p, 23, 16, cursor_hint);
+        int choice = run_bar_menu(p, menu);
+        p.highlight_colours();
+        const bool purchase_order = d.is_purchase_order();
+        switch (choice) {
+            case 1:
+                return leave_totals(p);
+            case 2:
+                if (purchase_order) break;
+                d.discount_requested = 1;
+                totals_pass(p, PassStep::start);
+                break;
+            case 3:
+                if (purchase_order) break;
+                if (enter_temporary_tax_rate(p)) totals_pass(p, PassStep::total);
+                break;
+            case 4:
+                if (purchase_order) break;
+                enter_amount(p, ship_hand_row, d.ship_hand);
+                totals_pass(p, PassStep::total);
+                break;
+            case 5:
+                if (purchase_order) break;
+                enter_amount(p, amount_paid_row, d.amount_paid);
+                totals_pass(p, PassStep::total);
+                break;
+            case 6:
+                enter_message(p);
+                break;
+            case 7:
+                if (purchase_order) enter_no_print(p);
+                break;
+            default:
+                return return_to_lines(p);
+        }
+    }
+}
+
+}  // namespace
+
+Next run_totals(Program& program) {
+    totals_pass(program, PassStep::start);
+    return totals_menu(program);
+}
+
+Next run_totals_menu(Program& program) {
+    return totals_menu(program);
+}
+
+void ask_change_message(Program& program) {
+    Document& d = program.document;
+    program.write_at(21, 29, "Y");
+    program.screen.locate(21, 5);
+    d.change_message_answer = ask_line(program.screen, program.keys, "CHANGE MESSAGE ?  Y/N : ");
+    if (d.change_message_answer.empty() || d.change_message_answer == "y") {
+        d.change_message_answer = "Y";
+    }
+    if (d.change_message_answer != "Y") return;
+    d.message.clear();
+    enter_message(program);
+}
+
+}  // namespace quirva
