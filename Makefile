@@ -6,7 +6,7 @@ DEMO ?= demo
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: build run test test-sanitize bench deb clean
+.PHONY: build run test test-sanitize bench deb fuzz clean
 
 build:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
@@ -26,6 +26,15 @@ test-sanitize:
 
 deb: build
 	cd $(BUILD) && cpack -G DEB
+
+# Each fuzzer runs FUZZ_SECONDS on its corpus (new inputs go to build-fuzz/corpus).
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := colour_file setup_file catalogue_file printer_codes_file record_file key_script utf8_input manual_file
+fuzz:
+	@test -f build-fuzz/CMakeCache.txt || cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIRVA_FUZZ=ON -DQUIRVA_TESTS=OFF
+	cmake --build build-fuzz --target fuzz -j $(JOBS)
+	for t in $(FUZZ_TARGETS); do mkdir -p build-fuzz/corpus/$$t; \
+	  build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
