@@ -1,0 +1,276 @@
+#include "setup/setup_screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program.hpp"
+#include "platform/error.hpp"
+#include "tests/test_support.hpp"
+
+namespace quirva {
+namespace {
+
+using testing::Harness;
+
+// The 18 values of a SETUP2.DAT, in file order.
+std::string setup_text(const std::vector<std::string>& values) {
+    std::string text;
+    for (const auto& v : values) text += "\"" + v + "\"\r\n";
+    return text;
+}
+
+// A file whose four values the screen sets on every pass hold something else.
+const std::vector<std::string> odd_values = {"ACME SUPPLY",
+                                             "1 MAIN ST",
+                                             "SPRINGFIELD, IL 62701",
+                                             "",
+                                             ".06",
+                                             "N",
+                                             "left over",
+                                             "NET 30",
+                                             "2/14/91",
+                                             "5",
+                                             "1001",
+                                             "Y",
+                                             "Y",
+                                             "1",
+                                             "2",
+                                             "6",
+                                             "7",
+                                             "99"};
+
+std::string enters(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "<Enter>";
+    return s;
+}
+
+struct SetupRun {
+    Harness h;
+    Next next = Next::quit;
+    bool ran_out = false;
+
+    explicit SetupRun(const std::string& script,
+                      const std::vector<std::string>& file = odd_values) {
+        h.dir.write("SETUP2.DAT", setup_text(file));
+        Program& p = h.start(script);
+        load_setup(p.setup, p.dir);
+        try {
+            next = run_setup_screen(p);
+        } catch (const EndOfInput&) {
+            ran_out = true;
+        }
+    }
+    SetupRecord& setup() { return h.program->setup; }
+    std::string saved() const { return h.dir.read("SETUP2.DAT"); }
+};
+
+TEST(SetupScreen, EnterOnEveryItemThenSaveChangesOnlyTheFixedValues) {
+    SetupRun run(enters(11) + "1<Enter>");
+    ASSERT_FALSE(run.ran_out);
+    EXPECT_EQ(run.next, Next::main_menu);
+    std::vector<std::string> expected = odd_values;
+    expected[6] = "";    // reserved_7
+    expected[11] = "N";  // address_spacing_flag
+    expected[16] = "1";  // reserved_17
+    expected[17] = "30";
+    EXPECT_EQ(run.saved(), setup_text(expected));
+}
+
+TEST(SetupScreen, LayoutOfTheItems) {
+    SetupRun run(enters(11));
+    ASSERT_TRUE(run.ran_out);
+    const Harness& h = run.h;
+    EXPECT_EQ(h.text_at(2, 1, 42), " ENTER RETURN ADDRESS/PRINTING ADJUSTMENTS");
+    const char* labels[] = {
+        " 1. Name                               :", " 2. Street                             :",
+        " 3. City/State/Zip                     :", " 4. Optional 4th Line                  :",
+        " 5. Sales Tax - Use Decimal Number     :", " 6. Print Return Address   Y/N         :",
+        " 7. Line Feeds between Addresses. 1-4  :", " 8. Line Feeds between State/Invoice   :",
+        " 9. Adjust Left Margin for Addresses   :", "10. Choose Home Record File 1,2,3,4,5  :",
+        "11. Print with Laser Printer?  Y/N     :"};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(h.text_at(4 + i, 1, 40), labels[i]) << "item " << i + 1;
+    EXPECT_EQ(h.text_at(4, 43, 11), "ACME SUPPLY");
+    EXPECT_EQ(h.text_at(8, 43, 3), ".06");
+    EXPECT_EQ(h.text_at(13, 43, 1), "1");
+    EXPECT_EQ(h.text_at(20, 56, 14), " 1. Save Data ");
+    EXPECT_EQ(h.text_at(21, 56, 15), " 2. Start Over ");
+    EXPECT_EQ(h.text_at(22, 56, 13), " 3. Main Menu");
+    EXPECT_EQ(h.text_at(23, 37, 15), " What Number ? ");
+    EXPECT_EQ(h.screen.cursor_row(), 23);
+    EXPECT_EQ(h.screen.cursor_col(), 52);
+}
+
+TEST(SetupScreen, NextLabelWaitsForTheAnswer) {
+    SetupRun run("NEW NAME<Enter>");
+    ASSERT_TRUE(run.ran_out);
+    EXPECT_EQ(run.h.text_at(5, 1, 10), " 2. Street");
+    EXPECT_EQ(run.h.text_at(6, 1, 10), std::string(10, ' '));
+    EXPECT_EQ(run.setup().return_name, "NEW NAME");
+}
+
+// Answers typed at one checked item (the items before and after take Enter) and the value it
+// keeps, or "asked again" when the answers ran out at the item.
+struct ItemCase {
+    int item;
+    std::string answers;
+    std::string expected;  // empty: still asking
+};
+
+std::string& value_of(SetupRecord& s, int item) {
+    switch (item) {
+        case 6:
+            return s.print_return_address;
+        case 7:
+            return s.address_line_feeds;
+        case 10:
+            return s.home_record_file;
+        default:
+            return s.laser_printer;
+    }
+}
+
+TEST(SetupScreen, CheckedItems) {
+    const ItemCase cases[] = {
+        {6, "x<Enter> y<Enter>Yes<Enter>", "Y"},
+        {6, "no<Enter>", "N"},
+        {6, "<Enter>", "N"},  // the file holds N
+        {6, "x<Enter>", ""},
+        {6, " y<Enter>", ""},
+        {7, "5<Enter>4.5<Enter>0<Enter>", "0"},
+        {7, "abc<Enter>", "abc"},
+        {7, "-3<Enter>", "-3"},
+        {7, "4<Enter>", "4"},
+        {7, "5<Enter>", ""},
+        {7, "4.5<Enter>", ""},
+        {10, "6<Enter>0<Enter> 1<Enter>3<Enter>", "3"},
+        {10, "<Enter>", "1"},
+        {10, "6<Enter>", ""},
+        {10, " 1<Enter>", ""},
+        {10, "12<Enter>", ""},
+        {11, "maybe<Enter>", "maybe"},
+        {11, "no<Enter>", "N"},
+        {11, "yes<Enter>", "Y"},
+        {11, "<Enter>", "Y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("item " + std::to_string(c.item) + ": " + c.answers);
+        // Enter on the later items, unless the answers leave the item still asking.
+        SetupRun run(enters(c.item - 1) + c.answers +
+                     (c.expected.empty() ? "" : enters(11 - c.item)));
+        ASSERT_TRUE(run.ran_out);  // at the choice, or still at the item
+        int row = c.item + 3;
+        if (c.expected.empty()) {
+            // Still at the item: the next item's label is not drawn yet.
+            EXPECT_EQ(run.h.text_at(row + 1, 1, 3), "   ");
+            EXPECT_EQ(run.h.screen.cursor_row(), row);
+            EXPECT_EQ(run.h.screen.cursor_col(), 43);
+        } else {
+            EXPECT_EQ(run.h.text_at(23, 37, 13), " What Number ");
+            EXPECT_EQ(value_of(run.setup(), c.item), c.expected);
+        }
+    }
+}
+
+TEST(SetupScreen, RejectedAnswersAreBlanked) {
+    {
+        SetupRun run(enters(5) + "xxxxxxxxxxx<Enter>");
+        // 8 spaces from column 43; the rest of the answer stays until it is typed over.
+        EXPECT_EQ(run.h.text_at(9, 43, 11), "        xxx");
+    }
+    {
+        SetupRun run(enters(9) + "777777<Enter>");
+        EXPECT_EQ(run.h.text_at(13, 43, 6), "     7");
+    }
+    {
+        // Item 7 starts again from its label and value, typed over the old answer.
+        SetupRun run(enters(6) + "99<Enter>");
+        EXPECT_EQ(run.h.text_at(10, 1, 40), " 7. Line Feeds between Addresses. 1-4  :");
+        EXPECT_EQ(run.h.text_at(10, 43, 2), "29");
+    }
+}
+
+TEST(SetupScreen, ChoiceAskedAgainUntilOneToFour) {
+    SetupRun run(enters(11) + "0<Enter>");
+    ASSERT_TRUE(run.ran_out);
+    EXPECT_EQ(run.h.text_at(23, 52, 5), "     ");
+    for (const char* answer : {"5", "abc", "-1", "4.5"}) {
+        SetupRun again(enters(11) + answer + "<Enter><Enter>");
+        ASSERT_TRUE(again.ran_out) << answer;
+        EXPECT_EQ(again.h.text_at(23, 37, 13), " What Number ") << answer;
+        EXPECT_EQ(again.h.text_at(4, 1, 8), " 1. Name") << answer;  // no new pass
+    }
+}
+
+TEST(SetupScreen, OtherAcceptedAnswerStartsOverKeepingTheEdits) {
+    for (const char* answer : {"4", "1.5", "2x"}) {
+        SetupRun run("NEW NAME<Enter>" + enters(10) + answer + "<Enter>");
+        ASSERT_TRUE(run.ran_out) << answer;
+        EXPECT_EQ(run.h.text_at(4, 43, 11), "NEW NAME   ") << answer;
+        EXPECT_EQ(run.h.text_at(5, 1, 3), "   ") << answer;  // a fresh pass at item 1
+        EXPECT_EQ(run.saved(), setup_text(odd_values)) << answer;
+    }
+    SetupRun saved("NEW NAME<Enter>" + enters(10) + "4<Enter>" + enters(11) + "1<Enter>");
+    EXPECT_EQ(saved.next, Next::main_menu);
+    EXPECT_EQ(saved.setup().return_name, "NEW NAME");
+    EXPECT_NE(saved.saved().find("\"NEW NAME\"\r\n"), std::string::npos);
+}
+
+TEST(SetupScreen, StartOverDiscardsTheEdits) {
+    SetupRun run("NEW NAME<Enter>" + enters(10) + "2<Enter>");
+    ASSERT_TRUE(run.ran_out);
+    EXPECT_EQ(run.setup().return_name, "ACME SUPPLY");
+    EXPECT_EQ(run.h.text_at(4, 43, 11), "ACME SUPPLY");
+    EXPECT_EQ(run.saved(), setup_text(odd_values));
+}
+
+TEST(SetupScreen, MainMenuLeavesWithoutSaving) {
+    // From the main menu: item 4, record file 3 on item 10, then "3".
+    Harness h;
+    h.run("<Down><Down><Down><Enter>" + enters(9) + "3<Enter><Enter>3<Enter>", Next::main_menu);
+    ASSERT_TRUE(h.keys_ran_out);
+    EXPECT_EQ(h.dir.read("SETUP2.DAT"), testing::standard_setup_text());
+    EXPECT_EQ(h.text_at(20, 34, 13), "Record File 1");
+    EXPECT_EQ(h.program->setup.home_record_file, "1");
+}
+
+TEST(SetupScreen, SaveFromTheMainMenuShowsTheNewRecordFile) {
+    Harness h;
+    h.run("<Down><Down><Down><Enter>" + enters(9) + "3<Enter><Enter>1<Enter>", Next::main_menu);
+    ASSERT_TRUE(h.keys_ran_out);
+    EXPECT_EQ(h.text_at(20, 34, 13), "Record File 3");
+    EXPECT_NE(h.dir.read("SETUP2.DAT").find("\"3\"\r\n\"2\"\r\n\"6\"\r\n"), std::string::npos);
+}
+
+TEST(SetupScreen, LongValueWrapsToTheNextRowButIsTypedOnItsOwn) {
+    std::vector<std::string> file = odd_values;
+    file[0] = std::string(39, 'N');
+    SetupRun run("", file);
+    ASSERT_TRUE(run.ran_out);
+    EXPECT_EQ(run.h.text_at(4, 43, 38), std::string(38, ' '));
+    EXPECT_EQ(run.h.text_at(5, 1, 39), std::string(39, 'N'));
+    EXPECT_EQ(run.h.screen.cursor_row(), 4);
+    EXPECT_EQ(run.h.screen.cursor_col(), 43);
+
+    file[0] = std::string(38, 'N');  // fits exactly
+    SetupRun fits("", file);
+    EXPECT_EQ(fits.h.text_at(4, 43, 38), std::string(38, 'N'));
+}
+
+TEST(SetupScreen, MissingFileAtStartOverIsReported) {
+    Harness h;
+    Program& p = h.start(enters(11) + "2<Enter>");
+    load_setup(p.setup, p.dir);
+    std::filesystem::remove(h.dir.path() / "SETUP2.DAT");
+    try {
+        run_setup_screen(p);
+        FAIL() << "no error";
+    } catch (const BasicError& e) {
+        EXPECT_EQ(e.number, error_number::file_not_found);
+    }
+}
+
+}  // namespace
+}  // namespace quirva
