@@ -443,10 +443,14 @@ TEST_F(Totals, ReturnGoesBackToTheLines) {
     EXPECT_DOUBLE_EQ(doc().ship_hand, 2.0);  // kept for the next pass
 }
 
-TEST_F(Totals, MenuAloneStartsAtItsBar) {
-    start(back);
-    EXPECT_EQ(run_totals_menu(*h.program), Next::document_menu_flush);
+TEST_F(Totals, MenuAloneWorksOutNothing) {
+    start("");
+    three_lines();
+    EXPECT_THROW(run_totals_menu(*h.program), EndOfInput);
+    EXPECT_EQ(h.text_at(21, 5, 9), "  Cont   ");
     EXPECT_EQ(h.text_at(23, 16, 10), "Use cursur");
+    EXPECT_EQ(value(8), spaces(10));
+    EXPECT_DOUBLE_EQ(doc().sub_total, 0.0);
 }
 
 TEST_F(Totals, AskChangeMessage) {
@@ -477,6 +481,32 @@ TEST_F(Totals, ChangeMessageOffersYes) {
     EXPECT_THROW(ask_change_message(*h.program), EndOfInput);
     EXPECT_EQ(h.text_at(21, 5, 25), "CHANGE MESSAGE ?  Y/N : Y");
     EXPECT_EQ(h.screen.cursor_col(), 29);
+}
+
+TEST(TotalsRoad, ReturnAndContinueAgainShowTheSameTotals) {
+    // An invoice: one untaxed line of 1 x 10 and a taxed line of 2 x 10, then " Continue  ",
+    // a discount of .1, " Return  " and " Continue  " once more.
+    const std::string lines =
+        "<Right><Right><Enter>1<Enter>Widget<Enter>10<Enter><Enter>"
+        "2<Enter>Gadget<Enter>10<Enter>Y<Enter>M<Enter>";
+    Harness h;
+    h.run(lines + "<Enter>" + disc + ".1<Enter>", Next::start_invoice);
+    ASSERT_TRUE(h.keys_ran_out);
+    const std::string first[] = {h.text_at(8, 46, 10), h.text_at(10, 46, 10), h.text_at(11, 46, 10),
+                                 h.text_at(14, 46, 10)};
+    EXPECT_EQ(first[0], "     30.00");
+    EXPECT_EQ(first[1], "     27.00");
+    EXPECT_EQ(first[2], "      1.08");
+    EXPECT_EQ(first[3], "     28.08");
+
+    h.run(lines + "<Enter>" + disc + ".1<Enter>" + back + "<Enter>", Next::start_invoice);
+    ASSERT_TRUE(h.keys_ran_out);
+    EXPECT_EQ(h.program->document.revisiting_lines, 0);
+    EXPECT_EQ(h.text_at(8, 46, 10), first[0]);
+    EXPECT_EQ(h.text_at(10, 46, 10), first[1]);
+    EXPECT_EQ(h.text_at(11, 46, 10), first[2]);
+    EXPECT_EQ(h.text_at(14, 46, 10), first[3]);
+    EXPECT_EQ(h.text_at(21, 5, 9), "  Cont   ");
 }
 
 }  // namespace
