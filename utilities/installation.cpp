@@ -1,45 +1,154 @@
 #include "utilities/installation.hpp"
 
+#include <array>
+#include <string_view>
 #include <system_error>
 
+#include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
+#include "records/address_record.hpp"
+#include "setup/setup_record.hpp"
+#include "utilities/embedded_data.hpp"
 
 namespace quirva {
 
 namespace {
 
-struct DefaultFile {
+namespace fs = std::filesystem;
+
+// The files of every data directory, in the order they are reported.
+constexpr std::array<const char*, 7> default_file_names = {
+    "INST.DAT", "SETUP2.DAT", "MANUAL2.DAT", "ORDER2", "PRTC2.DAT", "DESC.DAT", "UNIT.DAT"};
+
+struct SampleCustomer {
+    const char* code;
     const char* name;
-    std::string content;
+    const char* addr;
+    const char* city;
+    const char* opt;  // empty: a three-line address, the ZIP printed after the city
+    const char* zip;  // five digits, then the four-digit extension or four spaces
 };
 
-std::vector<DefaultFile> default_files() {
-    return {
-        {"INST.DAT", "14,7,15,4,15,1,11,1\r\n"},
-        {"SETUP2.DAT",
-         "\"YOUR BUSINESS NAME\"\r\n\"123 MAIN STREET\"\r\n\"ANYTOWN, ST 12345\"\r\n\"\"\r\n"
-         "\".06\"\r\n\"Y\"\r\n\"\"\r\n\"NET 30\"\r\n\"01-01-2027\"\r\n\"5\"\r\n\"1001\"\r\n"
-         "\"N\"\r\n\"Y\"\r\n\"1\"\r\n\"2\"\r\n\"6\"\r\n\"1\"\r\n\"30\"\r\n"},
-    };
+// Three- and four-line addresses, ZIP codes with and without extension (0001 too, which a
+// three-line address prints and a four-line one leaves off), two codes that a search for
+// SM finds.
+constexpr std::array<SampleCustomer, 12> sample_customers = {{
+    {"SMITH01", "JOHN SMITH", "12 OAK LANE", "SPRINGFIELD, IL", "", "62701    "},
+    {"ANDERSON01", "ANDERSON HARDWARE", "ATTN: ACCOUNTS PAYABLE", "400 ELM STREET", "DECATUR, IL",
+     "625231234"},
+    {"BAKER01", "MARY BAKER", "77 WILLOW COURT", "PEORIA, IL", "", "616025521"},
+    {"CARTER01", "CARTER & SONS PLUMBING", "1500 INDUSTRIAL DRIVE", "SUITE 12", "BLOOMINGTON, IL",
+     "61701    "},
+    {"DAVIS01", "DR. ELLEN DAVIS", "9 MEDICAL PLAZA", "CHAMPAIGN, IL", "", "618204410"},
+    {"EVANS01", "EVANS FARM SUPPLY", "RURAL ROUTE 2", "BOX 118", "MAHOMET, IL", "61853    "},
+    {"FOSTER01", "ROBERT FOSTER", "230 LAKE SHORE DRIVE", "CHICAGO, IL", "", "60611    "},
+    {"GARCIA01", "GARCIA BAKERY", "58 MARKET SQUARE", "AURORA, IL", "", "605050001"},
+    {"HUGHES01", "HUGHES INSURANCE AGENCY", "ATTN: LINDA HUGHES", "812 MAIN STREET", "JOLIET, IL",
+     "604320001"},
+    {"IVERSON01", "KARL IVERSON", "4 PINE RIDGE", "ROCKFORD, IL", "", "61107    "},
+    {"JOHNSON01", "JOHNSON OFFICE SUPPLY", "2100 COMMERCE PARKWAY", "BUILDING C", "NAPERVILLE, IL",
+     "605633300"},
+    {"SMITH02", "SMITH TRUCKING CO.", "16 FREIGHT ROAD", "CAIRO, IL", "", "62914    "},
+}};
+
+std::string_view delivered(std::string_view folder, std::string_view name) {
+    std::optional<std::string_view> content = embedded_data(folder, name);
+    if (!content) {
+        throw BasicError{error_number::file_not_found,
+                         std::string(name) + " is not built into this program"};
+    }
+    return *content;
+}
+
+// Today in the form the entry screen suggests for the date, such as Feb 14 1991.
+std::string todays_date_text() {
+    static constexpr std::array<const char*, 12> months = {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::string today = SystemClock().today();  // MM-DD-YYYY
+    int month = std::stoi(today.substr(0, 2));
+    int day = std::stoi(today.substr(3, 2));
+    return std::string(months[static_cast<std::size_t>(month - 1)]) + " " + std::to_string(day) +
+           " " + today.substr(6);
+}
+
+// The delivered settings with today's date as the date of the first document.
+std::string default_setup_text() {
+    ValueReader reader(std::string(delivered("defaults", setup_file_name)), setup_file_name);
+    SetupRecord setup;
+    for (std::string* value : setup.values()) *value = reader.read_value();
+    setup.saved_date = todays_date_text();
+    return setup_file_text(setup);
+}
+
+// Anything at that path, a dangling link included, counts as there.
+bool present(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+[[noreturn]] void fail(const std::error_code& ec, const fs::path& path) {
+    throw BasicError{error_number_for_errno(ec.value()), path.string() + ": " + ec.message()};
+}
+
+void place_address_records_link(const fs::path& dir, const fs::path& program, InitReport& report) {
+    fs::path link = dir / address_records_link_name;
+    if (present(link)) {
+        report.kept.emplace_back(address_records_link_name);
+        return;
+    }
+    std::error_code ec;
+    fs::path target = program;
+    if (target.empty()) {
+        target = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) fail(ec, "/proc/self/exe");
+    }
+    target = fs::absolute(target, ec);
+    if (ec) fail(ec, program);
+    fs::create_symlink(target, link, ec);
+    if (ec) fail(ec, link);
+    report.created.emplace_back(address_records_link_name);
 }
 
 }  // namespace
 
-InitReport init_data_directory(const std::filesystem::path& dir, bool /*demo*/) {
+std::string demo_customer_file() {
+    std::string bytes;
+    for (const SampleCustomer& c : sample_customers) {
+        AddressRecord record{c.code, c.name, c.addr, c.city, c.opt, c.zip};
+        RecordFile::Record raw = record.to_bytes();
+        bytes.append(reinterpret_cast<const char*>(raw.data()), raw.size());
+    }
+    return bytes;
+}
+
+InitReport init_data_directory(const fs::path& dir, bool demo, const fs::path& program) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw BasicError{error_number_for_errno(ec.value()), dir.string() + ": " + ec.message()};
+    fs::create_directories(dir, ec);
+    if (ec) fail(ec, dir);
+    if (!fs::is_directory(dir, ec)) {
+        throw BasicError{error_number::file_not_found, dir.string() + " is not a directory"};
+    }
     DataDirectory data(dir);
     InitReport report;
-    for (const DefaultFile& f : default_files()) {
-        if (std::filesystem::exists(data.path(f.name))) {
-            report.kept.emplace_back(f.name);
-            continue;
+    auto place = [&](const std::string& name, auto&& content) {
+        if (present(data.path(name))) {
+            report.kept.push_back(name);
+            return;
         }
-        data.replace(f.name, f.content);
-        report.created.emplace_back(f.name);
+        data.replace(name, content());
+        report.created.push_back(name);
+    };
+    for (const char* name : default_file_names) {
+        std::string file = name;
+        bool sample = demo && (file == "DESC.DAT" || file == "UNIT.DAT");
+        place(file, [&]() -> std::string {
+            if (file == setup_file_name) return default_setup_text();
+            return std::string(delivered(sample ? "demo" : "defaults", file));
+        });
     }
+    if (demo) place("CUST1", [] { return demo_customer_file(); });
+    place_address_records_link(dir, program, report);
     return report;
 }
 

@@ -1,0 +1,131 @@
+#include "utilities/printer_commands.hpp"
+
+#include <cstdint>
+
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "basic/typed_answer.hpp"
+#include "frame/bar_menu.hpp"
+#include "platform/error.hpp"
+#include "platform/files.hpp"
+#include "utilities/utility_screens.hpp"
+
+namespace quirva {
+
+namespace {
+
+const std::array<double, 9>& codes_of(const PrinterCommandSet& set, CommandHalf half) {
+    return half == CommandHalf::on ? set.on_codes : set.off_codes;
+}
+
+}  // namespace
+
+std::string printer_commands_file_text(const PrinterCommandSet& set) {
+    std::string text;
+    for (double code : set.on_codes) text += number_print(code) + "\r\n";
+    for (double code : set.off_codes) text += number_print(code) + "\r\n";
+    return text;
+}
+
+void load_printer_commands(Program& p) {
+    ValueReader file = ValueReader::open(p.dir, printer_commands_file_name);
+    for (double& code : p.printer_commands.on_codes) code = file.read_number();
+    for (double& code : p.printer_commands.off_codes) code = file.read_number();
+}
+
+void send_printer_commands(Program& p, CommandHalf half) {
+    for (double code : codes_of(p.printer_commands, half)) {
+        long byte = whole_number(code);
+        if (byte < 0 || byte > 255) {
+            throw BasicError{error_number::illegal_function_call,
+                             "printer code" + number_text(code) + " is outside 0 to 255"};
+        }
+        p.printer.send(static_cast<std::uint8_t>(byte));
+    }
+    p.printer.end_line();
+}
+
+void show_printer_commands(Program& p, CommandHalf half) {
+    const bool on = half == CommandHalf::on;
+    const auto& codes = codes_of(p.printer_commands, half);
+    std::string line = on ? "ON: " : "OFF: ";
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        // The ON line sets its first four codes a little apart from the other five.
+        if (i > 0) line += (on && i == 4) ? "  " : " ";
+        line += number_print(codes[i]);
+    }
+    p.write_at(on ? 8 : 10, 3, line);
+}
+
+void enter_printer_commands(Program& p) {
+    // The codes are gathered first and PRTC2.DAT replaced only when all 18 are typed, so an
+    // error or an interruption while typing leaves the old file whole.
+    PrinterCommandSet entered;
+    int on_column = 33;
+    int off_column = 33;
+    for (std::size_t i = 0; i < 18; ++i) {
+        std::string typed;
+        if (i < 9) {
+            p.write_at(8, 3, "Enter ON commands (9 codes) :");
+            p.write_at(12, 3, "Press <ENTER> key after each code.");
+            p.screen.locate(8, on_column);
+            typed = read_line(p.screen, p.keys);
+            on_column += 5;
+            entered.on_codes[i] = numeric_value(typed);
+        } else {
+            p.blank(12, 3, 50);
+            p.write_at(10, 3, "Enter Off commands (9 codes):");
+            p.screen.locate(10, off_column);
+            typed = read_line(p.screen, p.keys);
+            off_column += 5;
+            entered.off_codes[i - 9] = numeric_value(typed);
+        }
+    }
+    p.dir.replace(printer_commands_file_name, printer_commands_file_text(entered));
+    p.printer_commands = entered;
+    p.write_at(12, 3, "     Commands are saved!");
+}
+
+Next run_printer_commands_screen(Program& p) {
+    p.text_colours();
+    const BarMenu menu{
+        {"    ON Command    ", "   OFF Command    ", "  ENTER Commands  ", "    Main Menu     "},
+        18,
+        4,
+        80,
+        19};
+    for (;;) {
+        p.write_at(23, 4, "Printer Must Be Turned On!");
+        switch (run_bar_menu(p, menu)) {
+            case 1:
+                p.blank(8, 3, 76);
+                p.blank(10, 3, 76);
+                load_printer_commands(p);
+                send_printer_commands(p, CommandHalf::on);
+                show_printer_commands(p, CommandHalf::on);
+                p.write_at(12, 3,
+                           "ON Command Sent To Printer!  Please align paper in printer!     ");
+                break;
+            case 2:
+                p.blank(8, 3, 76);
+                p.blank(10, 3, 76);
+                load_printer_commands(p);
+                send_printer_commands(p, CommandHalf::off);
+                show_printer_commands(p, CommandHalf::off);
+                p.write_at(12, 3,
+                           "OFF Command Sent To Printer! Please align paper in printer!     ");
+                break;
+            case 3:
+                p.blank(12, 3, 75);
+                p.blank(8, 3, 76);
+                p.blank(10, 3, 76);
+                enter_printer_commands(p);
+                break;
+            default:
+                p.clear_screen();
+                return Next::main_menu;
+        }
+    }
+}
+
+}  // namespace quirva
