@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/program.hpp"
+#include "catalogue/catalogue_file.hpp"
+#include "catalogue/catalogue_screen.hpp"
+#include "platform/error.hpp"
+#include "tests/test_support.hpp"
+
+namespace quirva {
+namespace {
+
+using testing::Harness;
+
+constexpr std::uint8_t text_attr = 0x1f;  // 15 on 1, the standard INST.DAT
+
+std::string lines_of(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::vector<std::string> numbered(const std::string& stem) {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 17; ++k) lines.push_back(stem + std::to_string(k));
+    return lines;
+}
+
+void write_plain_catalogue(Harness& h) {
+    h.dir.write(description_file_name, lines_of(numbered("Desc")));
+    h.dir.write(price_file_name, lines_of(numbered("")));
+}
+
+// Keys that answer entries 1 to 17: `answers` for entry k (description, price), Enter alone
+// for the others.
+std::string entry_keys(int k = 0, const std::string& description = "",
+                       const std::string& price = "") {
+    std::string keys = "<Enter>";  // " ENTER Description "
+    for (int i = 1; i <= 17; ++i) {
+        keys += i == k ? description + "<Enter>" + price + "<Enter>" : "<Enter><Enter>";
+    }
+    return keys;
+}
+
+DescriptionCatalogue read_back(const Harness& h) {
+    return read_catalogue(DataDirectory(h.dir.path()));
+}
+
+std::vector<std::string> values_of(const std::string& content, int count) {
+    CatalogueValues values(content, "TEST.DAT");
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(values.next());
+    return out;
+}
+
+TEST(CatalogueFile, ReadsValuesAsTheFormatSays) {
+    struct Case {
+        std::string content;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"Widget\r\nGear\r\n", {"Widget", "Gear"}},
+        {" \r\n\r\nX\r\n", {"", "", "X"}},        // a single space and an empty line
+        {"   Gear  \r\nX\r\n", {"Gear  ", "X"}},  // leading spaces go, trailing stay
+        {"a,b\r\nc\r\n", {"a", "b", "c"}},        // a comma ends a value
+        {"\"a, b\"\r\nc\r\n", {"a, b", "c"}},     // quoted: up to the next quote
+        {"\"a b\" \t\r\nc\r\n", {"a b", "c"}},    // spaces and tabs after it skipped
+        {"\"abc\"def\r\n", {"abc", "def"}},       // other text after it is a new value
+        {"ab\"c\r\nd\r\n", {"ab\"c", "d"}},       // a quote inside is kept
+        {"one\ntwo\rthree\r\n", {"one", "two", "three"}},
+        {"last", {"last"}},  // no line end at the very end
+        {std::string(300, 'x') + "\r\ny\r\n", {std::string(255, 'x'), "y"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(values_of(c.content, static_cast<int>(c.values.size())), c.values) << c.content;
+    }
+    CatalogueValues two("a\r\nb\r\n", "TEST.DAT");
+    two.next();
+    two.next();
+    try {
+        two.next();
+        FAIL() << "read past the end";
+    } catch (const BasicError& e) {
+        EXPECT_EQ(e.number, error_number::input_past_end);
+    }
+}
+
+TEST(CatalogueFile, WrittenEntriesReadBackAsStored) {
+    struct Case {
+        std::string typed;
+        std::string stored;  // kept in the catalogue
+        std::string line;    // written to the file
+        std::string back;    // read from the file
+    } cases[] = {
+        {"", " ", " ", ""},
+        {"Widget", "Widget", "Widget", "Widget"},
+        {"  Widget", "  Widget", "  Widget", "Widget"},  // the format drops leading spaces
+        {"12.50", "12.50", "12.50", "12.50"},
+        {"Nuts, bolts", "Nuts, bolts", "\"Nuts, bolts\"", "Nuts, bolts"},
+        {"1,000", "1,000", "\"1,000\"", "1,000"},
+        {" a, b ", " a, b ", "\" a, b \"", " a, b "},
+        {",", ",", "\",\"", ","},
+        {"\"Quoted", "'Quoted", "'Quoted", "'Quoted"},
+        {"  \"Quoted\"", "  'Quoted'", "  'Quoted'", "'Quoted'"},
+        {"6\" pipe, steel", "6' pipe, steel", "\"6' pipe, steel\"", "6' pipe, steel"},
+        {"say \"hi\"", "say \"hi\"", "say \"hi\"", "say \"hi\""},  // reads back as it is
+    };
+    for (const auto& c : cases) {
+        std::string stored = storable_entry(c.typed);
+        EXPECT_EQ(stored, c.stored) << c.typed;
+        EXPECT_EQ(entry_line(stored), c.line) << c.typed;
+        // In the middle of a file the entry stays one value.
+        EXPECT_EQ(values_of("before\r\n" + entry_line(stored) + "\r\nafter\r\n", 3),
+                  (std::vector<std::string>{"before", c.back, "after"}))
+            << c.typed;
+        // Stored again after reading back, it does not change any more.
+        EXPECT_EQ(entry_line(storable_entry(c.back)), c.back.empty() ? " " : entry_line(c.back))
+            << c.typed;
+    }
+}
+
+TEST(CatalogueScreen, OpeningTextsAndMenu) {
+    Harness h;
+    h.run("", Next::descriptions_screen);
+    EXPECT_EQ(h.text_at(6, 5, 17), "DESCRIPTION AREA!");
+    EXPECT_EQ(h.text_at(8, 5, 37), "Enter and Save Up To 17 Descriptions.");
+    EXPECT_EQ(h.text_at(9, 5, 45), "Use Cursor Key To Select And Press ENTER Key.");
+    EXPECT_EQ(h.text_at(19, 4, 19), " ENTER Description ");
+    EXPECT_EQ(h.text_at(19, 32, 19), " VIEW Descriptions ");
+    EXPECT_EQ(h.text_at(19, 60, 19), "      MENU         ");
+    EXPECT_EQ(h.attr_at(6, 5), text_attr);
+
+    Harness menu;
+    menu.run("<Left><Enter>", Next::descriptions_screen);
+    EXPECT_NE(menu.row(6).find(" THE QUIRVA PROGRAM "), std::string::npos);
+}
+
+TEST(CatalogueScreen, ViewShowsTheEntriesInTheirColumns) {
+    Harness h;
+    write_plain_catalogue(h);
+    h.run("<Right><Enter>", Next::descriptions_screen);
+    EXPECT_EQ(h.text_at(1, 1, 12), "   1 .Desc1 ");  // the text from column 7
+    EXPECT_EQ(h.text_at(9, 3, 10), " 9 .Desc9 ");
+    EXPECT_EQ(h.text_at(10, 1, 14), "   10 .Desc10 ");  // from column 8
+    EXPECT_EQ(h.text_at(17, 3, 12), " 17 .Desc17 ");
+    EXPECT_EQ(h.text_at(10, 50, 15), "Unit Price: 10 ");    // the price from column 62
+    EXPECT_EQ(h.text_at(6, 12, 10), std::string(10, ' '));  // the opening texts are gone
+    EXPECT_EQ(h.attr_at(10, 8), text_attr);
+}
+
+TEST(CatalogueScreen, EnterAloneEverywhereKeepsAllEntries) {
+    Harness h;
+    std::vector<std::string> descriptions = numbered("Desc");
+    descriptions[1] = " ";                // empty
+    descriptions[2] = "";                 // empty, written as a single space
+    descriptions[3] = "\"Bolts, 10mm\"";  // stays quoted
+    std::vector<std::string> prices = numbered("");
+    prices[4] = "12.50";
+    prices[5] = " ";
+    h.dir.write(description_file_name, lines_of(descriptions));
+    h.dir.write(price_file_name, lines_of(prices));
+    DescriptionCatalogue before = read_back(h);
+
+    h.run(entry_keys(), Next::descriptions_screen);
+    EXPECT_TRUE(h.keys_ran_out);
+    descriptions[2] = " ";
+    EXPECT_EQ(h.dir.read(description_file_name), lines_of(descriptions));
+    EXPECT_EQ(h.dir.read(price_file_name), lines_of(prices));
+    DescriptionCatalogue after = read_back(h);
+    EXPECT_EQ(after.catalogue_description, before.catalogue_description);
+    EXPECT_EQ(after.catalogue_price, before.catalogue_price);
+    EXPECT_EQ(h.text_at(21, 3, 20), " Descriptions Saved!");
+    for (int row = 1; row <= 17; ++row) EXPECT_EQ(h.text_at(row, 46, 1), "\xBA") << row;
+    EXPECT_EQ(h.text_at(18, 1, 75), std::string(75, ' '));
+    EXPECT_EQ(h.text_at(19, 4, 19), " ENTER Description ");  // the menu again
+}
+
+TEST(CatalogueScreen, TypedEntriesAreStoredAndReadBackInStep) {
+    struct Case {
+        int k;
+        std::string description, price;
+        std::string description_line, price_line;
+        std::string description_back, price_back;
+    } cases[] = {
+        {1, " ", "", " ", "1", "", "1"},  // a single space: an empty entry
+        {2, "   Gear", "3", "   Gear", "3", "Gear", "3"},
+        {5, "Washer", "12.50", "Washer", "12.50", "Washer", "12.50"},
+        {3, "Nuts, bolts", "1,000", "\"Nuts, bolts\"", "\"1,000\"", "Nuts, bolts", "1,000"},
+        {4, "\"Quoted", "\"9", "'Quoted", "'9", "'Quoted", "'9"},
+        {16, "6\" pipe, steel", "", "\"6' pipe, steel\"", "16", "6' pipe, steel", "16"},
+        {17, "a,b,c", "x,", "\"a,b,c\"", "\"x,\"", "a,b,c", "x,"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        write_plain_catalogue(h);
+        h.run(entry_keys(c.k, c.description, c.price), Next::descriptions_screen);
+        std::vector<std::string> descriptions = numbered("Desc");
+        std::vector<std::string> prices = numbered("");
+        auto i = static_cast<std::size_t>(c.k - 1);
+        descriptions[i] = c.description_line;
+        prices[i] = c.price_line;
+        EXPECT_EQ(h.dir.read(description_file_name), lines_of(descriptions)) << c.k;
+        EXPECT_EQ(h.dir.read(price_file_name), lines_of(prices)) << c.k;
+        // All 17 read back in their places; the entry itself as stored.
+        DescriptionCatalogue back = read_back(h);
+        for (std::size_t j = 0; j < 17; ++j) {
+            std::string number = std::to_string(j + 1);
+            EXPECT_EQ(back.catalogue_description[j], j == i ? c.description_back : "Desc" + number)
+                << c.k << " entry " << j + 1;
+            EXPECT_EQ(back.catalogue_price[j], j == i ? c.price_back : number)
+                << c.k << " entry " << j + 1;
+        }
+        ASSERT_NE(h.program, nullptr);
+        EXPECT_EQ(
+            h.program->catalogue.catalogue_description[i],
+            storable_entry(c.description.empty() ? "Desc" + std::to_string(c.k) : c.description));
+    }
+}
+
+TEST(CatalogueScreen, EntryScreenAndPriceShownAsText) {
+    Harness h;
+    write_plain_catalogue(h);
+    h.run("<Enter>Bolt<Enter>12.50<Enter>", Next::descriptions_screen);
+    EXPECT_EQ(h.text_at(18, 3, 29), "Enter up to 17 descriptions :");
+    EXPECT_EQ(h.text_at(19, 3, 36), "Press <ENTER> key after description.");
+    EXPECT_EQ(h.text_at(1, 3, 9), " 1 .Bolt1");  // typed over the old text
+    EXPECT_EQ(h.text_at(1, 50, 17), "Unit Price: 12.50");
+    EXPECT_EQ(h.text_at(2, 46, 1), "\xBA");
+    EXPECT_EQ(h.screen.cursor_row(), 2);
+    EXPECT_EQ(h.screen.cursor_col(), 7);
+
+    Harness view;
+    write_plain_catalogue(view);
+    view.run(entry_keys(5, "", "12.50") + "<Right><Enter>", Next::descriptions_screen);
+    EXPECT_EQ(view.text_at(5, 50, 18), "Unit Price: 12.50 ");
+}
+
+TEST(CatalogueScreen, InterruptedEntryLeavesTheFilesAsTheyWere) {
+    Harness h;
+    // Not as this program would write them, so any rewrite would show.
+    std::string descriptions = "  Widget\nGear,Extra\n" + lines_of(numbered("D"));
+    std::string prices = lines_of(numbered("  "));
+    h.dir.write(description_file_name, descriptions);
+    h.dir.write(price_file_name, prices);
+    for (int answered : {0, 1, 16, 33}) {
+        std::string keys = "<Enter>";
+        for (int i = 0; i < answered; ++i) keys += "New<Enter>";
+        h.run(keys + "Half", Next::descriptions_screen);
+        EXPECT_TRUE(h.keys_ran_out);
+        EXPECT_EQ(h.dir.read(description_file_name), descriptions) << answered;
+        EXPECT_EQ(h.dir.read(price_file_name), prices) << answered;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(h.dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(CatalogueScreen, MissingOrShortFilesAreErrorsAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        bool write_descriptions;
+        std::string prices;  // "" for no UNIT.DAT
+        const char* keys;
+        const char* report;
+    } cases[] = {
+        {"enter, no UNIT.DAT", true, "", "<Enter>", "ERROR  53 "},
+        {"view, no UNIT.DAT", true, "", "<Right><Enter>", "ERROR  53 "},
+        {"enter, no DESC.DAT", false, lines_of(numbered("")), "<Enter>", "ERROR  53 "},
+        {"enter, 16 prices", true, lines_of(std::vector<std::string>(16, "1")), "<Enter>",
+         "ERROR  62 "},
+        {"enter, empty UNIT.DAT", true, " ", "<Enter>", "ERROR  62 "},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        std::string descriptions = lines_of(numbered("Desc"));
+        if (c.write_descriptions) h.dir.write(description_file_name, descriptions);
+        if (!c.prices.empty()) h.dir.write(price_file_name, c.prices);
+        h.run(c.keys, Next::descriptions_screen);  // the keys run out at the report
+        EXPECT_NE(h.row(21).find(c.report), std::string::npos) << c.name << ": " << h.row(21);
+        EXPECT_EQ(h.dir.exists(description_file_name), c.write_descriptions) << c.name;
+        if (c.write_descriptions) {
+            EXPECT_EQ(h.dir.read(description_file_name), descriptions) << c.name;
+        }
+        EXPECT_EQ(h.dir.exists(price_file_name), !c.prices.empty()) << c.name;
+        if (!c.prices.empty()) {
+            EXPECT_EQ(h.dir.read(price_file_name), c.prices) << c.name;
+        }
+    }
+}
+
+TEST(CatalogueScreen, LoadLeavesTheCatalogueAsItWasOnAnError) {
+    Harness h;
+    h.dir.write(description_file_name, lines_of(numbered("Desc")));
+    h.dir.write(price_file_name, "1\r\n2\r\n");
+    Program& p = h.start("");
+    p.catalogue.catalogue_description[0] = "OLD";
+    EXPECT_THROW(load_catalogue(p), BasicError);
+    EXPECT_EQ(p.catalogue.catalogue_description[0], "OLD");
+}
+
+}  // namespace
+}  // namespace quirva
