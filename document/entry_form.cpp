@@ -158,7 +158,9 @@ void enter_header(Program& p) {
                           d.number_text.find_first_not_of(' ') == std::string::npos;
         if (few_spaces) {
             // One to five spaces: this document has no number; the setup keeps its own.
+            // The old number is taken off the screen too.
             d.number_text.clear();
+            p.blank(2, 36, 9);
         } else {
             if (d.number_text.empty()) d.number_text = setup.document_number;
             p.blank(2, 36, 8);

@@ -274,8 +274,10 @@ Next enter_line_items(Program& p) {
                     break;
                 }
                 if (line.tax_flag == "C" || line.tax_flag == "c") {
+                    // The flag is taken off; so is the typed C on the screen.
                     line.tax_flag.clear();
                     line.kept_tax_flag.clear();
+                    p.write_at(row, 64, " ");
                     step = Step::extension;
                     break;
                 }
