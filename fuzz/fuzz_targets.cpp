@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -166,7 +168,13 @@ int key_script(const std::uint8_t* data, std::size_t size) {
 int utf8_input(const std::uint8_t* data, std::size_t size) {
     std::string text = bytes(data, size);
     auto converted = utf8_to_cp437(text);
-    if (converted) {
+    // Control characters pass through as they are and show as the screen's symbols, which
+    // are not taken back; the round trip holds for everything else.
+    bool has_control = converted && std::any_of(converted->begin(), converted->end(), [](char c) {
+                           auto b = static_cast<unsigned char>(c);
+                           return b < 32 || b == 127;
+                       });
+    if (converted && !has_control) {
         // Whatever converts comes back as the same text.
         std::string again = cp437_to_utf8(*converted);
         auto twice = utf8_to_cp437(again);
