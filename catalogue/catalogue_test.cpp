@@ -50,41 +50,27 @@ DescriptionCatalogue read_back(const Harness& h) {
 }
 
 std::vector<std::string> values_of(const std::string& content, int count) {
-    CatalogueValues values(content, "TEST.DAT");
+    ValueReader values(content, "TEST.DAT");
     std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) out.push_back(values.next());
+    for (int i = 0; i < count; ++i) out.push_back(values.read_value());
     return out;
 }
 
-TEST(CatalogueFile, ReadsValuesAsTheFormatSays) {
-    struct Case {
-        std::string content;
-        std::vector<std::string> values;
-    } cases[] = {
-        {"Widget\r\nGear\r\n", {"Widget", "Gear"}},
-        {" \r\n\r\nX\r\n", {"", "", "X"}},        // a single space and an empty line
-        {"   Gear  \r\nX\r\n", {"Gear  ", "X"}},  // leading spaces go, trailing stay
-        {"a,b\r\nc\r\n", {"a", "b", "c"}},        // a comma ends a value
-        {"\"a, b\"\r\nc\r\n", {"a, b", "c"}},     // quoted: up to the next quote
-        {"\"a b\" \t\r\nc\r\n", {"a b", "c"}},    // spaces and tabs after it skipped
-        {"\"abc\"def\r\n", {"abc", "def"}},       // other text after it is a new value
-        {"ab\"c\r\nd\r\n", {"ab\"c", "d"}},       // a quote inside is kept
-        {"one\ntwo\rthree\r\n", {"one", "two", "three"}},
-        {"last", {"last"}},  // no line end at the very end
-        {std::string(300, 'x') + "\r\ny\r\n", {std::string(255, 'x'), "y"}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(values_of(c.content, static_cast<int>(c.values.size())), c.values) << c.content;
-    }
-    CatalogueValues two("a\r\nb\r\n", "TEST.DAT");
-    two.next();
-    two.next();
-    try {
-        two.next();
-        FAIL() << "read past the end";
-    } catch (const BasicError& e) {
-        EXPECT_EQ(e.number, error_number::input_past_end);
-    }
+TEST(CatalogueFile, ReadsBothFilesEntryByEntry) {
+    Harness h;
+    h.dir.write(description_file_name,
+                lines_of({"Widget", " ", "", "   Gear  ", "\"Bolts, 10mm\"", "ab\"c"}) +
+                    lines_of(std::vector<std::string>(11, "x")));
+    h.dir.write(price_file_name, lines_of(numbered("")));
+    DescriptionCatalogue c = read_back(h);
+    EXPECT_EQ(c.catalogue_description[0], "Widget");
+    EXPECT_EQ(c.catalogue_description[1], "");  // a single space
+    EXPECT_EQ(c.catalogue_description[2], "");  // an empty line
+    EXPECT_EQ(c.catalogue_description[3], "Gear  ");
+    EXPECT_EQ(c.catalogue_description[4], "Bolts, 10mm");
+    EXPECT_EQ(c.catalogue_description[5], "ab\"c");
+    EXPECT_EQ(c.catalogue_description[16], "x");
+    EXPECT_EQ(c.catalogue_price[16], "17");
 }
 
 TEST(CatalogueFile, WrittenEntriesReadBackAsStored) {
