@@ -1,0 +1,184 @@
+// The print run: the copies and pages questions, the copies of a document with the
+// separator that suits the printer, and the copies of a series document for one record.
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "basic/typed_answer.hpp"
+#include "document/document_screens.hpp"
+#include "frame/screen_areas.hpp"
+#include "printing/printed_form.hpp"
+#include "printing/printing_screens.hpp"
+#include "records/record_screens.hpp"
+
+namespace quirva {
+
+namespace {
+
+// A print abandoned by a printer error leaves the channel's column count somewhere in a
+// line. The next print then starts from a fresh count, so that it comes out exactly as it
+// would on a printer that never failed.
+class FreshCountIfAbandoned {
+  public:
+    explicit FreshCountIfAbandoned(PrinterChannel& printer)
+        : printer_(printer), failures_(std::uncaught_exceptions()) {}
+    ~FreshCountIfAbandoned() {
+        if (std::uncaught_exceptions() > failures_) printer_.reset_position();
+    }
+    FreshCountIfAbandoned(const FreshCountIfAbandoned&) = delete;
+    FreshCountIfAbandoned& operator=(const FreshCountIfAbandoned&) = delete;
+
+  private:
+    PrinterChannel& printer_;
+    int failures_;
+};
+
+// "INVOICE-1001", "STATEMENT", "PURCHASE-ORDER-1002": for ports that keep one file per job.
+std::string job_name(const Program& p) {
+    const Document& d = p.document;
+    std::string name = d.is_statement()        ? "STATEMENT"
+                       : d.is_purchase_order() ? "PURCHASE-ORDER"
+                                               : "INVOICE";
+    if (!d.is_statement() && !d.number_text.empty()) {
+        name += "-" + number_text(numeric_value(p.setup.document_number)).substr(1);
+    }
+    return name;
+}
+
+void print_one_copy_body(Program& p) {
+    print_ship_to_and_columns(p);
+    print_line_items(p);
+    print_totals_block(p);
+    print_foot(p);
+}
+
+// After each copy: a form feed on a laser printer, otherwise empty lines up to the next
+// form of a continuous feed.
+void print_document_separator(Program& p) {
+    if (p.setup.laser_printer == "Y") {
+        p.printer.send(12);
+        return;
+    }
+    double line_feeds = numeric_value(p.setup.document_line_feeds);
+    for (double i = 1; i <= line_feeds; ++i) p.printer.end_line();
+}
+
+// A whole number of copies or pages: 2.5 copies are two copies, as the print loop counts
+// them, so the counters of a multi-page run always reach their ends.
+double whole_count(const std::string& answer) {
+    return std::trunc(numeric_value(answer));
+}
+
+}  // namespace
+
+Next run_copies_and_pages(Program& program) {
+    Program& p = program;
+    Document& d = p.document;
+    if (d.pages_left > 0) {
+        // A later page of a running multi-page run keeps the first page's copies.
+        d.copies_text = d.last_copies_text;
+        clear_message_area(p);
+        return Next::print_menu;
+    }
+    for (;;) {
+        p.text_colours();
+        p.blank(21, 10, 60);
+        p.blank(23, 10, 62);
+        p.write_at(21, 41, "1");
+        p.highlight_colours();
+        p.write_at(21, 20, " HOW MANY COPIES ? ");
+        p.text_colours();
+        for (;;) {
+            p.screen.locate(21, 41);
+            d.copies_text = read_line(p.screen, p.keys);
+            d.copies_left = whole_count(d.copies_text);
+            p.highlight_colours();
+            p.write_at(22, 20, " HOW MANY PAGES ?  ");
+            p.text_colours();
+            p.write_at(22, 55, " \\ = Change Copies ");
+            p.write_at(22, 41, "1");
+            p.screen.locate(22, 41);
+            d.pages_text = read_line(p.screen, p.keys);
+            d.page_footer_wanted = 0;
+            if (d.pages_text != "\\") break;
+        }
+        if (d.pages_text.empty()) d.pages_text = "1";
+        if (d.copies_text.empty()) d.copies_text = "1";
+        if (numeric_value(d.copies_text) >= 1 && numeric_value(d.pages_text) >= 1) break;
+    }
+    double copies = whole_count(d.copies_text);
+    double pages = whole_count(d.pages_text);
+    if (pages > 1) {
+        d.pages_left = pages;
+        d.page_number = 1;
+        d.page_count = static_cast<int>(std::fmin(pages, 1e9));
+        d.page_footer_wanted = 1;
+        d.multi_page_run = 1;
+        d.page_copies_left = copies;
+        d.run_sheets = pages * copies;
+        d.sheets_before_last_page = d.run_sheets - copies;
+    }
+    // With several copies the number moves on when the operator leaves the after-print
+    // menu, so that every copy carries the same number.
+    if (copies > 1) d.advance_number_later = "Y";
+    d.last_copies_text = d.copies_text;
+    clear_message_area(p);
+    return Next::print_menu;
+}
+
+Next run_print_document(Program& program) {
+    Program& p = program;
+    Document& d = p.document;
+    FreshCountIfAbandoned fresh_count(p.printer);
+    p.printer.port().name_job(job_name(p));
+    double copies = numeric_value(d.copies_text);
+    for (double copy = 1; copy <= copies; ++copy) {
+        d.left_margin = numeric_value(p.setup.left_margin);
+        print_document_top(p);
+        print_one_copy_body(p);
+        if (d.advance_number_later != "Y") advance_document_number(p);
+        print_document_separator(p);
+    }
+    return Next::after_print_menu;
+}
+
+void ask_copies_of_each(Program& program) {
+    Program& p = program;
+    Document& d = p.document;
+    clear_message_area(p);
+    p.write_at(21, 38, "1");
+    p.highlight_colours();
+    p.write_at(21, 11, "How Many Copies of Each ? ");
+    p.text_colours();
+    p.screen.locate(21, 38);
+    d.series_copies_text = read_line(p.screen, p.keys);
+    if (d.series_copies_text.empty()) d.series_copies_text = "1";
+    d.series_copies = numeric_value(d.series_copies_text);
+    d.series_copies_left = d.series_copies;
+}
+
+void print_series_record(Program& program) {
+    Program& p = program;
+    Document& d = p.document;
+    FreshCountIfAbandoned fresh_count(p.printer);
+    if (d.series_copies <= 0) {
+        // No copies wanted: nothing is printed, so no document number is used up either.
+        if (d.series_copies < 0) clear_series_state(d);
+        d.series_copies_left = d.series_copies;
+        return;
+    }
+    p.printer.port().name_job(job_name(p));
+    while (d.series_copies_left > 0) {
+        print_document_top(p);
+        print_record_address(p);
+        print_one_copy_body(p);
+        d.series_copies_left -= 1;
+        print_copy_separator(p);
+    }
+    d.series_copies_left = d.series_copies;
+    advance_document_number(p);
+}
+
+}  // namespace quirva

@@ -1,0 +1,731 @@
+// Whole printed documents, compared byte for byte with printouts written out from the form's
+// layout, and the copies and pages of a print run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "document/document_screens.hpp"
+#include "frame/colour_scheme.hpp"
+#include "frame/frame_screens.hpp"
+#include "platform/error.hpp"
+#include "printing/print_golden.hpp"
+#include "printing/printed_form.hpp"
+#include "printing/printing_screens.hpp"
+#include "tests/test_support.hpp"
+
+namespace quirva {
+namespace {
+
+using testing::at;
+using testing::columns;
+using testing::Harness;
+using testing::Printout;
+using testing::same_printout;
+
+const std::string rule = "    " + std::string(72, '-');
+const std::string heading =
+    columns({{5, "QTY"}, {12, "DESCRIPTION"}, {51, "UNIT PRICE"}, {63, "TAX"}, {68, "EXTENSION"}});
+const std::string thank_you = at(5, std::string(31, ' ') + "THANK YOU!" + std::string(6, ' '));
+const std::string empty_item = at(67, " ");
+
+// The standard setup: ACME SUPPLY, margin 5, number 1001, address line feeds 2, laser.
+Printout return_address() {
+    return Printout().lines(
+        {at(5, "ACME SUPPLY"), at(5, "1 MAIN ST"), at(5, "SPRINGFIELD, IL 62701"), ""});
+}
+
+Printout invoice_head(const std::string& number = "1001") {
+    return Printout()
+        .lines({at(35, "***INVOICE***"), at(61, "Date: 2/14/91"), at(63, "No. " + number + " ")})
+        .then(return_address())
+        .empty_lines(2)
+        .line(at(5, "SOLD TO:"));
+}
+
+Printout typed_address_block() {
+    return Printout().lines({"", at(5, "BAKER BROS."), at(5, "ATTN: MARY BAKER"),
+                             at(5, "22 RIVER RD"), at(5, "DAYTON, OH 45402"), ""});
+}
+
+Printout ship_to_and_terms(const std::string& ship_to, const std::string& terms = "NET 30") {
+    Printout out;
+    if (ship_to.empty()) {
+        out.empty_lines(3);
+    } else {
+        out.empty_lines(2).line(at(5, "SHIP TO: " + ship_to));
+    }
+    return out.lines({"", at(5, "TERMS: " + terms), rule, heading, rule, ""});
+}
+
+// Slots 1 to 3 of the sample lines, then 14 empty slots.
+Printout sample_items() {
+    Printout out;
+    out.line(
+        columns({{5, "2"}, {12, "WIDGETS"}, {51, "     12.50"}, {64, "Tx"}, {67, "     25.00"}}));
+    out.line(columns({{5, "1"}, {12, "SERVICE CALL"}, {51, "     45.00"}, {67, "     45.00"}}));
+    out.line(columns({{12, "NOTE ONLY"}, {67, " "}}));
+    for (int i = 4; i <= 17; ++i) out.line(empty_item);
+    return out;
+}
+
+Printout sample_invoice_totals(const std::string& last_label = "Total Due $ ") {
+    return Printout().empty_lines(3).lines({
+        at(55, "Sub Total $      70.00"),
+        at(55, "Discount  : "),
+        at(55, "Sub Total :      70.00"),
+        at(55, "Sales Tax :       1.50"),
+        at(55, "Ship/Hand : "),
+        at(55, "Amt Paid  : "),
+        at(55, last_label + "     71.50"),
+    });
+}
+
+Printout thank_you_foot(const std::string& message) {
+    return Printout().lines({message.empty() ? "" : at(5, message), "", thank_you});
+}
+
+Printout sample_invoice(const std::string& number = "1001") {
+    return invoice_head(number)
+        .then(typed_address_block())
+        .then(ship_to_and_terms("DOCK 4"))
+        .then(sample_items())
+        .then(sample_invoice_totals())
+        .then(thank_you_foot("PLEASE PAY WITHIN 30 DAYS"));
+}
+
+class PrintRun : public ::testing::Test {
+  protected:
+    Harness h;
+    Program* p = nullptr;
+    Document* d = nullptr;
+
+    Program& start(const std::string& script = "") {
+        p = &h.start(script);
+        d = &p->document;
+        p->colours = read_colour_scheme(p->dir);
+        load_setup(p->setup, p->dir);
+        d->kind = document_kind::invoice;
+        d->terms = p->setup.saved_terms;
+        d->number_text = p->setup.document_number;
+        d->left_margin = numeric_value(p->setup.left_margin);
+        p->record_file_name = "CUST1";
+        d->copies_text = "1";
+        d->last_copies_text = "1";
+        return *p;
+    }
+
+    void typed_address() {
+        d->address_source = address_source_code::typed;
+        d->address_line1 = "BAKER BROS.";
+        d->address_line2 = "ATTN: MARY BAKER";
+        d->address_line3 = "22 RIVER RD";
+        d->address_line4 = "DAYTON, OH 45402";
+        d->ship_to = "DOCK 4";
+    }
+
+    void sample_lines() {
+        LineItem& one = d->slot(1);
+        one.qty = "2";
+        one.description = "WIDGETS";
+        one.unit_price = "12.50";
+        one.tax_flag = "Y";
+        one.extension = " 25";
+        LineItem& two = d->slot(2);
+        two.qty = "1";
+        two.description = "SERVICE CALL";
+        two.unit_price = "45";
+        two.extension = " 45";
+        d->slot(3).description = "NOTE ONLY";
+        d->sub_total = 70;
+        d->discounted_sub_total = 70;
+        d->sales_tax = 1.5;
+        d->total_due = 71.5;
+        d->message = "PLEASE PAY WITHIN 30 DAYS";
+    }
+
+    void sample_invoice_fields() {
+        typed_address();
+        sample_lines();
+    }
+
+    // A new run on the standard files: nothing printed yet, the number back at 1001.
+    void fresh_files() {
+        h.dir.write("PRINTER.OUT", "");
+        testing::write_standard_files(h.dir);
+    }
+
+    std::string saved_number() const {
+        SetupRecord saved;
+        load_setup(saved, p->dir);
+        return saved.document_number;
+    }
+};
+
+TEST_F(PrintRun, InvoiceWithReturnAddressAndTypedAddress) {
+    start();
+    sample_invoice_fields();
+    EXPECT_EQ(run_print_document(*p), Next::after_print_menu);
+    EXPECT_TRUE(same_printout(h.printed(), sample_invoice().raw("\f")));
+    // One copy: the number moves on at once, and is saved.
+    EXPECT_EQ(d->number_text, " 1002");
+    EXPECT_EQ(saved_number(), " 1002");
+    EXPECT_EQ(d->slot(1).tax_flag, "Tx");
+}
+
+TEST_F(PrintRun, ACopyHasAFixedNumberOfLines) {
+    start();
+    sample_invoice_fields();
+    run_print_document(*p);
+    // 8 top lines and 2 address line feeds, a 6-line address, 9 for ship-to, terms and
+    // heading, 17 items, 10 totals, the message and 2 footer lines; then the form feed.
+    auto lines = testing::split_printed(h.printed());
+    EXPECT_EQ(lines.size(), 10u + 6 + 9 + 17 + 10 + 1 + 2 + 1);
+    EXPECT_EQ(lines.back(), "\f");
+}
+
+TEST_F(PrintRun, PrintingTwiceShowsTheTaxMarkBothTimes) {
+    start();
+    sample_invoice_fields();
+    run_print_document(*p);
+    d->number_text = " 1001";
+    p->setup.document_number = " 1001";
+    run_print_document(*p);
+    // The form feed takes the first column of the next copy's title line.
+    std::string copy = sample_invoice().bytes();
+    EXPECT_TRUE(
+        same_printout(h.printed(), Printout().raw(copy).raw("\f").raw(copy.substr(1)).raw("\f")));
+}
+
+TEST_F(PrintRun, Statement) {
+    start();
+    sample_invoice_fields();
+    d->kind = document_kind::statement;
+    d->ship_to = "NOT PRINTED ON A STATEMENT";
+    d->sales_tax = 0;
+    d->total_due = 70;
+    d->discount_percent = 0.1;  // the block prints the totals as they stand
+    run_print_document(*p);
+    Printout expected;
+    expected.lines({at(35, "**STATEMENT**"), at(61, "Date: 2/14/91"), ""})
+        .then(return_address())
+        .empty_lines(2)
+        .line(at(5, "SOLD TO:"))
+        .then(typed_address_block())
+        .then(ship_to_and_terms(""))
+        .then(sample_items())
+        .empty_lines(3)
+        .lines({at(55, "Sub Total $      70.00"), at(55, "Discount  %       0.10"),
+                at(55, "Sub Total :      70.00"), at(55, "Sales Tax : "), at(55, "Ship/Hand : "),
+                at(55, "Amt Paid  : "), at(55, "Total Due $      70.00")})
+        .then(thank_you_foot("PLEASE PAY WITHIN 30 DAYS"))
+        .raw("\f");
+    EXPECT_TRUE(same_printout(h.printed(), expected));
+    // A statement has no number to move on.
+    EXPECT_EQ(saved_number(), "1001");
+}
+
+TEST_F(PrintRun, PurchaseOrderWithAndWithoutNoPrint) {
+    for (int no_print : {0, 1}) {
+        SCOPED_TRACE(no_print);
+        fresh_files();
+        start();
+        typed_address();
+        sample_lines();
+        d->kind = document_kind::purchase_order;
+        d->slot(1).tax_flag = "";  // a purchase order has no tax column
+        d->no_print = no_print;
+        d->message = "";
+        run_print_document(*p);
+        Printout expected;
+        expected.lines({at(32, "**PURCHASE ORDER**"), at(61, "Date: 2/14/91"), at(63, "No. 1001 ")})
+            .then(return_address())
+            .empty_lines(2)
+            .line(at(5, "TO: "))
+            .then(typed_address_block())
+            .then(ship_to_and_terms("DOCK 4"));
+        auto items = testing::split_printed(sample_items().bytes());
+        items[0] = columns({{5, "2"}, {12, "WIDGETS"}, {51, "     12.50"}, {67, "     25.00"}});
+        items.pop_back();  // the empty piece after the last line end
+        expected.lines(items);
+        if (no_print == 1) {
+            expected.empty_lines(4);
+        } else {
+            expected.empty_lines(3).line(at(55, "Sub Total $      70.00"));
+        }
+        expected.line("")
+            .line(at(5, "Authorized By:"))
+            .line(at(19, "-------------------"))
+            .empty_lines(3)
+            .then(thank_you_foot(""))
+            .raw("\f");
+        EXPECT_TRUE(same_printout(h.printed(), expected));
+        EXPECT_EQ(saved_number(), " 1002");
+    }
+}
+
+TEST_F(PrintRun, CashSale) {
+    start();
+    sample_lines();
+    d->address_source = address_source_code::typed;
+    d->address_line1 = "CASH";
+    run_print_document(*p);
+    Printout expected = invoice_head()
+                            .line("")
+                            .line(at(5, "CASH SALE"))
+                            .empty_lines(5)
+                            .then(ship_to_and_terms(""))
+                            .then(sample_items())
+                            .then(sample_invoice_totals())
+                            .then(thank_you_foot("PLEASE PAY WITHIN 30 DAYS"))
+                            .raw("\f");
+    EXPECT_TRUE(same_printout(h.printed(), expected));
+}
+
+// Records of CUST1 written the way the address-records program lays them out.
+void write_records(const testing::TempDir& dir, const std::vector<AddressRecord>& records) {
+    std::string bytes;
+    for (const auto& r : records) {
+        auto b = r.to_bytes();
+        bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    dir.write("CUST1", bytes);
+}
+
+std::string field(const std::string& text) {
+    return text + std::string(25 - text.size(), ' ');
+}
+
+TEST_F(PrintRun, InvoiceForARecordFetchedByItsNumber) {
+    write_records(h.dir,
+                  {
+                      {"JONES", "JONES HARDWARE", "12 ELM ST", "PEORIA, IL", "", "616021234"},
+                      {"SMITH", "SMITH & SONS", "400 LAKE SHORE DRIVE", "CHICAGO IL",
+                       "ATTN: PURCHASING", "60611    "},
+                  });
+    struct Case {
+        const char* number;
+        std::vector<std::string> block;
+    } cases[] = {
+        // Three lines: the cut city, a space and the ZIP code with its extension; an empty
+        // line in place of the fourth.
+        {"1",
+         {"", at(5, field("JONES HARDWARE")), at(5, field("12 ELM ST")),
+          at(5, "PEORIA, IL     " + std::string(" ") + "61602-1234"), "", ""}},
+        // Four lines: the city whole, then the cut optional line and the five digits.
+        {"2",
+         {"", at(5, field("SMITH & SONS")), at(5, field("400 LAKE SHORE DRIVE")),
+          at(5, field("CHICAGO IL")), at(5, "ATTN: PURCHASING  60611"), ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        fresh_files();
+        start();
+        sample_invoice_fields();
+        d->address_line1 = c.number;
+        run_print_document(*p);
+        // The ship-to line is left off: the record's fields were cleared before reading it.
+        Printout expected = invoice_head()
+                                .lines(c.block)
+                                .then(ship_to_and_terms(""))
+                                .then(sample_items())
+                                .then(sample_invoice_totals())
+                                .then(thank_you_foot("PLEASE PAY WITHIN 30 DAYS"))
+                                .raw("\f");
+        EXPECT_TRUE(same_printout(h.printed(), expected));
+    }
+}
+
+TEST_F(PrintRun, ThreeCopiesOnALaserPrinterCarryOneNumber) {
+    start();
+    sample_invoice_fields();
+    d->copies_text = "3";
+    d->advance_number_later = "Y";
+    run_print_document(*p);
+    // Each copy ends with a form feed, which the printer's column count takes as the first
+    // column of the next copy's title line.
+    std::string copy = sample_invoice().bytes();
+    std::string after_form_feed = copy.substr(1);
+    Printout expected;
+    expected.raw(copy).raw("\f").raw(after_form_feed).raw("\f").raw(after_form_feed).raw("\f");
+    EXPECT_TRUE(same_printout(h.printed(), expected));
+    EXPECT_EQ(d->number_text, "1001");
+    EXPECT_EQ(saved_number(), "1001");
+}
+
+TEST_F(PrintRun, DotMatrixPrinterFeedsToTheNextForm) {
+    for (const char* feeds : {"6", "0", ""}) {
+        SCOPED_TRACE(feeds);
+        fresh_files();
+        start();
+        sample_invoice_fields();
+        p->setup.laser_printer = "N";
+        p->setup.document_line_feeds = feeds;
+        d->copies_text = "2";
+        d->advance_number_later = "Y";
+        run_print_document(*p);
+        int n = numeric_value(feeds) > 0 ? 6 : 0;
+        Printout expected = sample_invoice().empty_lines(n).then(sample_invoice()).empty_lines(n);
+        EXPECT_TRUE(same_printout(h.printed(), expected));
+    }
+}
+
+// The operator's way between the pages of a multi-page run: "    Continue    " clears the
+// lines and totals and settles a held number; the next page's lines are entered; the print
+// menu takes the copies of the first page.
+void next_page(Document& d, Program& p) {
+    clear_lines_and_totals(d);
+    if (d.advance_number_later == "Y") {
+        d.advance_number_later.clear();
+        advance_document_number(p);
+    }
+    clear_series_state(d);
+    d.slot(1).qty = "1";
+    d.slot(1).description = "PAGE TWO ITEM";
+    d.slot(1).unit_price = "10";
+    d.slot(1).extension = " 10";
+    d.sub_total = 10;
+    d.discounted_sub_total = 10;
+    d.total_due = 10;
+    d.copies_text = d.last_copies_text;
+}
+
+Printout page_two(const std::string& footer) {
+    Printout items;
+    items.line(columns({{5, "1"}, {12, "PAGE TWO ITEM"}, {51, "     10.00"}, {67, "     10.00"}}));
+    for (int i = 2; i <= 17; ++i) items.line(empty_item);
+    // The first page's ship-to line was cleared with its totals.
+    return invoice_head()
+        .then(typed_address_block())
+        .then(ship_to_and_terms(""))
+        .then(items)
+        .empty_lines(3)
+        .lines({at(55, "Sub Total $      10.00"), at(55, "Discount  : "),
+                at(55, "Sub Total :      10.00"), at(55, "Sales Tax : "), at(55, "Ship/Hand : "),
+                at(55, "Amt Paid  : "), at(55, "Total Due $      10.00"), "", "", footer});
+}
+
+Printout page_one(const std::string& footer) {
+    return invoice_head()
+        .then(typed_address_block())
+        .then(ship_to_and_terms("DOCK 4"))
+        .then(sample_items())
+        .then(sample_invoice_totals("Sub Total $ "))
+        .lines({at(5, "PLEASE PAY WITHIN 30 DAYS"), "", footer});
+}
+
+TEST_F(PrintRun, TwoPagesOneCopy) {
+    start("<Enter>2<Enter>");  // copies left empty count as one
+    sample_invoice_fields();
+    EXPECT_EQ(run_copies_and_pages(*p), Next::print_menu);
+    d->copies_text = d->last_copies_text;
+    run_print_document(*p);
+    EXPECT_EQ(d->page_number, 2);
+    EXPECT_EQ(saved_number(), "1001");
+    next_page(*d, *p);
+    run_print_document(*p);
+
+    std::string page_2_of_2 = at(5, "PAGE 2 OF 2 " + std::string(19, ' ') + "THANK YOU!");
+    Printout expected;
+    std::string second = page_two(page_2_of_2).bytes();
+    expected.then(page_one(at(5, "PAGE 1 OF 2 "))).raw("\f").raw(second.substr(1)).raw("\f");
+    EXPECT_TRUE(same_printout(h.printed(), expected));
+    EXPECT_EQ(d->page_number, 0);
+    EXPECT_EQ(d->page_count, 0);
+    EXPECT_EQ(d->last_run_page, 2);
+    EXPECT_EQ(d->last_run_page_count, 2);
+    EXPECT_EQ(d->multi_page_run, 0);
+    // The number moves on once, after the run.
+    EXPECT_EQ(saved_number(), " 1002");
+}
+
+TEST_F(PrintRun, TwoPagesTwoCopies) {
+    start("2<Enter>2<Enter>");
+    sample_invoice_fields();
+    run_copies_and_pages(*p);
+    EXPECT_EQ(d->advance_number_later, "Y");
+    d->copies_text = d->last_copies_text;
+    run_print_document(*p);
+    EXPECT_EQ(d->multi_page_run, 1);
+    next_page(*d, *p);
+    EXPECT_EQ(d->pages_left, 1);
+    run_print_document(*p);
+
+    std::string one = page_one(at(5, "PAGE 1 OF 2 ")).bytes();
+    std::string two = page_two(at(5, "PAGE 2 OF 2 " + std::string(19, ' ') + "THANK YOU!")).bytes();
+    Printout expected;
+    expected.raw(one)
+        .raw("\f")
+        .raw(one.substr(1))
+        .raw("\f")
+        .raw(two.substr(1))
+        .raw("\f")
+        .raw(two.substr(1))
+        .raw("\f");
+    EXPECT_TRUE(same_printout(h.printed(), expected));
+    EXPECT_EQ(d->page_count, 0);
+    EXPECT_EQ(d->multi_page_run, 0);
+    EXPECT_EQ(saved_number(), " 1002");
+}
+
+TEST_F(PrintRun, PrintSameOneReprintsWithTheSameNumber) {
+    h.dir.write("SETUP2.DAT", [] {
+        std::string s = testing::standard_setup_text();
+        return s.replace(s.find("\"1001\""), 6, "\"57\"");
+    }());
+    // Copies and pages left empty; Print; after it "  Prt Same One  "; Print again.
+    start(
+        "<Enter><Enter>"
+        "<Enter>"
+        "<Right><Enter>"
+        "<Enter>");
+    sample_invoice_fields();
+    d->copies_text.clear();
+    d->last_copies_text.clear();
+    Next next = run_copies_and_pages(*p);
+    ASSERT_EQ(next, Next::print_menu);
+    ASSERT_EQ(run_print_menu(*p, false), Next::print_document);
+    run_print_document(*p);
+    EXPECT_EQ(saved_number(), " 58");
+    ASSERT_EQ(run_after_print_menu(*p), Next::print_menu);
+    EXPECT_EQ(saved_number(), " 57");
+    ASSERT_EQ(run_print_menu(*p, false), Next::print_document);
+    run_print_document(*p);
+    EXPECT_EQ(saved_number(), " 58");
+    std::string copy = sample_invoice("57").bytes();
+    Printout expected;
+    expected.raw(copy).raw("\f").raw(copy.substr(1)).raw("\f");
+    EXPECT_TRUE(same_printout(h.printed(), expected));
+}
+
+TEST_F(PrintRun, CopiesAndPagesAnswers) {
+    struct Case {
+        const char* script;
+        const char* copies_text;
+        const char* pages_text;
+        double copies_left;
+        int multi_page_run;
+        double pages_left;
+        int page_count;
+        double page_copies_left, run_sheets, sheets_before_last_page;
+        const char* advance_number_later;
+    } cases[] = {
+        {"<Enter><Enter>", "1", "1", 0, 0, 0, 0, 0, 0, 0, ""},
+        {"3<Enter><Enter>", "3", "1", 3, 0, 0, 0, 0, 0, 0, "Y"},
+        // Copies 0 and pages 2 are asked again; letters count 0.
+        {"0<Enter>2<Enter>x<Enter><Enter>1<Enter><Enter>", "1", "1", 1, 0, 0, 0, 0, 0, 0, ""},
+        // "\\" asks for the copies again.
+        {"2<Enter>\\<Enter>3<Enter>2<Enter>", "3", "2", 3, 1, 2, 2, 3, 6, 3, "Y"},
+        {"<Enter>2<Enter>", "1", "2", 0, 1, 2, 2, 1, 2, 1, ""},
+        // Whole copies and pages: 2.5 of each is two of each.
+        {"2.5<Enter>2.5<Enter>", "2.5", "2.5", 2, 1, 2, 2, 2, 4, 2, "Y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        start(c.script);
+        d->copies_text.clear();
+        d->last_copies_text.clear();
+        EXPECT_EQ(run_copies_and_pages(*p), Next::print_menu);
+        EXPECT_EQ(d->copies_text, c.copies_text);
+        EXPECT_EQ(d->last_copies_text, c.copies_text);
+        EXPECT_EQ(d->pages_text, c.pages_text);
+        EXPECT_EQ(d->copies_left, c.copies_left);
+        EXPECT_EQ(d->multi_page_run, c.multi_page_run);
+        EXPECT_EQ(d->page_footer_wanted, c.multi_page_run);
+        EXPECT_EQ(d->pages_left, c.pages_left);
+        EXPECT_EQ(d->page_count, c.page_count);
+        EXPECT_EQ(d->page_number, c.multi_page_run);
+        EXPECT_EQ(d->page_copies_left, c.page_copies_left);
+        EXPECT_EQ(d->run_sheets, c.run_sheets);
+        EXPECT_EQ(d->sheets_before_last_page, c.sheets_before_last_page);
+        EXPECT_EQ(d->advance_number_later, c.advance_number_later);
+        EXPECT_EQ(h.row(21), std::string(80, ' '));
+    }
+}
+
+TEST_F(PrintRun, CopiesAndPagesQuestionsOnScreen) {
+    const std::uint8_t text = 0x1f, highlight = 0x70;
+    start("");  // the keys run out at the copies question
+    EXPECT_THROW(run_copies_and_pages(*p), EndOfInput);
+    EXPECT_EQ(h.text_at(21, 20, 19), " HOW MANY COPIES ? ");
+    EXPECT_EQ(h.attr_at(21, 20), highlight);
+    EXPECT_EQ(h.text_at(21, 41, 1), "1");
+    EXPECT_EQ(h.attr_at(21, 41), text);
+
+    start("7<Enter>");  // now at the pages question
+    EXPECT_THROW(run_copies_and_pages(*p), EndOfInput);
+    EXPECT_EQ(h.text_at(21, 41, 1), "7");
+    EXPECT_EQ(h.text_at(22, 20, 19), " HOW MANY PAGES ?  ");
+    EXPECT_EQ(h.attr_at(22, 20), highlight);
+    EXPECT_EQ(h.text_at(22, 41, 1), "1");
+    EXPECT_EQ(h.text_at(22, 55, 19), " \\ = Change Copies ");
+    EXPECT_EQ(h.attr_at(22, 55), text);
+}
+
+TEST_F(PrintRun, LaterPageOfARunAsksNothing) {
+    start("");
+    d->pages_left = 1;
+    d->last_copies_text = "2";
+    d->copies_text = "9";
+    EXPECT_EQ(run_copies_and_pages(*p), Next::print_menu);
+    EXPECT_EQ(d->copies_text, "2");
+}
+
+// A printer that runs out of paper after `good` bytes: the simulated printer's status file
+// is written just before the byte that then fails.
+class PaperRunsOut : public PrinterPort {
+  public:
+    PaperRunsOut(PrinterPort& printer, const testing::TempDir& dir, std::size_t good)
+        : printer_(printer), dir_(dir), good_(good) {}
+    void send(std::uint8_t byte) override {
+        if (sent_++ == good_) dir_.write("PRINTER.OUT.status", "27");
+        printer_.send(byte);
+    }
+    std::string describe() const override { return "paper runs out"; }
+
+  private:
+    PrinterPort& printer_;
+    const testing::TempDir& dir_;
+    std::size_t good_;
+    std::size_t sent_ = 0;
+};
+
+// The print fails with `number`. Returns row 21 as the error handler shows it while it waits
+// for a key; after the key it goes back to the address menu.
+std::string print_fails(Harness& h, Program& p, int number) {
+    try {
+        run_print_document(p);
+    } catch (const BasicError& e) {
+        EXPECT_EQ(e.number, number);
+        *h.keys = ScriptedKeys("");
+        EXPECT_THROW(error_handler(p, e), EndOfInput);
+        std::string row = p.screen.row_text(21);
+        *h.keys = ScriptedKeys("x");
+        EXPECT_EQ(error_handler(p, e), Next::address_menu);
+        return row;
+    }
+    ADD_FAILURE() << "the print did not fail";
+    return "";
+}
+
+TEST_F(PrintRun, PaperOutAtTheFirstByteThenAGoodPrint) {
+    start("x");
+    sample_invoice_fields();
+    h.dir.write("PRINTER.OUT.status", "27");
+    std::string row = print_fails(h, *p, 27);
+    EXPECT_EQ(row.substr(4, 45), "Printer Not Ready! Press Any Key To Continue.");
+    EXPECT_EQ(h.printed(), "");
+    EXPECT_EQ(saved_number(), "1001");
+    // Paper loaded, the address typed again: the print is as if nothing had failed.
+    std::filesystem::remove(h.dir.path() / "PRINTER.OUT.status");
+    sample_invoice_fields();
+    run_print_document(*p);
+    EXPECT_TRUE(same_printout(h.printed(), sample_invoice().raw("\f")));
+    EXPECT_EQ(saved_number(), " 1002");
+}
+
+TEST_F(PrintRun, PaperOutInTheMiddleOfACopy) {
+    start("x");
+    sample_invoice_fields();
+    d->copies_text = "3";
+    d->advance_number_later = "Y";
+    std::string copy = sample_invoice().bytes();
+    // Out of paper in the second copy, in the middle of its first item line.
+    std::size_t good = copy.size() + 1 + copy.find("WIDGETS") - 1 - 2;
+    PaperRunsOut printer(*h.port, h.dir, good);
+    p->printer.set_port(printer);
+    std::string row = print_fails(h, *p, 27);
+    EXPECT_EQ(row.substr(4, 45), "Printer Not Ready! Press Any Key To Continue.");
+    // What was sent stays printed; the third copy never starts.
+    std::string all = copy + "\f" + copy.substr(1);
+    EXPECT_EQ(h.printed(), all.substr(0, good));
+    EXPECT_EQ(saved_number(), "1001");
+
+    p->printer.set_port(*h.port);
+    std::filesystem::remove(h.dir.path() / "PRINTER.OUT.status");
+    sample_invoice_fields();
+    d->copies_text = "1";
+    d->advance_number_later.clear();
+    run_print_document(*p);
+    EXPECT_TRUE(same_printout(h.printed().substr(good), sample_invoice().raw("\f")));
+    EXPECT_EQ(saved_number(), " 1002");
+}
+
+TEST_F(PrintRun, PrinterTimeOut) {
+    start("x");
+    sample_invoice_fields();
+    h.dir.write("PRINTER.OUT.status", "24");
+    std::string row = print_fails(h, *p, 24);
+    EXPECT_EQ(row.substr(4, 10), "ERROR  24 ");
+    EXPECT_EQ(row.substr(15, 26), "Press Any Key To Continue.");
+    EXPECT_EQ(d->address_source, "");
+    std::filesystem::remove(h.dir.path() / "PRINTER.OUT.status");
+    sample_invoice_fields();
+    run_print_document(*p);
+    EXPECT_TRUE(same_printout(h.printed(), sample_invoice().raw("\f")));
+}
+
+TEST_F(PrintRun, CopiesOfEachQuestion) {
+    struct Case {
+        const char* script;
+        const char* text;
+        double copies;
+    } cases[] = {{"<Enter>", "1", 1}, {"2<Enter>", "2", 2}, {"0<Enter>", "0", 0}};
+    for (const auto& c : cases) {
+        start(c.script);
+        ask_copies_of_each(*p);
+        EXPECT_EQ(d->series_copies_text, c.text);
+        EXPECT_EQ(d->series_copies, c.copies);
+        EXPECT_EQ(d->series_copies_left, c.copies);
+    }
+    start("");
+    EXPECT_THROW(ask_copies_of_each(*p), EndOfInput);
+    EXPECT_EQ(h.text_at(21, 11, 26), "How Many Copies of Each ? ");
+    EXPECT_EQ(h.attr_at(21, 11), 0x70);
+    EXPECT_EQ(h.text_at(21, 38, 1), "1");
+}
+
+TEST_F(PrintRun, SeriesRecordCopies) {
+    start();
+    sample_lines();
+    d->address_source = address_source_code::series;
+    d->series_copies = 2;
+    d->series_copies_left = 2;
+    p->record = {"JONES", "JONES HARDWARE", "12 ELM ST", "PEORIA, IL", "", "616021234"};
+    p->record = AddressRecord::from_bytes(p->record.to_bytes());
+    print_series_record(*p);
+    std::string copy = invoice_head()
+                           .lines({"", at(5, field("JONES HARDWARE")), at(5, field("12 ELM ST")),
+                                   at(5, "PEORIA, IL      61602-1234"), "", ""})
+                           .then(ship_to_and_terms(""))
+                           .then(sample_items())
+                           .then(sample_invoice_totals())
+                           .then(thank_you_foot("PLEASE PAY WITHIN 30 DAYS"))
+                           .bytes();
+    EXPECT_TRUE(
+        same_printout(h.printed(), Printout().raw(copy).raw("\f").raw(copy.substr(1)).raw("\f")));
+    // Both copies carry one number, which then moves on once.
+    EXPECT_EQ(saved_number(), " 1002");
+    EXPECT_EQ(d->series_copies_left, 2);
+}
+
+TEST_F(PrintRun, SeriesRecordWithNoCopiesUsesNoNumber) {
+    for (double copies : {0.0, -1.0}) {
+        fresh_files();
+        start();
+        sample_lines();
+        d->address_source = address_source_code::series;
+        d->series_copies_text = copies == 0 ? "0" : "-1";
+        d->series_copies = copies;
+        d->series_copies_left = copies;
+        print_series_record(*p);
+        print_series_record(*p);
+        EXPECT_EQ(h.printed(), "") << copies;
+        EXPECT_EQ(saved_number(), "1001") << copies;
+        EXPECT_EQ(d->series_copies_left, 0) << copies;
+    }
+}
+
+}  // namespace
+}  // namespace quirva
