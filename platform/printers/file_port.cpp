@@ -25,9 +25,9 @@ void append(const std::string& path, std::string_view bytes) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            throw BasicError{err == ENOSPC ? error_number::out_of_paper
-                                           : error_number::device_io_error,
-                             path + ": " + std::strerror(err)};
+            throw BasicError{
+                err == ENOSPC ? error_number::out_of_paper : error_number::device_io_error,
+                path + ": " + std::strerror(err)};
         }
         done += static_cast<std::size_t>(n);
     }

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/printer.hpp"
+#include "platform/printers/port_options.hpp"
+#include "platform/printers/printer_test_support.hpp"
+
+namespace quirva {
+namespace {
+
+TEST(PrinterSpec, EveryKindIsMadeFromItsSpec) {
+    struct Case {
+        const char* spec;
+        const char* describe;
+    } cases[] = {
+        {"file:/tmp/print.out", "file:/tmp/print.out"},
+        {"sim:/tmp/p", "sim:/tmp/p"},
+        {"device:/dev/usb/lp0", "device:/dev/usb/lp0"},
+        {"device:/dev/lp0?timeout=5", "device:/dev/lp0"},
+        {"socket:192.168.1.20", "socket:192.168.1.20:9100"},
+        {"socket:printer:9101?timeout=2.5", "socket:printer:9101"},
+        {"socket:[::1]:9100", "socket:[::1]:9100"},
+        {"lp:", "lp:"},
+        {"lp", "lp:"},
+        {"lp:Office_Laser", "lp:Office_Laser"},
+        {"lp:Office?timeout=30", "lp:Office"},
+        {"pdf:/home/me/invoices", "pdf:/home/me/invoices"},
+        {"pdf:/tmp/x?paper=letter", "pdf:/tmp/x"},
+        {"pdf:/tmp/x?paper=A4", "pdf:/tmp/x"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<PrinterPort> port;
+        ASSERT_NO_THROW(port = make_printer_port(c.spec)) << c.spec;
+        EXPECT_EQ(port->describe(), c.describe) << c.spec;
+    }
+}
+
+TEST(PrinterSpec, BadSpecsAreRefusedWithAReason) {
+    for (const char* spec :
+         {"", "printer", "usb:/dev/usb/lp0", "file:", "device:", "device:?timeout=5",
+          "device:/dev/lp0?timeout=0", "device:/dev/lp0?timeout=-1", "device:/dev/lp0?timeout=x",
+          "device:/dev/lp0?speed=9600", "device:/dev/lp0?timeout", "socket:", "socket:host:99999",
+          "lp:Q?timeout=5&timeout=6", "pdf:", "pdf:/tmp?paper=legal", "pdf:/tmp?timeout=5"}) {
+        EXPECT_THROW(make_printer_port(spec), std::invalid_argument) << spec;
+    }
+}
+
+TEST(PrinterSpec, TimeOutFromTheSpecElseTheEnvironmentElseTenSeconds) {
+    struct Case {
+        const char* where;
+        const char* env;  // QUIRVA_PRINTER_TIMEOUT
+        long long ms;
+    } cases[] = {
+        {"/dev/lp0", nullptr, 10000},
+        {"/dev/lp0?timeout=5", nullptr, 5000},
+        {"/dev/lp0?timeout=0.25", nullptr, 250},
+        {"/dev/lp0", "30", 30000},
+        {"/dev/lp0?timeout=2", "30", 2000},
+    };
+    for (const auto& c : cases) {
+        testing::ScopedEnv env("QUIRVA_PRINTER_TIMEOUT", c.env);
+        auto target = split_port_target(c.where, {"timeout"});
+        EXPECT_EQ(port_timeout(target).count(), c.ms) << c.where;
+        EXPECT_EQ(target.where, "/dev/lp0");
+    }
+    testing::ScopedEnv env("QUIRVA_PRINTER_TIMEOUT", "soon");
+    EXPECT_THROW(make_printer_port("device:/dev/lp0"), std::invalid_argument);
+    EXPECT_EQ(describe_timeout(Milliseconds(10000)), "10 s");
+    EXPECT_EQ(describe_timeout(Milliseconds(2500)), "2.5 s");
+}
+
+}  // namespace
+}  // namespace quirva

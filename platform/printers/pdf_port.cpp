@@ -1,0 +1,338 @@
+#include "platform/printers/pdf_port.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <pango/pangocairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "basic/cp437.hpp"
+#include "platform/error.hpp"
+
+namespace quirva {
+
+namespace {
+constexpr int page_lines = 66;
+constexpr int page_columns = 80;
+constexpr const char* font_family = "DejaVu Sans Mono";
+}  // namespace
+
+std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
+    std::vector<PrintedPage> pages;
+    std::vector<std::u32string> lines;  // the cells of the page being printed
+    int row = 0;  // page_lines: the page is full and the head at the top of the next one
+    int col = 0;
+    auto end_page = [&] {
+        PrintedPage page;
+        for (const auto& cells : lines) {
+            std::string text;
+            std::size_t used = cells.find_last_not_of(U' ');
+            for (std::size_t i = 0; used != std::u32string::npos && i <= used; ++i) {
+                append_utf8(text, cells[i]);
+            }
+            page.lines.push_back(std::move(text));
+        }
+        pages.push_back(std::move(page));
+        lines.clear();
+        row = 0;
+        col = 0;
+    };
+    auto line_feed = [&] {
+        if (row >= page_lines) end_page();
+        ++row;
+        col = 0;
+    };
+    auto put = [&](char32_t glyph) {
+        if (col >= page_columns) line_feed();
+        if (row >= page_lines) end_page();
+        if (lines.size() <= static_cast<std::size_t>(row)) lines.resize(row + 1);
+        auto& cells = lines[row];
+        if (cells.size() <= static_cast<std::size_t>(col)) cells.resize(col + 1, U' ');
+        if (glyph != U' ') cells[col] = glyph;
+        ++col;
+    };
+    bool after_escape = false;
+    for (char c : bytes) {
+        auto byte = static_cast<std::uint8_t>(c);
+        if (after_escape) {
+            after_escape = false;
+            continue;
+        }
+        switch (byte) {
+            case 27:
+                after_escape = true;
+                break;
+            case 13:
+                col = 0;
+                break;
+            case 10:
+                line_feed();
+                break;
+            case 12:
+                end_page();
+                break;
+            case 9:
+                col = std::min(page_columns, (col / 8 + 1) * 8);
+                break;
+            case 8:
+                if (col > 0) --col;
+                break;
+            default:
+                if (byte >= 32 && byte != 127) put(cp437_to_unicode(byte));
+                break;
+        }
+    }
+    bool page_has_text = std::any_of(lines.begin(), lines.end(), [](const std::u32string& l) {
+        return l.find_first_not_of(U' ') != std::u32string::npos;
+    });
+    if (page_has_text) end_page();
+    return pages;
+}
+
+PaperSize locale_paper() {
+    if (locale_t loc = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr))) {
+        union {
+            const char* string;
+            unsigned int word;
+        } width;
+        width.string = nl_langinfo_l(_NL_PAPER_WIDTH, loc);
+        freelocale(loc);
+        return width.word == 216 ? paper_letter : paper_a4;
+    }
+    // The locale is not installed: go by its country.
+    std::string name;
+    for (const char* var : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        if (const char* v = std::getenv(var); v && *v) {
+            name = v;
+            break;
+        }
+    }
+    auto underscore = name.find('_');
+    if (underscore == std::string::npos) return paper_a4;
+    std::string country = name.substr(underscore + 1, 2);
+    for (const char* letter :
+         {"US", "CA", "MX", "PH", "PR", "CL", "CO", "CR", "GT", "NI", "PA", "SV", "VE", "DO"}) {
+        if (country == letter) return paper_letter;
+    }
+    return paper_a4;
+}
+
+std::string pdf_file_stem(std::string_view job_name) {
+    std::string stem;
+    for (char c : job_name) {
+        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_' || c == '.' || c == ' ';
+        stem += keep ? c : '_';
+        if (stem.size() == 100) break;
+    }
+    while (!stem.empty() && (stem.front() == '.' || stem.front() == ' ')) stem.erase(0, 1);
+    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
+    return stem.empty() ? "PRINT" : stem;
+}
+
+namespace {
+
+struct PdfSink {
+    int fd = -1;
+    int error = 0;  // the first errno of a failed write
+};
+
+cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<PdfSink*>(closure);
+    while (length > 0) {
+        ssize_t n = ::write(sink->fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (sink->error == 0) sink->error = errno;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        data += n;
+        length -= static_cast<unsigned int>(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+[[noreturn]] void fail_file(int err, const std::string& what) {
+    throw BasicError{
+        err == ENOSPC || err == EDQUOT ? error_number::out_of_paper : error_number::device_io_error,
+        what + ": " + std::strerror(err)};
+}
+
+struct CairoDestroy {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+struct GObjectUnref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+struct FontFree {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+
+// A layout that places glyphs at their exact advances: the font metrics are not rounded to
+// whole points, which would move the columns of an 80-character line.
+std::unique_ptr<PangoLayout, GObjectUnref> exact_layout(cairo_t* cr) {
+    std::unique_ptr<PangoLayout, GObjectUnref> layout(pango_cairo_create_layout(cr));
+    PangoContext* context = pango_layout_get_context(layout.get());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    pango_layout_context_changed(layout.get());
+    return layout;
+}
+
+}  // namespace
+
+PdfGeometry pdf_geometry(const PaperSize& paper) {
+    // Measure one cell of the font at a large size, then size the font so that 80 cells fit
+    // the width and a line of it the line height.
+    std::unique_ptr<cairo_surface_t, CairoDestroy> surface(
+        cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
+    std::unique_ptr<PangoLayout, GObjectUnref> layout = exact_layout(cr.get());
+    std::unique_ptr<PangoFontDescription, FontFree> font(
+        pango_font_description_from_string(font_family));
+    constexpr double measure_size = 100.0;
+    pango_font_description_set_absolute_size(font.get(), measure_size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font.get());
+    pango_layout_set_text(layout.get(), "M", -1);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout.get(), &ink, &logical);
+    double cell = std::max(1.0, static_cast<double>(logical.width) / PANGO_SCALE) / measure_size;
+    double height = std::max(1.0, static_cast<double>(logical.height) / PANGO_SCALE) / measure_size;
+
+    constexpr double side_margin = 36.0;
+    constexpr double top_margin = 18.0;
+    PdfGeometry g{};
+    g.line_height = (paper.height - 2 * top_margin) / page_lines;
+    g.font_size =
+        std::min((paper.width - 2 * side_margin) / page_columns / cell, g.line_height / height);
+    g.cell_width = cell * g.font_size;
+    g.left = (paper.width - page_columns * g.cell_width) / 2;
+    g.top = top_margin;
+    return g;
+}
+
+void write_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
+               const std::string& title, const std::string& path) {
+    PdfSink sink;
+    sink.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (sink.fd < 0) fail_file(errno, path);
+    std::unique_ptr<cairo_surface_t, CairoDestroy> surface(
+        cairo_pdf_surface_create_for_stream(write_to_sink, &sink, paper.width, paper.height));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "QUIRVA");
+    std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
+    std::unique_ptr<PangoLayout, GObjectUnref> layout = exact_layout(cr.get());
+    std::unique_ptr<PangoFontDescription, FontFree> font(
+        pango_font_description_from_string(font_family));
+
+    PdfGeometry g = pdf_geometry(paper);
+    pango_font_description_set_absolute_size(font.get(), g.font_size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font.get());
+
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    for (const auto& page : pages) {
+        for (std::size_t i = 0; i < page.lines.size(); ++i) {
+            if (page.lines[i].empty()) continue;
+            pango_layout_set_text(layout.get(), page.lines[i].c_str(),
+                                  static_cast<int>(page.lines[i].size()));
+            cairo_move_to(cr.get(), g.left, g.top + static_cast<double>(i) * g.line_height);
+            pango_cairo_show_layout(cr.get(), layout.get());
+        }
+        cairo_show_page(cr.get());
+    }
+    layout.reset();
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    cairo_status_t status = cairo_surface_status(surface.get());
+    surface.reset();
+    int close_error = ::close(sink.fd) < 0 ? errno : 0;
+    if (sink.error != 0) fail_file(sink.error, path);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw BasicError{error_number::device_io_error,
+                         path + ": " + cairo_status_to_string(status)};
+    }
+    if (close_error != 0) fail_file(close_error, path);
+}
+
+PdfPort::~PdfPort() {
+    try {
+        end_job();
+    } catch (...) {
+        // Nothing can be reported while the program ends.
+    }
+}
+
+void PdfPort::end_job() {
+    std::string bytes;
+    bytes.swap(pending_);
+    std::string name = name_.empty() ? "PRINT" : name_;
+    name_.clear();
+    last_file_.clear();
+    if (bytes.empty()) return;
+    std::vector<PrintedPage> pages = lay_out_pages(bytes);
+    bool any_text = std::any_of(pages.begin(), pages.end(), [](const PrintedPage& p) {
+        return std::any_of(p.lines.begin(), p.lines.end(),
+                           [](const std::string& l) { return !l.empty(); });
+    });
+    if (!any_text) return;
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(directory_, ec);
+    if (!fs::is_directory(directory_)) {
+        fail_file(ec ? ec.value() : ENOTDIR, "pdf:" + directory_);
+    }
+    std::string stem = pdf_file_stem(name);
+    // Written under a temporary name first, then given its name only if no file has it, so
+    // an earlier print is never replaced and a failed one leaves no half-written PDF.
+    static int temp_counter = 0;
+    std::string temp = (fs::path(directory_) / ("." + stem + "." + std::to_string(::getpid()) +
+                                                "." + std::to_string(++temp_counter) + ".tmp"))
+                           .string();
+    try {
+        write_pdf(pages, paper_, name, temp);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    for (int counter = 1;; ++counter) {
+        std::string file = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".pdf";
+        std::string target = (fs::path(directory_) / file).string();
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            last_file_ = target;
+            return;
+        }
+        int err = errno;
+        if (err == EEXIST) continue;
+        if ((err == EINVAL || err == ENOSYS) && !fs::exists(target)) {
+            // A file system without the no-replace rename.
+            if (::rename(temp.c_str(), target.c_str()) == 0) {
+                last_file_ = target;
+                return;
+            }
+            err = errno;
+        } else if (err == EINVAL || err == ENOSYS) {
+            continue;
+        }
+        ::unlink(temp.c_str());
+        fail_file(err, target);
+    }
+}
+
+}  // namespace quirva

@@ -1,0 +1,82 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/printer.hpp"
+
+namespace quirva {
+
+// One printed page as text: its lines in UTF-8, trailing blanks removed.
+struct PrintedPage {
+    std::vector<std::string> lines;
+};
+
+// Lays out printer bytes (code page 437) the way a line printer puts them on paper: CR LF
+// ends a line (CR returns to column 1, LF moves to the next line and column 1), a form
+// feed ends the page, a page that has had 66 lines ends by itself, a line that has had 80
+// characters goes on on the next one, a tab moves to the next multiple of 8 columns and a
+// backspace one column back; ESC and the byte after it (a printer command such as ESC "2")
+// and the other control codes print nothing. A character printed over another (after CR
+// or backspace) replaces it, except that a space leaves the character under it.
+std::vector<PrintedPage> lay_out_pages(std::string_view bytes);
+
+struct PaperSize {
+    const char* name;
+    double width;  // in points (1/72 inch)
+    double height;
+};
+inline constexpr PaperSize paper_a4{"a4", 595.2756, 841.8898};
+inline constexpr PaperSize paper_letter{"letter", 612.0, 792.0};
+
+// The paper of the user's locale (LC_PAPER, else LC_ALL or LANG): Letter in the countries
+// that use it, else A4.
+PaperSize locale_paper();
+
+// Each print job becomes one PDF file in a directory, named after the job (name_job, else
+// "PRINT") with ".pdf"; when that file exists a counter is added: NAME-2.pdf, NAME-3.pdf.
+// The text of the PDF is DejaVu Sans Mono, 80 columns and 66 lines to the page, and can be
+// searched and copied. A job that puts nothing on paper (only printer commands and empty
+// lines) makes no file.
+class PdfPort : public PrinterPort {
+  public:
+    PdfPort(std::string directory, PaperSize paper)
+        : directory_(std::move(directory)), paper_(paper) {}
+    ~PdfPort() override;
+    void send(std::uint8_t byte) override { pending_ += static_cast<char>(byte); }
+    void end_job() override;
+    void name_job(std::string_view name) override { name_ = name; }
+    std::string describe() const override { return "pdf:" + directory_; }
+    // The file the last job went to (empty when it made none).
+    const std::string& last_file() const { return last_file_; }
+
+  private:
+    std::string directory_;
+    PaperSize paper_;
+    std::string pending_;
+    std::string name_;
+    std::string last_file_;
+};
+
+// The file name stem for a job name: letters, digits, '-', '_', '.' and spaces kept, other
+// characters made '_', no leading dot, at most 100 characters; "PRINT" when nothing is left.
+std::string pdf_file_stem(std::string_view job_name);
+
+// Where the text goes on a page, in points from the top left corner: 80 cells of the font
+// fill the width between side margins of half an inch, 66 lines the height between a quarter
+// inch at the top and at the bottom; the text is centred across the page.
+struct PdfGeometry {
+    double font_size;
+    double cell_width;   // the advance of one character
+    double line_height;  // from one line to the next
+    double left;         // the left edge of column 1
+    double top;          // the top of line 1
+};
+PdfGeometry pdf_geometry(const PaperSize& paper);
+
+// Writes the pages as a PDF file to `path` (replacing it). Raises BasicError 27 when the disk
+// is full and 57 for other failures.
+void write_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
+               const std::string& title, const std::string& path);
+
+}  // namespace quirva

@@ -1,0 +1,338 @@
+#include "platform/printers/pdf_port.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+
+#include "platform/printers/printer_test_support.hpp"
+#include "tests/test_support.hpp"
+
+namespace quirva {
+namespace {
+
+using testing::error_of;
+using testing::print_job;
+
+std::vector<std::vector<std::string>> page_lines(std::string_view bytes) {
+    std::vector<std::vector<std::string>> result;
+    for (const auto& page : lay_out_pages(bytes)) result.push_back(page.lines);
+    return result;
+}
+
+TEST(PdfLayout, LinesPagesAndControlCodes) {
+    using Pages = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Pages pages;
+    } cases[] = {
+        {"CR LF ends a line", "AB\r\nCD\r\n", {{"AB", "CD"}}},
+        {"a last line without CR LF", "AB\r\nCD", {{"AB", "CD"}}},
+        {"empty lines stay", "A\r\n\r\n\r\nB\r\n", {{"A", "", "", "B"}}},
+        {"a form feed ends the page",
+         "A\r\n\x0c"
+         "B\r\n\x0c",
+         {{"A"}, {"B"}}},
+        {"two form feeds leave a blank page",
+         "A\r\n\x0c\x0c"
+         "B",
+         {{"A"}, {}, {"B"}}},
+        {"trailing empty lines make no page", "A\r\n\x0c\r\n\r\n", {{"A"}}},
+        {"ESC and the next byte print nothing",
+         "\x1b"
+         "2A\x1b"
+         "EB\r\n",
+         {{"AB"}}},
+        {"other control codes print nothing",
+         std::string("A\x00\x0f\x0e\x7f"
+                     "B",
+                     6),
+         {{"AB"}}},
+        {"ESC before CR swallows the CR", "\x1b\rA\r\n", {{"A"}}},
+        {"CP437 to Unicode", "\xc9\xcd\xbb \x9c\xe1\xb0", {{"╔═╗ £ß░"}}},
+        {"a tab goes to the next multiple of 8", "A\tB\r\n", {{"A       B"}}},
+        {"CR alone returns for overprinting", "ABC\rX Z\r\n", {{"XBZ"}}},
+        {"backspace overprints", "A\x08_\r\n", {{"_"}}},
+        {"leading spaces kept, trailing dropped", "   A   \r\n", {{"   A"}}},
+        {"the 81st character starts a new line",
+         std::string(81, 'x'),
+         {{std::string(80, 'x'), "x"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(page_lines(c.bytes), c.pages) << c.what;
+}
+
+TEST(PdfLayout, SixtySixLinesFillAPage) {
+    std::string bytes;
+    for (int i = 1; i <= 67; ++i) bytes += "L" + std::to_string(i) + "\r\n";
+    auto pages = page_lines(bytes);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].size(), 66u);
+    EXPECT_EQ(pages[0].back(), "L66");
+    EXPECT_EQ(pages[1], std::vector<std::string>{"L67"});
+    // A form feed right after a full page ends that page, not a blank one after it.
+    std::string full;
+    for (int i = 1; i <= 66; ++i) full += "L\r\n";
+    EXPECT_EQ(page_lines(full + "\x0c"
+                                "NEXT\r\n")
+                  .size(),
+              2u);
+}
+
+TEST(PdfFileNames, JobNamesBecomeSafeFileNames) {
+    struct Case {
+        const char* name;
+        const char* stem;
+    } cases[] = {
+        {"INVOICE-1001", "INVOICE-1001"},
+        {"", "PRINT"},
+        {"../../etc/passwd", "_.._etc_passwd"},
+        {"A/B", "A_B"},
+        {"..", "PRINT"},
+        {"ORDER FORM", "ORDER FORM"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pdf_file_stem(c.name), c.stem) << c.name;
+    EXPECT_EQ(pdf_file_stem(std::string(300, 'a')).size(), 100u);
+}
+
+// The output of a command, or nullopt when it could not run.
+std::optional<std::string> command_output(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    return out;
+}
+
+bool have_poppler() {
+    return ::access("/usr/bin/pdftotext", X_OK) == 0 && ::access("/usr/bin/pdfinfo", X_OK) == 0;
+}
+
+// The text of each page of a PDF, as pdftotext -layout gives it, trailing blanks dropped.
+std::vector<std::vector<std::string>> pdf_text(const std::string& file) {
+    auto text = command_output("pdftotext -layout -enc UTF-8 '" + file + "' -");
+    std::vector<std::vector<std::string>> pages;
+    if (!text) return pages;
+    std::stringstream in(*text);
+    std::string page_text;
+    while (std::getline(in, page_text, '\f')) {
+        std::vector<std::string> lines;
+        std::stringstream page_in(page_text);
+        std::string line;
+        while (std::getline(page_in, line)) {
+            line.erase(line.find_last_not_of(' ') + 1);
+            lines.push_back(line);
+        }
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        pages.push_back(lines);
+    }
+    if (!pages.empty() && pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+std::string pdf_info(const std::string& file, const std::string& field) {
+    auto info = command_output("pdfinfo '" + file + "'");
+    if (!info) return "";
+    std::stringstream in(*info);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            std::string value = line.substr(field.size() + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            return value;
+        }
+    }
+    return "";
+}
+
+// Runs of spaces made one: pdftotext's layout keeps the columns only roughly.
+std::vector<std::vector<std::string>> collapse_spaces(std::vector<std::vector<std::string>> pages) {
+    for (auto& page : pages) {
+        for (auto& line : page) {
+            std::string out;
+            for (char c : line) {
+                if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+            }
+            line = out;
+        }
+    }
+    return pages;
+}
+
+struct PlacedWord {
+    int page, row, column;  // from 0
+    std::string text;
+    auto operator<=>(const PlacedWord&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const PlacedWord& w) {
+        return out << "page " << w.page << " line " << w.row << " column " << w.column << " '"
+                   << w.text << "'";
+    }
+};
+
+std::vector<PlacedWord> words_of(const std::vector<PrintedPage>& pages) {
+    std::vector<PlacedWord> words;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (std::size_t r = 0; r < pages[p].lines.size(); ++r) {
+            const std::string& line = pages[p].lines[r];
+            std::size_t start = 0;
+            while ((start = line.find_first_not_of(' ', start)) != std::string::npos) {
+                std::size_t end = std::min(line.find(' ', start), line.size());
+                // The column counts characters, not the bytes of their UTF-8.
+                auto column = std::count_if(line.begin(), line.begin() + start,
+                                            [](char c) { return (c & 0xC0) != 0x80; });
+                words.push_back({static_cast<int>(p), static_cast<int>(r), static_cast<int>(column),
+                                 line.substr(start, end - start)});
+                start = end;
+            }
+        }
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// The words of a PDF with the line and column they stand at, from their positions.
+std::vector<PlacedWord> pdf_words(const std::string& file, const PdfGeometry& g) {
+    std::vector<PlacedWord> words;
+    auto html = command_output("pdftotext -bbox -enc UTF-8 '" + file + "' -");
+    if (!html) return words;
+    int page = -1;
+    std::size_t at = 0;
+    auto number_after = [&](std::size_t from, const std::string& key) {
+        std::size_t k = html->find(key + "=\"", from) + key.size() + 2;
+        return std::stod(html->substr(k, html->find('"', k) - k));
+    };
+    for (;;) {
+        std::size_t next_page = html->find("<page ", at);
+        std::size_t next_word = html->find("<word ", at);
+        if (next_word == std::string::npos) break;
+        if (next_page < next_word) {
+            ++page;
+            at = next_page + 1;
+            continue;
+        }
+        double x = number_after(next_word, "xMin");
+        double y = (number_after(next_word, "yMin") + number_after(next_word, "yMax")) / 2;
+        std::size_t text_start = html->find('>', next_word) + 1;
+        std::size_t text_end = html->find("</word>", text_start);
+        std::string text = html->substr(text_start, text_end - text_start);
+        for (auto [entity, c] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}}) {
+            for (std::size_t e; (e = text.find(entity)) != std::string::npos;) {
+                text.replace(e, std::strlen(entity), c);
+            }
+        }
+        words.push_back({page, static_cast<int>((y - g.top) / g.line_height),
+                         static_cast<int>(std::lround((x - g.left) / g.cell_width)), text});
+        at = text_end;
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// The printed lines of each page without the empty lines at their ends.
+std::vector<std::vector<std::string>> expected_text(std::string_view bytes) {
+    auto pages = page_lines(bytes);
+    for (auto& p : pages) {
+        while (!p.empty() && p.back().empty()) p.pop_back();
+    }
+    return pages;
+}
+
+class PdfPrinter : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!have_poppler()) GTEST_SKIP() << "pdftotext and pdfinfo (package poppler-utils) needed";
+    }
+    testing::TempDir dir;
+};
+
+TEST_F(PdfPrinter, TextCanBeFoundAgainPageByPage) {
+    PdfPort port(dir.path().string(), paper_a4);
+    std::string job = testing::invoice_stream();
+    for (int i = 1; i <= 70; ++i) job += "LINE " + std::to_string(i) + "\r\n";  // a page fills
+    job += std::string(80, 'W') + "\r\n";
+    job += "\xb3\xda\xc4\xbf\xc0\xd9\xb1\xdb \x80\x81\x82 \xe0\xe1\xe2\xe3 \xf1\xf6\xf8\xfb\r\n";
+    print_job(port, job);
+    std::string file = port.last_file();
+    ASSERT_EQ(file, (dir.path() / "PRINT.pdf").string());
+    auto expected = expected_text(job);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(pdf_info(file, "Pages"), "4");
+    EXPECT_EQ(collapse_spaces(pdf_text(file)), collapse_spaces(expected));
+    // Every word stands on its line and in its column.
+    auto found = pdf_words(file, pdf_geometry(paper_a4));
+    auto printed = words_of(lay_out_pages(job));
+    std::vector<PlacedWord> missing, extra;
+    std::set_difference(printed.begin(), printed.end(), found.begin(), found.end(),
+                        std::back_inserter(missing));
+    std::set_difference(found.begin(), found.end(), printed.begin(), printed.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty() && extra.empty())
+        << ::testing::PrintToString(missing) << " not found, found instead "
+        << ::testing::PrintToString(extra);
+    EXPECT_NE(pdf_info(file, "Page size").find("595.276 x 841.89"), std::string::npos)
+        << pdf_info(file, "Page size");
+    EXPECT_EQ(pdf_info(file, "Title"), "PRINT");
+    auto fonts = command_output("pdffonts '" + file + "'");
+    ASSERT_TRUE(fonts);
+    EXPECT_NE(fonts->find("DejaVuSansMono"), std::string::npos) << *fonts;
+}
+
+TEST_F(PdfPrinter, EachJobIsAFileNamedAfterTheJob) {
+    PdfPort port(dir.path().string(), paper_letter);
+    port.name_job("INVOICE-1001");
+    print_job(port, "FIRST\r\n\x0c");
+    port.name_job("INVOICE-1001");
+    print_job(port, "SECOND\r\n\x0c");
+    EXPECT_EQ(port.last_file(), (dir.path() / "INVOICE-1001-2.pdf").string());
+    print_job(port, "THIRD\r\n");  // no name given for this job
+    EXPECT_EQ(port.last_file(), (dir.path() / "PRINT.pdf").string());
+    EXPECT_EQ(pdf_text((dir.path() / "INVOICE-1001.pdf").string()),
+              (std::vector<std::vector<std::string>>{{"FIRST"}}));
+    EXPECT_EQ(pdf_text((dir.path() / "INVOICE-1001-2.pdf").string()),
+              (std::vector<std::vector<std::string>>{{"SECOND"}}));
+    EXPECT_NE(pdf_info(port.last_file(), "Page size").find("612 x 792"), std::string::npos);
+    // Printer commands alone put nothing on paper: no file.
+    print_job(port, std::string("\x1b\x0f\x00\x00\r\n", 5));
+    EXPECT_EQ(port.last_file(), "");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().extension(), ".pdf") << "no temporary file is left behind";
+        ++files;
+    }
+    EXPECT_EQ(files, 3);
+}
+
+TEST_F(PdfPrinter, MissingDirectoryIsMadeAndAnUnusableOneFails) {
+    PdfPort port((dir.path() / "invoices" / "1991").string(), paper_a4);
+    print_job(port, "A\r\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "invoices" / "1991" / "PRINT.pdf"));
+    dir.write("plain", "not a directory");
+    PdfPort bad((dir.path() / "plain").string(), paper_a4);
+    std::string detail;
+    EXPECT_EQ(error_of([&] { print_job(bad, "A\r\n"); }, &detail), 57);
+    EXPECT_NE(detail.find("plain"), std::string::npos) << detail;
+}
+
+TEST(PdfPaper, LocaleChoosesTheDefaultPaper) {
+    testing::ScopedEnv no_all("LC_ALL", nullptr);
+    {
+        testing::ScopedEnv paper("LC_PAPER", "en_US.UTF-8");
+        EXPECT_STREQ(locale_paper().name, "letter");
+    }
+    {
+        testing::ScopedEnv paper("LC_PAPER", "de_DE.UTF-8");
+        EXPECT_STREQ(locale_paper().name, "a4");
+    }
+}
+
+}  // namespace
+}  // namespace quirva
