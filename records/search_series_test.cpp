@@ -50,6 +50,9 @@ class RecordScreens : public ::testing::Test {
     // A program reading CUST4, on a statement (no ship-to question) unless told otherwise.
     Program& start(const std::string& script, const std::vector<AddressRecord>& records) {
         h.dir.write("CUST4", record_file_bytes(records));
+        // Each run starts from the standard setup and an empty printout.
+        h.dir.write("SETUP2.DAT", testing::standard_setup_text());
+        std::filesystem::remove(h.dir.path() / "PRINTER.OUT");
         h.start("");
         keys = std::make_unique<PauseWatchingKeys>(script, h.screen);
         program = std::make_unique<Program>(
@@ -360,18 +363,37 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return n;
 }
 
+// An invoice for `copies` copies of each record, as the series sets it up.
+void prepare_invoice_series(Program& p, int copies = 2) {
+    p.document.kind = "2";
+    p.document.number_text = p.setup.document_number;
+    p.document.address_source = "5";
+    p.document.frame_only_once = 1;
+    p.document.series_copies_text = std::to_string(copies);
+    p.document.series_copies = copies;
+    p.document.series_copies_left = copies;
+}
+
+// What the printer receives when the records are printed one after the other.
+std::string printed_directly(const std::vector<AddressRecord>& records, int copies) {
+    Harness h;
+    Program& p = h.start("");
+    load_setup(p.setup, p.dir);
+    prepare_invoice_series(p, copies);
+    for (const auto& r : records) {
+        p.record = AddressRecord::from_bytes(r.to_bytes());
+        print_series_record(p);
+    }
+    h.port->end_job();
+    return h.printed();
+}
+
 TEST_F(SeriesPrinting, InvoiceTwoCopiesOfEachInNumberOrder) {
     const std::vector<AddressRecord> records = {
         test_record("C1", "FIRST CUSTOMER"), test_record("", "EMPTY ONE"),
         test_record("C3", "THIRD CUSTOMER"), test_record("C4", "FOURTH CUSTOMER")};
     Program& p = start("1<Enter>3<Enter><Enter><Enter><Enter><Enter>", records);
-    p.document.kind = "2";
-    p.document.number_text = p.setup.document_number;
-    p.document.address_source = "5";
-    p.document.frame_only_once = 1;
-    p.document.series_copies_text = "2";
-    p.document.series_copies = 2;
-    p.document.series_copies_left = 2;
+    prepare_invoice_series(p);
     try {
         run_series(p);
     } catch (const EndOfInput&) {
@@ -389,6 +411,30 @@ TEST_F(SeriesPrinting, InvoiceTwoCopiesOfEachInNumberOrder) {
     SetupRecord saved;
     load_setup(saved, p.dir);
     EXPECT_EQ(numeric_value(saved.document_number), 1003);
+}
+
+TEST_F(SeriesPrinting, StreamIsEachRecordPrintedInTurn) {
+    struct Case {
+        const char* script;
+        int copies;
+        std::vector<int> records;  // indexes into `coded`
+    } cases[] = {
+        {"4<Enter>7<Enter><Enter><Enter><Enter><Enter>", 2, {3, 4, 6}},  // 6 is empty
+        {"1<Enter>10<Enter>199<Enter>100<Enter>Y<Enter><Enter>", 1, {1, 4, 0, 3}},
+        {"1<Enter>10<Enter><Enter>250<Enter>Y<Enter><Enter>", 1, {7, 9}},
+    };
+    for (const auto& c : cases) {
+        Program& p = start(c.script, coded);
+        prepare_invoice_series(p, c.copies);
+        try {
+            run_series(p);
+        } catch (const EndOfInput&) {
+            // the invoice's ship-to question after the series
+        }
+        std::vector<AddressRecord> expected;
+        for (int i : c.records) expected.push_back(coded[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(printed(), printed_directly(expected, c.copies)) << c.script;
+    }
 }
 
 TEST_F(SeriesPrinting, CopySeparator) {
