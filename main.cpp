@@ -40,11 +40,21 @@ const char* usage =
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
-    "Printer SPEC:\n"
-    "  file:PATH          append the printed bytes to PATH\n"
-    "  device:PATH        a printer device, such as device:/dev/usb/lp0 or device:/dev/lp0\n"
+    "Printer SPEC (each job goes out when the program next waits for a key):\n"
+    "  file:PATH          append the printed bytes to the file PATH\n"
+    "  device:PATH        a printer device: USB device:/dev/usb/lp0, parallel device:/dev/lp0\n"
+    "  socket:HOST[:PORT] a network printer's raw port (9100 if not given),\n"
+    "                     such as socket:192.168.1.20 or socket:printer.local:9100\n"
+    "  lp:[QUEUE]         a CUPS queue as one raw job per print (lp: is the default\n"
+    "                     queue), such as lp:Office_Laser\n"
+    "  pdf:DIR            one PDF file per print in DIR, named after it (INVOICE-1001.pdf),\n"
+    "                     such as pdf:$HOME/invoices or pdf:$HOME/invoices?paper=letter\n"
+    "                     (paper a4 or letter; default from the locale's LC_PAPER)\n"
     "  sim:PATH           a simulated printer: bytes to PATH; PATH.status holding 24, 27 or\n"
-    "                     57 makes the printer fail with that error\n";
+    "                     57 makes the printer fail with that error\n"
+    "  device:, socket: and lp: take ?timeout=SECONDS (default $QUIRVA_PRINTER_TIMEOUT,\n"
+    "  else 10): a printer that takes nothing for that long gives ERROR 24,\n"
+    "  e.g. device:/dev/usb/lp0?timeout=30\n";
 
 struct Options {
     std::string dir = ".";

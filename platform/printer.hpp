@@ -16,14 +16,17 @@ public:
     virtual ~PrinterPort() = default;
     virtual void send(std::uint8_t byte) = 0;
     virtual void end_job() {}
-    // A name for the job that is starting (such as "INVOICE-1001"); ports that make files
-    // per job use it.
+    // A name for the job that is starting, such as "INVOICE-1001": call it before the job's
+    // first byte. It holds for that job only (until end_job). The PDF port names the job's
+    // file after it and the CUPS port titles the job with it; the others ignore it. Calling
+    // it is optional: a job without a name is called "PRINT".
     virtual void name_job(std::string_view /*name*/) {}
     virtual std::string describe() const = 0;
 };
 
-// Makes the port that a printer specification names: file:PATH, device:PATH, sim:PATH, and
-// the other kinds the printers folder knows. Raises std::invalid_argument for a bad SPEC.
+// Makes the port that a printer specification names: file:PATH, device:PATH,
+// socket:HOST[:PORT], lp:[QUEUE], pdf:DIR and sim:PATH; device, socket and lp take
+// "?timeout=SECONDS", pdf "?paper=a4|letter". Raises std::invalid_argument for a bad SPEC.
 std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec);
 
 class PrinterChannel {
