@@ -1,0 +1,444 @@
+#include "platform/terminal/presenter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "basic/cp437.hpp"
+
+namespace quirva {
+namespace {
+
+// A small ANSI terminal that understands the sequences of TerminalCaps::ansi(): enough to
+// check that what the presenter writes makes the terminal show the screen. With automatic
+// margins it wraps at once after the last column and scrolls after the last row (the
+// unforgiving kind), so a careless write of the bottom-right cell shows.
+class FakeTerminal {
+  public:
+    FakeTerminal(int rows, int cols, bool auto_margin)
+        : rows_(rows),
+          cols_(cols),
+          auto_margin_(auto_margin),
+          cells_(static_cast<std::size_t>(rows * cols)) {}
+
+    struct Glyph {
+        char32_t ch = ' ';
+        ScreenPresenter::Look look;
+    };
+
+    void feed(const std::string& bytes) {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            auto b = static_cast<unsigned char>(bytes[i]);
+            if (b == 0x1b) {
+                i = escape(bytes, i + 1);
+            } else if (b == '\r') {
+                col_ = 0;
+                ++i;
+            } else if (b == '\n') {
+                line_feed();
+                ++i;
+            } else if (b < 0x20) {
+                ++i;  // SI and the like
+            } else {
+                char32_t cp = b;
+                int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+                if (extra) cp = b & (0x3F >> extra);
+                for (int k = 1; k <= extra; ++k) {
+                    cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+                }
+                i += static_cast<std::size_t>(extra) + 1;
+                put(cp);
+            }
+        }
+    }
+    const Glyph& at(int row, int col) const { return cells_[idx(row, col)]; }
+    int scrolled = 0;
+    bool cursor_visible = true;
+    int cursor_row() const { return row_; }
+    int cursor_col() const { return col_; }
+
+  private:
+    std::size_t idx(int r, int c) const { return static_cast<std::size_t>(r * cols_ + c); }
+    void line_feed() {
+        if (row_ < rows_ - 1) {
+            ++row_;
+            return;
+        }
+        ++scrolled;
+        cells_.erase(cells_.begin(), cells_.begin() + cols_);
+        cells_.resize(static_cast<std::size_t>(rows_ * cols_));
+    }
+    void put(char32_t cp) {
+        if (insert_) {
+            for (int c = cols_ - 1; c > col_; --c) cells_[idx(row_, c)] = cells_[idx(row_, c - 1)];
+        }
+        cells_[idx(row_, col_)] = Glyph{cp, look_};
+        if (col_ < cols_ - 1) {
+            ++col_;
+        } else if (auto_margin_) {
+            col_ = 0;
+            line_feed();
+        }
+    }
+    std::size_t escape(const std::string& s, std::size_t i) {
+        if (i >= s.size()) return i;
+        if (s[i] != '[') return i + 1;  // ESC = and ESC >
+        ++i;
+        bool private_mode = i < s.size() && s[i] == '?';
+        if (private_mode) ++i;
+        std::vector<int> params;
+        int value = -1;
+        while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ';')) {
+            if (s[i] == ';') {
+                params.push_back(value < 0 ? 0 : value);
+                value = -1;
+            } else {
+                value = (value < 0 ? 0 : value * 10) + (s[i] - '0');
+            }
+            ++i;
+        }
+        if (value >= 0) params.push_back(value);
+        char final = s[i];
+        auto p = [&](std::size_t n, int fallback) {
+            return n < params.size() && params[n] > 0 ? params[n] : fallback;
+        };
+        switch (final) {
+            case 'H':
+                row_ = p(0, 1) - 1;
+                col_ = p(1, 1) - 1;
+                break;
+            case 'G':
+                col_ = p(0, 1) - 1;
+                break;
+            case 'C':
+                col_ = std::min(col_ + p(0, 1), cols_ - 1);
+                break;
+            case 'J':
+                for (auto& g : cells_) g = Glyph{' ', look_};
+                break;
+            case 'K':
+                for (int c = col_; c < cols_; ++c) cells_[idx(row_, c)] = Glyph{' ', look_};
+                break;
+            case '@':
+                for (int n = 0; n < p(0, 1); ++n) {
+                    for (int c = cols_ - 1; c > col_; --c) {
+                        cells_[idx(row_, c)] = cells_[idx(row_, c - 1)];
+                    }
+                    cells_[idx(row_, col_)] = Glyph{' ', look_};
+                }
+                break;
+            case 'h':
+            case 'l': {
+                bool on = final == 'h';
+                int mode = p(0, 0);
+                if (!private_mode && mode == 4) insert_ = on;
+                if (private_mode && mode == 7) auto_margin_ = on;
+                if (private_mode && mode == 25) cursor_visible = on;
+                break;
+            }
+            case 'm':
+                if (params.empty()) params.push_back(0);
+                for (int a : params) {
+                    if (a == 0) look_ = ScreenPresenter::Look{};
+                    if (a == 1) look_.bold = true;
+                    if (a == 5) look_.blink = true;
+                    if (a == 7) look_.reverse = true;
+                    if (a >= 30 && a <= 37) look_.fg = a - 30;
+                    if (a >= 90 && a <= 97) look_.fg = a - 90 + 8;
+                    if (a >= 40 && a <= 47) look_.bg = a - 40;
+                }
+                break;
+            default:
+                ADD_FAILURE() << "unexpected sequence ending in " << final;
+        }
+        return i + 1;
+    }
+
+    int rows_, cols_;
+    bool auto_margin_;
+    bool insert_ = false;
+    std::vector<Glyph> cells_;
+    int row_ = 0, col_ = 0;
+    ScreenPresenter::Look look_;
+};
+
+// The terminal shows every cell of the screen, in the presenter's look for its colours.
+void expect_shows(const FakeTerminal& t, const ScreenPresenter& p, const Screen& s) {
+    for (int r = 1; r <= Screen::rows; ++r) {
+        for (int c = 1; c <= Screen::cols; ++c) {
+            const Cell& cell = s.cell(r, c);
+            const auto& g = t.at(r - 1, c - 1);
+            ASSERT_EQ(g.ch, cp437_to_unicode(cell.ch)) << "row " << r << " col " << c;
+            // A blank shows no foreground: only its background must be right.
+            auto want = p.look_of(cell.attr);
+            if (cell.ch != ' ' && cell.ch != 0) {
+                ASSERT_EQ(g.look.fg, want.fg) << "row " << r << " col " << c;
+                ASSERT_EQ(g.look.bold, want.bold) << "row " << r << " col " << c;
+            }
+            ASSERT_EQ(g.look.bg, want.bg) << "row " << r << " col " << c;
+            ASSERT_EQ(g.look.reverse, want.reverse) << "row " << r << " col " << c;
+        }
+    }
+    EXPECT_EQ(t.scrolled, 0);
+}
+
+// Something like the main menu: a blue screen, a double frame, items, one highlighted.
+void draw_menu(Screen& s, int highlighted) {
+    s.select_colours(15, 1);
+    s.clear();
+    s.write_at(4, 20, "\xC9" + std::string(39, '\xCD') + "\xBB");
+    for (int row = 10; row <= 18; ++row) {
+        if (row == highlighted) {
+            s.select_colours(0, 15);
+        } else {
+            s.select_colours(15, 1);
+        }
+        s.write_at(row, 28, " " + std::to_string(row - 9) + ".   Item                ");
+    }
+    s.select_colours(14, 1);
+    s.write_at(25, 16, "QUIRVA for Linux - Version 2.8");
+}
+
+TEST(ScreenPresenter, FirstPresentationClearsAndPaintsEveryCell) {
+    for (bool margins : {false, true}) {
+        TerminalCaps caps = TerminalCaps::ansi(256);
+        caps.auto_right_margin = margins;
+        ScreenPresenter p(caps, Charset::utf8);
+        Screen s;
+        draw_menu(s, 10);
+        s.select_colours(2, 4);
+        s.write_at(25, 79, "\xB0Z");  // the bottom-right cell too
+        FakeTerminal t(25, 80, margins);
+        std::string bytes = p.present(s);
+        EXPECT_EQ(bytes.rfind("\x1b[m\x1b[H\x1b[2J", 0), 0u) << "starts with colours off, clear";
+        t.feed(bytes);
+        expect_shows(t, p, s);
+        EXPECT_EQ(p.present(s), "") << "nothing changed, nothing written";
+    }
+}
+
+TEST(ScreenPresenter, MovingTheMenuBarWritesOnlyTheTwoItems) {
+    ScreenPresenter p(TerminalCaps::ansi(256), Charset::utf8);
+    Screen s;
+    draw_menu(s, 10);
+    FakeTerminal t(25, 80, true);
+    t.feed(p.present(s));
+    draw_menu(s, 11);  // the whole screen drawn again, as the menus do
+    std::string bytes = p.present(s);
+    t.feed(bytes);
+    expect_shows(t, p, s);
+    // Two moves, one colour change (the text colours were the last ones used), two items of
+    // 24 cells.
+    EXPECT_EQ(bytes,
+              "\x1b[10;28H 1.   Item                "
+              "\x1b[11;28H\x1b[30m\x1b[47m 2.   Item                ");
+}
+
+TEST(ScreenPresenter, ShortGapsAreWrittenAgainLongOnesSkipped) {
+    ScreenPresenter p(TerminalCaps::ansi(256), Charset::utf8);
+    Screen s;
+    FakeTerminal t(25, 80, true);
+    t.feed(p.present(s));
+    s.write_at(5, 10, "ab");
+    s.write_at(5, 14, "cd");  // two unchanged blanks between: cheaper than a move
+    s.write_at(5, 60, "ef");
+    std::string bytes = p.present(s);
+    t.feed(bytes);
+    expect_shows(t, p, s);
+    EXPECT_EQ(bytes, "\x1b[5;10Hab  cd\x1b[60Gef");
+}
+
+TEST(ScreenPresenter, BottomRightCellNeverScrolls) {
+    struct Case {
+        const char* name;
+        bool margins;
+        bool am_control;
+        bool insert_mode;
+        const char* must_contain;
+    };
+    const Case cases[] = {
+        {"no automatic margins", false, false, false, ""},
+        {"margins switched off around the cell", true, true, true, "\x1b[?7l"},
+        {"inserted from the column before", true, false, true, "\x1b[4h"},
+        {"inserted with insert-character", true, false, false, "\x1b[1@"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalCaps caps = TerminalCaps::ansi(16);
+        caps.auto_right_margin = c.margins;
+        if (c.am_control) {
+            caps.exit_am_mode = "\x1b[?7l";
+            caps.enter_am_mode = "\x1b[?7h";
+        }
+        if (!c.insert_mode) caps.enter_insert_mode = caps.exit_insert_mode = "";
+        ScreenPresenter p(caps, Charset::utf8);
+        Screen s;
+        FakeTerminal t(25, 80, c.margins);
+        t.feed(p.present(s));
+        s.select_colours(14, 1);
+        s.write_at(25, 79, "XY");
+        std::string bytes = p.present(s);
+        EXPECT_NE(bytes.find(c.must_contain), std::string::npos);
+        t.feed(bytes);
+        expect_shows(t, p, s);
+        // And a later change elsewhere lands where it should.
+        s.write_at(1, 1, "ok");
+        t.feed(p.present(s));
+        expect_shows(t, p, s);
+    }
+}
+
+TEST(ScreenPresenter, ColoursOfThePc) {
+    struct Case {
+        std::uint8_t attr;
+        int colours;
+        ScreenPresenter::Look look;
+    };
+    // fg, bg, bold, blink, reverse; ANSI numbers: red 1, blue 4, yellow 3, cyan 6.
+    const Case cases[] = {
+        {0x1F, 256, {15, 4, false, false, false}},  // bright white on blue
+        {0x1F, 8, {7, 4, true, false, false}},      // bright as bold
+        {0x70, 256, {0, 7, false, false, false}},   // the highlight: black on light grey
+        {0x14, 16, {1, 4, false, false, false}},    // red on blue
+        {0x41, 16, {4, 1, false, false, false}},    // blue on red
+        {0x36, 16, {3, 6, false, false, false}},    // brown on cyan
+        {0x9E, 256, {11, 4, false, true, false}},   // blinking yellow on blue
+        {0x08, 16, {8, 0, false, false, false}},    // dark grey
+        {0x70, 0, {-1, -1, false, false, true}},    // no colours: the bar in reverse video
+        {0x1F, 0, {-1, -1, true, false, false}},   {0x07, 0, {-1, -1, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        ScreenPresenter p(TerminalCaps::ansi(c.colours), Charset::utf8);
+        auto look = p.look_of(c.attr);
+        EXPECT_EQ(look, c.look) << "attribute " << int(c.attr) << " with " << c.colours
+                                << " colours: got fg " << look.fg << " bg " << look.bg << " bold "
+                                << look.bold << " blink " << look.blink << " reverse "
+                                << look.reverse;
+    }
+}
+
+TEST(ScreenPresenter, BoldAndBlinkAreSwitchedOffByResetting) {
+    ScreenPresenter p(TerminalCaps::ansi(8), Charset::utf8);
+    Screen s;
+    FakeTerminal t(25, 80, true);
+    s.select_colours(31, 1);  // blinking bright white
+    s.write_at(1, 1, "A");
+    s.select_colours(7, 1);
+    s.write(std::string("B"));
+    std::string bytes = p.present(s);
+    t.feed(bytes);
+    expect_shows(t, p, s);
+    EXPECT_NE(bytes.find("\x1b[1m\x1b[5m\x1b[37m\x1b[44mA\x1b[m\x1b[37m\x1b[44mB"),
+              std::string::npos);
+}
+
+TEST(ScreenPresenter, AsciiStandInsWhereTheTerminalIsNotUtf8) {
+    ScreenPresenter p(TerminalCaps::ansi(16), Charset::ascii);
+    Screen s;
+    std::string text = "\xC9\xCD\xBB\xBA\xB0\xB2\xDB\x82x";  // ╔═╗║░▓█éx
+    s.write_at(1, 1, text);
+    std::string bytes = p.present(s);
+    EXPECT_NE(bytes.find("+-+|###?x"), std::string::npos);
+    for (unsigned char b : bytes) EXPECT_LT(b, 0x80) << "only ASCII bytes";
+}
+
+TEST(ScreenPresenter, CursorShownOnlyWhileAskedFor) {
+    ScreenPresenter p(TerminalCaps::ansi(16), Charset::utf8);
+    Screen s;
+    FakeTerminal t(25, 80, true);
+    t.feed(p.present(s));
+    EXPECT_FALSE(t.cursor_visible);
+    s.locate(7, 12);
+    s.show_cursor(true);
+    t.feed(p.present(s));
+    EXPECT_TRUE(t.cursor_visible);
+    EXPECT_EQ(t.cursor_row(), 6);
+    EXPECT_EQ(t.cursor_col(), 11);
+    EXPECT_EQ(p.present(s), "");
+    s.show_cursor(false);
+    EXPECT_EQ(p.present(s), "\x1b[?25l");
+}
+
+TEST(ScreenPresenter, SmallTerminalShowsAMessageThenTheWholeScreen) {
+    ScreenPresenter p(TerminalCaps::ansi(16), Charset::utf8);
+    Screen s;
+    draw_menu(s, 12);
+    p.present(s);
+    p.set_terminal_size(20, 60);
+    std::string message = p.present(s);
+    EXPECT_NE(message.find("QUIRVA needs a terminal of at least 80 columns by 25 rows."),
+              std::string::npos);
+    EXPECT_NE(message.find("This one has 60 columns and 20 rows."), std::string::npos);
+    EXPECT_EQ(p.present(s), "") << "the message is written once";
+    p.set_terminal_size(10, 30);  // narrower still: the message wraps
+    message = p.present(s);
+    EXPECT_NE(message.find("QUIRVA needs a terminal of"), std::string::npos);
+    EXPECT_EQ(message.find("QUIRVA needs a terminal of at least 80 columns"), std::string::npos);
+    p.set_terminal_size(30, 100);  // larger than needed: the screen at the top left
+    FakeTerminal t(30, 100, true);
+    t.feed(p.present(s));
+    for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+            ASSERT_EQ(t.at(r - 1, c - 1).ch, cp437_to_unicode(s.cell(r, c).ch));
+        }
+    }
+}
+
+TEST(ScreenPresenter, EraseToEndOfLineWhereTheTerminalFillsWithTheBackground) {
+    TerminalCaps caps = TerminalCaps::ansi(256);
+    caps.back_color_erase = true;
+    ScreenPresenter p(caps, Charset::utf8);
+    Screen s;
+    FakeTerminal t(25, 80, true);
+    draw_menu(s, 10);
+    std::string full = p.present(s);
+    t.feed(full);
+    expect_shows(t, p, s);
+    EXPECT_LT(full.size(), 400u) << "cleared in blue, only the rest written";
+    s.select_colours(15, 1);
+    s.clear();
+    t.feed(p.present(s));
+    expect_shows(t, p, s);
+}
+
+// Random changes, in a random order of presentations: the terminal always ends up showing
+// the screen, whatever the terminal's kind.
+TEST(ScreenPresenter, RandomChangesAlwaysLeaveTheTerminalRight) {
+    std::mt19937 random(20240611);
+    for (int kind = 0; kind < 4; ++kind) {
+        TerminalCaps caps = TerminalCaps::ansi(kind == 0 ? 8 : kind == 1 ? 0 : 256);
+        caps.back_color_erase = kind == 2;
+        if (kind == 3) caps.column_address.clear();
+        ScreenPresenter p(caps, kind == 1 ? Charset::ascii : Charset::utf8);
+        Screen s;
+        FakeTerminal t(25, 80, true);
+        for (int round = 0; round < 200; ++round) {
+            int writes = static_cast<int>(random() % 6);
+            for (int w = 0; w < writes; ++w) {
+                s.select_colours(static_cast<double>(random() % 32),
+                                 static_cast<double>(random() % 16));
+                int row = static_cast<int>(random() % 25) + 1;
+                int col = static_cast<int>(random() % 80) + 1;
+                std::string text(random() % 12, ' ');
+                for (char& ch : text)
+                    ch = static_cast<char>(random() % 4 == 0 ? ' ' : random() % 256);
+                s.locate(row, col);
+                s.write(text);
+            }
+            if (random() % 17 == 0) s.clear();
+            if (kind == 1) {
+                // Without UTF-8 the glyphs are stand-ins: check the colours only.
+                t.feed(p.present(s));
+                continue;
+            }
+            t.feed(p.present(s));
+            SCOPED_TRACE("kind " + std::to_string(kind) + " round " + std::to_string(round));
+            expect_shows(t, p, s);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quirva

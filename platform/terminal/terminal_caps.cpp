@@ -1,0 +1,113 @@
+#include "platform/terminal/terminal_caps.hpp"
+
+#include <curses.h>
+
+namespace quirva {
+
+std::string without_padding(const char* cap) {
+    std::string out;
+    if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return out;
+    for (const char* p = cap; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = p + 2;
+            while (*end != '\0' && *end != '>') ++end;
+            if (*end == '>') {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+namespace {
+
+std::string string_cap(const char* name) {
+    return without_padding(tigetstr(const_cast<char*>(name)));
+}
+
+bool flag_cap(const char* name) {
+    return tigetflag(const_cast<char*>(name)) > 0;
+}
+
+}  // namespace
+
+TerminalCaps TerminalCaps::from_terminfo() {
+    TerminalCaps c;
+    c.cursor_address = string_cap("cup");
+    c.column_address = string_cap("hpa");
+    c.parm_right_cursor = string_cap("cuf");
+    c.set_a_foreground = string_cap("setaf");
+    c.set_a_background = string_cap("setab");
+    c.set_foreground = string_cap("setf");
+    c.set_background = string_cap("setb");
+    c.parm_ich = string_cap("ich");
+    c.exit_attribute_mode = string_cap("sgr0");
+    c.enter_bold_mode = string_cap("bold");
+    c.enter_blink_mode = string_cap("blink");
+    c.enter_reverse_mode = string_cap("rev");
+    c.clear_screen = string_cap("clear");
+    c.clr_eol = string_cap("el");
+    c.cursor_invisible = string_cap("civis");
+    c.cursor_normal = string_cap("cnorm");
+    c.keypad_xmit = string_cap("smkx");
+    c.keypad_local = string_cap("rmkx");
+    c.enter_ca_mode = string_cap("smcup");
+    c.exit_ca_mode = string_cap("rmcup");
+    c.enter_am_mode = string_cap("smam");
+    c.exit_am_mode = string_cap("rmam");
+    c.insert_character = string_cap("ich1");
+    c.enter_insert_mode = string_cap("smir");
+    c.exit_insert_mode = string_cap("rmir");
+    c.auto_right_margin = flag_cap("am");
+    c.back_color_erase = flag_cap("bce");
+    int n = tigetnum(const_cast<char*>("colors"));
+    c.colours = n > 0 ? n : 0;
+    if (c.set_a_foreground.empty() && c.set_foreground.empty()) c.colours = 0;
+    return c;
+}
+
+TerminalCaps TerminalCaps::ansi(int colours) {
+    TerminalCaps c;
+    c.cursor_address = "\x1b[%i%p1%d;%p2%dH";
+    c.column_address = "\x1b[%i%p1%dG";
+    c.parm_right_cursor = "\x1b[%p1%dC";
+    if (colours > 0) {
+        c.set_a_foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+        c.set_a_background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+    }
+    c.parm_ich = "\x1b[%p1%d@";
+    c.exit_attribute_mode = "\x1b[m";
+    c.enter_bold_mode = "\x1b[1m";
+    c.enter_blink_mode = "\x1b[5m";
+    c.enter_reverse_mode = "\x1b[7m";
+    c.clear_screen = "\x1b[H\x1b[2J";
+    c.clr_eol = "\x1b[K";
+    c.cursor_invisible = "\x1b[?25l";
+    c.cursor_normal = "\x1b[?25h";
+    c.keypad_xmit = "\x1b[?1h\x1b=";
+    c.keypad_local = "\x1b[?1l\x1b>";
+    c.enter_ca_mode = "\x1b[?1049h";
+    c.exit_ca_mode = "\x1b[?1049l";
+    c.enter_insert_mode = "\x1b[4h";
+    c.exit_insert_mode = "\x1b[4l";
+    c.auto_right_margin = true;
+    c.back_color_erase = false;
+    c.colours = colours;
+    return c;
+}
+
+std::string TerminalCaps::param(const std::string& cap, int a) {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), a);
+    return s ? std::string(s) : std::string();
+}
+
+std::string TerminalCaps::param(const std::string& cap, int a, int b) {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), a, b);
+    return s ? std::string(s) : std::string();
+}
+
+}  // namespace quirva
