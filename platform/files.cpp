@@ -56,7 +56,7 @@ bool write_all(int fd, std::string_view data) {
 }  // namespace
 
 bool DataDirectory::exists(std::string_view name) const {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -89,7 +89,7 @@ void DataDirectory::replace(std::string_view name, std::string_view content) con
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) fail(errno, target);
     std::string temp_name(pattern.data());
-    struct stat old{};
+    struct stat old {};
     mode_t mode = 0644;
     if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
     int err = 0;
@@ -142,8 +142,8 @@ bool ValueReader::at_end() const {
 std::size_t ValueReader::line_number() const {
     std::size_t line = 1;
     for (std::size_t i = 0; i < pos_ && i < content_.size(); ++i) {
-        if (content_[i] == '\n' || (content_[i] == '\r' && (i + 1 >= content_.size() ||
-                                                            content_[i + 1] != '\n'))) {
+        if (content_[i] == '\n' ||
+            (content_[i] == '\r' && (i + 1 >= content_.size() || content_[i + 1] != '\n'))) {
             ++line;
         }
     }
@@ -163,7 +163,9 @@ std::string ValueReader::read_value() {
         ++pos_;
         while (pos_ < end_ && content_[pos_] != '"') keep(content_[pos_++]);
         if (pos_ < end_) ++pos_;  // the closing quote
-        while (pos_ < end_ && content_[pos_] != ',' && !at_line_end()) ++pos_;
+        // Spaces and tabs after it are passed over; anything else starts the next value.
+        while (pos_ < end_ && (content_[pos_] == ' ' || content_[pos_] == '\t')) ++pos_;
+        if (pos_ < end_ && content_[pos_] != ',' && !at_line_end()) return value;
     } else {
         while (pos_ < end_ && content_[pos_] != ',' && !at_line_end()) keep(content_[pos_++]);
     }
@@ -234,8 +236,8 @@ RecordFile::Record RecordFile::read(long number) const {
     off_t offset = static_cast<off_t>(number - 1) * static_cast<off_t>(record_size);
     std::size_t got = 0;
     while (got < record_size) {
-        ssize_t n = ::pread(fd_, record.data() + got, record_size - got,
-                            offset + static_cast<off_t>(got));
+        ssize_t n =
+            ::pread(fd_, record.data() + got, record_size - got, offset + static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(errno, name_);
@@ -247,7 +249,7 @@ RecordFile::Record RecordFile::read(long number) const {
 }
 
 long RecordFile::record_count() const {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) fail(errno, name_);
     return static_cast<long>(st.st_size / static_cast<off_t>(record_size));
 }

@@ -28,7 +28,8 @@ private:
 // Reads one value at a time from a sequential data file's bytes.
 //
 // Values: leading spaces are skipped; a value that starts with a double quote is the text up
-// to the next double quote (what follows up to the comma or line end is passed over);
+// to the next double quote (spaces and tabs after it are passed over, and anything else there
+// starts the next value);
 // otherwise the value ends at a comma or a line end (CR LF, CR or LF), trailing spaces kept.
 // The comma or line end that ends a value is consumed. At most 255 characters are kept of a
 // value; the rest of it up to its end is passed over. A Ctrl-Z byte ends the file, as on DOS.

@@ -34,7 +34,9 @@ std::string TempDir::read(const std::string& name) const {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+bool TempDir::exists(const std::string& name) const {
+    return std::filesystem::exists(path_ / name);
+}
 
 std::string standard_setup_text() {
     return "\"ACME SUPPLY\"\r\n\"1 MAIN ST\"\r\n\"SPRINGFIELD, IL 62701\"\r\n\"\"\r\n"
@@ -47,13 +49,16 @@ void write_standard_files(const TempDir& dir) {
     dir.write("SETUP2.DAT", standard_setup_text());
 }
 
-Harness::Harness() { write_standard_files(dir); }
+Harness::Harness() {
+    write_standard_files(dir);
+}
 
 Program& Harness::start(const std::string& script) {
     keys = std::make_unique<ScriptedKeys>(script);
     port = std::make_unique<SimulatedPort>((dir.path() / "PRINTER.OUT").string());
+    PrinterPort& printer = port_override ? *port_override : *port;
     program = std::make_unique<Program>(
-        Services{screen, *keys, *port, DataDirectory(dir.path()), clock, launcher});
+        Services{screen, *keys, printer, DataDirectory(dir.path()), clock, launcher});
     return *program;
 }
 
@@ -68,14 +73,20 @@ void Harness::run(const std::string& script, Next first) {
     port->end_job();
 }
 
-std::string Harness::row(int r) const { return screen_row_utf8(screen, r); }
+std::string Harness::row(int r) const {
+    return screen_row_utf8(screen, r);
+}
 
 std::string Harness::text_at(int r, int c, int n) const {
     return screen.row_text(r).substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(n));
 }
 
-std::string Harness::printed() const { return dir.read("PRINTER.OUT"); }
+std::string Harness::printed() const {
+    return dir.read("PRINTER.OUT");
+}
 
-std::string Harness::dump() const { return screen_dump(screen); }
+std::string Harness::dump() const {
+    return screen_dump(screen);
+}
 
 }  // namespace quirva::testing

@@ -14,7 +14,7 @@ namespace quirva::testing {
 
 // A fresh temporary directory, removed when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
@@ -22,7 +22,7 @@ public:
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -31,7 +31,7 @@ void write_standard_files(const TempDir& dir);
 std::string standard_setup_text();
 
 class Harness {
-public:
+  public:
     Harness();  // a TempDir with the standard files
     TempDir dir;
     Screen screen;
@@ -39,6 +39,8 @@ public:
     RecordingLauncher launcher;
     std::unique_ptr<ScriptedKeys> keys;
     std::unique_ptr<SimulatedPort> port;
+    // When set, the program prints here instead of to the simulated printer.
+    PrinterPort* port_override = nullptr;
     std::unique_ptr<Program> program;
 
     // A new Program reading keys from `script`. Call before run() or before driving
@@ -52,11 +54,11 @@ public:
     int status = 0;
     bool keys_ran_out = false;
 
-    std::string row(int r) const;                // UTF-8 text of screen row r
+    std::string row(int r) const;  // UTF-8 text of screen row r
     std::string row_cp437(int r) const { return screen.row_text(r); }
     std::string text_at(int r, int c, int n) const;  // CP437 bytes
     std::uint8_t attr_at(int r, int c) const { return screen.cell(r, c).attr; }
-    std::string printed() const;                 // everything the printer received
+    std::string printed() const;  // everything the printer received
     std::string dump() const;
 };
 

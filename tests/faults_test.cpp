@@ -1,0 +1,199 @@
+// A full disk, a read-only data directory and a failing printer: the operator is told, and
+// nothing is lost.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "platform/error.hpp"
+#include "records/address_record.hpp"
+#include "tests/test_support.hpp"
+
+namespace quirva {
+namespace {
+
+using testing::Harness;
+
+// A small tmpfs mounted over the harness's data directory (root only).
+class SmallDisk {
+  public:
+    explicit SmallDisk(const std::filesystem::path& where) : where_(where) {
+        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=256k") == 0;
+        error_ = mounted_ ? "" : std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+    // Fill what is left of the disk.
+    void fill() const {
+        std::ofstream out(where_ / "FILLER", std::ios::binary);
+        std::string block(4096, 'f');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    void make_read_only() const {
+        ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    }
+
+  private:
+    std::filesystem::path where_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+void write_all_data_files(const testing::TempDir& dir) {
+    testing::write_standard_files(dir);
+    std::string desc, unit, codes;
+    for (int k = 1; k <= 17; ++k) {
+        desc += "ITEM " + std::to_string(k) + "\r\n";
+        unit += std::to_string(k) + ".50\r\n";
+    }
+    for (int k = 0; k < 18; ++k) codes += " 27 \r\n";
+    dir.write("DESC.DAT", desc);
+    dir.write("UNIT.DAT", unit);
+    dir.write("PRTC2.DAT", codes);
+}
+
+// Keys that save each data file, from the opening screen.
+struct SaveCase {
+    const char* name;
+    std::vector<std::string> files;
+    std::string keys;
+};
+
+std::vector<SaveCase> save_cases() {
+    std::string setup_keys = "<Enter><Down><Down><Down><Enter>";
+    for (int i = 0; i < 11; ++i) setup_keys += "<Enter>";
+    setup_keys += "1<Enter>";
+    std::string catalogue_keys = "<Enter><Up><Up><Up><Enter><Enter>";
+    for (int i = 0; i < 34; ++i) catalogue_keys += "9<Enter>";
+    std::string codes_keys = "<Enter><Down><Down><Down><Down><Down><Enter><Right><Right><Enter>";
+    for (int i = 0; i < 18; ++i) codes_keys += "12<Enter>";
+    std::string header_keys = "<Enter><Enter><Right><Enter>3/3/93<Enter>77<Enter>COD<Enter>";
+    return {
+        {"setup screen", {"SETUP2.DAT"}, setup_keys},
+        {"header entry", {"SETUP2.DAT"}, header_keys},
+        {"catalogue", {"DESC.DAT", "UNIT.DAT"}, catalogue_keys},
+        {"printer codes", {"PRTC2.DAT"}, codes_keys},
+    };
+}
+
+void expect_unchanged_after(Harness& h, const SaveCase& c, int error, const std::string& mode) {
+    SCOPED_TRACE(std::string(c.name) + ", " + mode);
+    std::map<std::string, std::string> before;
+    for (const auto& f : c.files) before[f] = h.dir.read(f);
+    h.run(c.keys);
+    EXPECT_EQ(h.text_at(21, 5, 10), "ERROR  " + std::to_string(error) + " ");
+    for (const auto& f : c.files) EXPECT_EQ(h.dir.read(f), before[f]) << f;
+    for (const auto& e : std::filesystem::directory_iterator(h.dir.path())) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+    }
+    // The operator goes on after a key.
+    h.run(c.keys + "x");
+    EXPECT_TRUE(h.keys_ran_out);
+}
+
+TEST(Faults, FullDiskWhileSavingKeepsEveryOldFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small disk";
+    for (const SaveCase& c : save_cases()) {
+        Harness h;
+        SmallDisk disk(h.dir.path());
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.error();
+        write_all_data_files(h.dir);
+        disk.fill();
+        expect_unchanged_after(h, c, 61, "disk full");
+    }
+}
+
+TEST(Faults, ReadOnlyDirectoryKeepsEveryOldFile) {
+    for (const SaveCase& c : save_cases()) {
+        Harness h;
+        std::unique_ptr<SmallDisk> disk;
+        write_all_data_files(h.dir);
+        if (::geteuid() == 0) {
+            disk = std::make_unique<SmallDisk>(h.dir.path());
+            if (!disk->mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk->error();
+            write_all_data_files(h.dir);
+            disk->make_read_only();
+        } else {
+            std::filesystem::permissions(h.dir.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        }
+        expect_unchanged_after(h, c, 70, "read-only");
+    }
+}
+
+// A printer that fails with `code` at byte number `at` (from 1) of the whole run, once.
+class FailOnce : public PrinterPort {
+  public:
+    FailOnce(long at, int code) : at_(at), code_(code) {}
+    void send(std::uint8_t byte) override {
+        if (++count_ == at_) throw BasicError{code_, "printer"};
+        bytes += static_cast<char>(byte);
+    }
+    std::string describe() const override { return "fail-once"; }
+    std::string bytes;
+
+  private:
+    long at_;
+    int code_;
+    long count_ = 0;
+};
+
+// An invoice with one line and a typed address, printed once.
+const std::string invoice_keys =
+    "<Enter><Enter><Right><Right><Enter>3<Enter>Widget<Enter>1.25<Enter>Y<Enter>M<Enter>"
+    "<Enter><Enter><Enter>"  // Continue, totals Cont, ship-to
+    "<Enter>JOHN SMITH<Enter>12 OAK LANE<Enter>SPRINGFIELD IL<Enter><Enter>"  // Manl/Recd
+    "<Enter><Enter><Enter>"  // CONTINUE, copies, pages
+    "<Enter>";               // Print
+
+TEST(Faults, PrinterFailuresAreReportedAndTheNextPrintIsClean) {
+    Harness clean;
+    FailOnce never(-1, 0);
+    clean.port_override = &never;
+    clean.run(invoice_keys);
+    ASSERT_GT(never.bytes.size(), 500u) << clean.dump();
+    std::string good = never.bytes;
+    struct Case {
+        long at;
+        int code;
+        const char* message;
+    } cases[] = {
+        {1, 27, "Printer Not Ready! Press Any Key To Continue."},
+        {1, 24, "ERROR  24 "},
+        {1, 57, "Printer Not Ready! Press Any Key To Continue."},
+        {400, 27, "Printer Not Ready! Press Any Key To Continue."},
+        {400, 24, "ERROR  24 "},
+        {900, 57, "Printer Not Ready! Press Any Key To Continue."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("error " + std::to_string(c.code) + " at byte " + std::to_string(c.at));
+        Harness h;
+        FailOnce port(c.at, c.code);
+        h.port_override = &port;
+        h.run(invoice_keys);
+        EXPECT_EQ(h.text_at(21, 5, static_cast<int>(std::strlen(c.message))), c.message);
+        EXPECT_EQ(port.bytes, good.substr(0, static_cast<std::size_t>(c.at - 1)));
+        // After a key: the address menu with the address rows empty; the address typed again
+        // and printed gives exactly the clean print.
+        std::string again = invoice_keys + "x" +
+                            "<Enter>JOHN SMITH<Enter>12 OAK LANE<Enter>SPRINGFIELD IL<Enter><Enter>"
+                            "<Enter><Enter><Enter><Enter>";
+        FailOnce port2(c.at, c.code);
+        Harness h2;
+        h2.port_override = &port2;
+        h2.run(again);
+        EXPECT_EQ(port2.bytes.substr(static_cast<std::size_t>(c.at - 1)), good) << h2.dump();
+    }
+}
+
+}  // namespace
+}  // namespace quirva
