@@ -283,3 +283,53 @@ TEST_F(TerminalEndToEnd, WaitingForAKeyUsesNoCpu) {
 
 }  // namespace
 }  // namespace quirva
+
+namespace quirva {
+namespace {
+
+TEST_F(TerminalEndToEnd, HandOverGivesTheTerminalToTheOtherProgram) {
+    e2e::TmuxSession::Options o;
+    o.prepare = [](const std::filesystem::path& dir) {
+        std::filesystem::remove(dir / "ADDRCD.XCH");  // a link to quirva itself
+        std::ofstream(dir / "ADDRCD.XCH") << "#!/bin/sh\nstty -a > handover-stty.txt\n"
+                                          << "echo address records program started\n";
+        std::filesystem::permissions(dir / "ADDRCD.XCH", std::filesystem::perms::owner_all);
+    };
+    e2e::TmuxSession t(o);
+    open_main_menu(t);
+    t.send_keys({"Down", "Down", "Down", "Down"});
+    ASSERT_TRUE(wait_for_highlight(t, 14)) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("address records program started")) << t.capture();
+    ASSERT_TRUE(t.wait_for_exit()) << t.capture();
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    std::ifstream in(t.data_dir() / "handover-stty.txt");
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    EXPECT_NE(std::find(words.begin(), words.end(), "icanon"), words.end());
+    EXPECT_NE(std::find(words.begin(), words.end(), "echo"), words.end());
+}
+
+TEST_F(TerminalEndToEnd, FailedHandOverTakesTheTerminalBack) {
+    e2e::TmuxSession::Options o;
+    o.prepare = [](const std::filesystem::path& dir) {
+        std::filesystem::remove(dir / "ADDRCD.XCH");  // a link to quirva itself
+        std::ofstream(dir / "ADDRCD.XCH") << "not a program\n";
+        std::filesystem::permissions(dir / "ADDRCD.XCH", std::filesystem::perms::owner_all);
+    };
+    e2e::TmuxSession t(o);
+    open_main_menu(t);
+    t.send_keys({"Down", "Down", "Down", "Down"});
+    ASSERT_TRUE(wait_for_highlight(t, 14)) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Press Any Key To Continue")) << t.capture();
+    EXPECT_EQ(t.format("#{alternate_on}"), "1");
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text(main_title)) << t.capture();
+    EXPECT_TRUE(wait_for_highlight(t, 10)) << t.capture(true);
+    t.send_keys({"Down"});
+    EXPECT_TRUE(wait_for_highlight(t, 11)) << t.capture(true);
+}
+
+}  // namespace
+}  // namespace quirva
