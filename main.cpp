@@ -37,6 +37,10 @@ const char* usage =
     "  --demo DIR         like --init, with a sample catalogue and sample customers\n"
     "  --check [DIR]      read every data file of DIR (default: --dir or the current\n"
     "                     directory) and report each problem; exit status 1 if any\n"
+    "  --export CUSTn     write the records of CUSTn as CSV to standard output\n"
+    "  --import CSV --into CUSTn\n"
+    "                     put the records of the CSV file into CUSTn; every row is\n"
+    "                     checked first and nothing is written if one is wrong\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -64,6 +68,9 @@ struct Options {
     std::optional<std::string> init_dir;
     bool demo = false;
     std::optional<std::string> check_dir;
+    std::optional<std::string> export_file;
+    std::optional<std::string> import_csv;
+    std::optional<std::string> into;
 };
 
 [[noreturn]] void fail_usage(const std::string& message) {
@@ -96,6 +103,12 @@ Options parse(int argc, char** argv) {
             o.screen_out = value();
         } else if (a == "--check") {
             o.check_dir = (i + 1 < argc && argv[i + 1][0] != '-') ? argv[++i] : "";
+        } else if (a == "--export") {
+            o.export_file = value();
+        } else if (a == "--import") {
+            o.import_csv = value();
+        } else if (a == "--into") {
+            o.into = value();
         } else if (a == "--init") {
             o.init_dir = value();
         } else if (a == "--demo") {
@@ -139,6 +152,8 @@ int main(int argc, char** argv) {
     }
     Options o = parse(argc, argv);
     if (o.init_dir) return run_init(o);
+    if (o.export_file) return quirva::export_records_command(o.dir, *o.export_file);
+    if (o.import_csv || o.into) return quirva::import_records_command(o.dir, o.import_csv, o.into);
     if (o.check_dir) {
         std::string dir = o.check_dir->empty() ? o.dir : *o.check_dir;
         auto findings = quirva::check_data_directory(dir);

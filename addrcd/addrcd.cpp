@@ -1,10 +1,202 @@
+// ADDRCD.XCH: the address-records program, started by the billing program's main-menu
+// item 5 with no arguments in the data directory, or by hand with --keys for a scripted run.
 #include "addrcd/addrcd.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
+
+#include "addrcd/record_csv.hpp"
+#include "addrcd/record_screens.hpp"
+#include "app/program.hpp"
+#include "frame/colour_scheme.hpp"
+#include "platform/error.hpp"
+#include "platform/headless/key_script.hpp"
+#include "platform/headless/screen_dump.hpp"
+#include "platform/terminal/terminal.hpp"
 
 namespace quirva {
-int addrcd_main(int, char**) {
-    std::cerr << "ADDRCD.XCH: the address-records program is not built yet.\n";
+
+namespace {
+
+const char* usage =
+    "Usage: ADDRCD.XCH [OPTION]...\n"
+    "The QUIRVA address-records program: keeps the customer files CUST1 to CUST5.\n"
+    "Leaving it starts the billing program again in the same directory.\n"
+    "\n"
+    "  --dir DIR          work in the data directory DIR (default: the current directory)\n"
+    "  --keys FILE        run headless with the keys of FILE (- for standard input);\n"
+    "                     the final screen is written to standard output\n"
+    "  --screen-out FILE  with --keys: write the final screen to FILE\n"
+    "  --help             show this help\n";
+
+struct Options {
+    std::string dir = ".";
+    std::optional<std::string> keys;
+    std::optional<std::string> screen_out;
+};
+
+// Options are checked here; a wrong one ends the run with status 2 and this report.
+struct UsageError {
+    std::string message;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw UsageError{a + " needs a value"};
+            return argv[++i];
+        };
+        if (a == "--help") {
+            std::cout << usage;
+            std::exit(0);
+        } else if (a == "--dir") {
+            o.dir = value();
+        } else if (a == "--keys") {
+            o.keys = value();
+        } else if (a == "--screen-out") {
+            o.screen_out = value();
+        } else {
+            throw UsageError{"unknown option '" + a + "'"};
+        }
+    }
+    return o;
+}
+
+std::string read_script(const std::string& name) {
+    if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::ifstream in(name, std::ios::binary);
+    if (!in) throw UsageError{"cannot read key script '" + name + "'"};
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The address-records program prints nothing; a program needs a printer port all the same.
+class NoPrinter : public PrinterPort {
+  public:
+    void send(std::uint8_t) override {}
+    std::string describe() const override { return "no printer"; }
+};
+
+// The colours of INST.DAT, as the billing program reads them at start-up. False, with a
+// report, when they cannot be read.
+bool read_colours(Program& program) {
+    try {
+        program.colours = read_colour_scheme(program.dir);
+        return true;
+    } catch (const BasicError& e) {
+        std::cerr << "ADDRCD.XCH: cannot start in " << program.dir.dir().string() << ": error "
+                  << e.number << " reading " << colour_file_name
+                  << (e.detail.empty() ? "" : " (" + e.detail + ")") << ".\n";
+        return false;
+    }
+}
+
+int run_headless(const Options& o) {
+    std::unique_ptr<ScriptedKeys> keys;
+    try {
+        keys = std::make_unique<ScriptedKeys>(read_script(*o.keys));
+    } catch (const std::invalid_argument& e) {
+        throw UsageError{e.what()};
+    }
+    Screen screen;
+    NoPrinter port;
+    SystemClock clock;
+    RecordingLauncher launcher;
+    Program program(Services{screen, *keys, port, DataDirectory(o.dir), clock, launcher});
+    if (!read_colours(program)) return 1;
+    try {
+        addrcd::run_address_records(program);
+    } catch (const EndOfInput&) {
+    }
+    std::string dump = screen_dump(screen);
+    if (o.screen_out) {
+        std::ofstream out(*o.screen_out, std::ios::binary);
+        out << dump;
+        if (!out) {
+            std::cerr << "ADDRCD.XCH: cannot write " << *o.screen_out << "\n";
+            return 1;
+        }
+    } else {
+        std::cout << dump;
+    }
+    return 0;
+}
+
+int run_in_terminal(const Options& o) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::cerr << "ADDRCD.XCH: needs a terminal (or --keys FILE for a scripted run).\n";
+        return 2;
+    }
+    Screen screen;
+    NoPrinter port;
+    SystemClock clock;
+    RecordingLauncher launcher;
+    {
+        auto terminal = std::make_unique<TerminalFrontEnd>(screen);
+        Program program(Services{screen, *terminal, port, DataDirectory(o.dir), clock, launcher});
+        if (!read_colours(program)) return 1;
+        screen.clear();
+        addrcd::run_address_records(program);
+    }  // the terminal is given back here, before the billing program takes it
+    std::string failure = addrcd::start_billing_program(o.dir);
+    std::cerr << "ADDRCD.XCH: the records are saved, but the billing program could not be "
+                 "started again: "
+              << failure << "\n";
     return 1;
 }
+
+}  // namespace
+
+namespace addrcd {
+
+std::string start_billing_program(const std::filesystem::path& dir) {
+    std::cout.flush();
+    std::cerr.flush();
+    if (dir != "." && ::chdir(dir.c_str()) != 0) {
+        return dir.string() + ": " + std::strerror(errno);
+    }
+    char name[] = "quirva";
+    char* argv[] = {name, nullptr};
+    // The running program file itself, even when it has been replaced on disk since.
+    ::execv("/proc/self/exe", argv);
+    std::string failure = std::string("/proc/self/exe: ") + std::strerror(errno);
+    // Without /proc: the link of the data directory leads to the same program file, which
+    // is the billing program when started under the name "quirva".
+    ::execv("./ADDRCD.XCH", argv);
+    return failure + "; ./ADDRCD.XCH: " + std::strerror(errno);
+}
+
+}  // namespace addrcd
+
+int addrcd_main(int argc, char** argv) {
+    try {
+        Options o = parse(argc, argv);
+        if (!std::filesystem::is_directory(o.dir)) {
+            std::cerr << "ADDRCD.XCH: " << o.dir << " is not a directory.\n";
+            return 1;
+        }
+        return o.keys ? run_headless(o) : run_in_terminal(o);
+    } catch (const UsageError& e) {
+        std::cerr << "ADDRCD.XCH: " << e.message << "\nTry 'ADDRCD.XCH --help'.\n";
+        return 2;
+    }
+}
+
+int export_records_command(const std::filesystem::path& dir, const std::string& file) {
+    return addrcd::export_command(dir, file, std::cout, std::cerr);
+}
+
+int import_records_command(const std::filesystem::path& dir,
+                           const std::optional<std::string>& csv_path,
+                           const std::optional<std::string>& into) {
+    return addrcd::import_command(dir, csv_path, into, std::cout, std::cerr);
+}
+
 }  // namespace quirva

@@ -1,7 +1,31 @@
 #pragma once
 // The address-records program ADDRCD.XCH: the same binary, started under that name.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace quirva {
-// Runs the address-records program; returns the exit status.
+
+// Runs the address-records program; returns the exit status. Leaving it in a terminal
+// starts the billing program again in the same directory (and so does not return).
 int addrcd_main(int argc, char** argv);
+
+// The command-line jobs on record files: the records of CUSTn as CSV on standard output,
+// and a CSV file put into CUSTn (every row checked first; nothing written when one is bad).
+// They return the exit status.
+int export_records_command(const std::filesystem::path& dir, const std::string& file);
+int import_records_command(const std::filesystem::path& dir,
+                           const std::optional<std::string>& csv_path,
+                           const std::optional<std::string>& into);
+
+namespace addrcd {
+
+// The billing program started in place of this one, in directory `dir`: the program file
+// this process runs, under the name "quirva", with no arguments (no shell, no PATH
+// search). Returns only when it could not be started, with the reason.
+std::string start_billing_program(const std::filesystem::path& dir);
+
+}  // namespace addrcd
+
 }  // namespace quirva

@@ -1,0 +1,513 @@
+#include "addrcd/record_screens.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "addrcd/field_rules.hpp"
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "basic/typed_answer.hpp"
+#include "frame/bar_menu.hpp"
+#include "frame/frame_screens.hpp"
+#include "frame/screen_areas.hpp"
+#include "platform/error.hpp"
+#include "setup/setup_record.hpp"
+
+namespace quirva::addrcd {
+
+namespace {
+
+// Screen rows of the list.
+constexpr int heading_row = 1;
+constexpr int first_list_row = 2;  // 20 records: rows 2 to 21
+constexpr int status_row = 22;     // the file's state, and the questions of the menu items
+constexpr int hint_row = 23;
+constexpr int menu_row = 24;
+constexpr int message_row = 25;  // what the last action did, or why it did nothing
+constexpr int message_width = 78;
+
+// Columns of the list, as on the billing program's record list.
+constexpr int number_col = 2;
+constexpr int code_col = 8;
+constexpr int name_col = 27;
+constexpr int city_col = 53;
+
+// The record form: a single-line box round rows 1 to 20, its inside in the highlight colours.
+constexpr int label_col = 5;
+constexpr int value_col = 22;
+constexpr int note_col = 50;
+constexpr int form_message_row = 22;
+constexpr int form_question_row = 23;
+
+constexpr char horizontal = static_cast<char>(196);
+constexpr char vertical = static_cast<char>(179);
+constexpr char top_left = static_cast<char>(218);
+constexpr char top_right = static_cast<char>(191);
+constexpr char bottom_left = static_cast<char>(192);
+constexpr char bottom_right = static_cast<char>(217);
+
+enum Choice { next_page = 1, previous_page, add, edit, empty, find, file, leave };
+
+const BarMenu list_menu{{" Next Pg ", " Prev Pg ", "   Add   ", "  Edit   ", "  Empty  ",
+                         "  Find   ", "  File   ", "  Exit   "},
+                        menu_row,
+                        5,
+                        80,
+                        9};
+
+struct Session {
+    Program& p;
+    std::string file_name;
+    RecordBook book;
+    bool readable = true;  // false while the record file cannot be read
+    long first_shown = 1;  // the record number on the first row of the page
+    long current = 0;      // the record last added, changed, emptied or found; 0 for none
+    std::string last_find;
+    std::string message;
+};
+
+long page_start(long number) {
+    return (number - 1) / records_per_page * records_per_page + 1;
+}
+
+std::string in_quotes(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string trimmed(std::string_view stored) {
+    return shown_text(trim_padding(stored));
+}
+
+std::string record_count_text(long n) {
+    return std::to_string(n) + (n == 1 ? " record" : " records");
+}
+
+void write_message(Session& s, int row, std::string_view text) {
+    s.p.text_colours();
+    s.p.blank(row, 1, 79);
+    show_hint(s.p, row, 2, text.substr(0, message_width));
+}
+
+void reload(Session& s) {
+    try {
+        s.book = RecordBook::load(s.p.dir, s.file_name);
+        s.readable = true;
+    } catch (const BasicError& e) {
+        s.book = RecordBook{};
+        if (s.readable) error_handler(s.p, e);
+        s.readable = false;
+        s.message = s.file_name + " cannot be read (error " + std::to_string(e.number) +
+                    "). Choose another record file with File.";
+    }
+    long count = s.book.record_count();
+    if (s.current > count) s.current = 0;
+    if (s.first_shown > count) s.first_shown = count == 0 ? 1 : page_start(count);
+}
+
+void draw_list(Session& s) {
+    Program& p = s.p;
+    p.text_colours();
+    p.clear_screen();
+    p.highlight_colours();
+    p.blank(heading_row, 1, 80);
+    p.write_at(heading_row, number_col, "RECD#");
+    p.write_at(heading_row, code_col, "CODE");
+    p.write_at(heading_row, name_col, "NAME");
+    p.write_at(heading_row, city_col, "CITY");
+    p.text_colours();
+    long count = s.book.record_count();
+    for (int i = 0; i < records_per_page; ++i) {
+        long n = s.first_shown + i;
+        if (n > count) break;
+        int row = first_list_row + i;
+        AddressRecord r = s.book.record(n);
+        if (n == s.current) {
+            p.highlight_colours();
+            p.blank(row, 1, 80);
+        }
+        p.write_at(row, number_col, number_print(static_cast<double>(n)));
+        p.write_at(row, code_col, shown_text(r.code));
+        p.write_at(row, name_col, shown_text(r.name));
+        p.write_at(row, city_col, shown_text(r.city));
+        p.text_colours();
+    }
+    if (count == 0 && s.readable) {
+        p.write_at(first_list_row + 1, code_col,
+                   s.file_name + " holds no records yet. Choose Add to type the first one.");
+    }
+    long in_use = 0;
+    for (long n = 1; n <= count; ++n) {
+        if (!s.book.is_free(n)) ++in_use;
+    }
+    long pages = std::max<long>(1, (count + records_per_page - 1) / records_per_page);
+    std::string status = "ADDRESS RECORDS   " + s.file_name + ": " + record_count_text(count) +
+                         ", " + std::to_string(in_use) + " in use   Page " +
+                         std::to_string((s.first_shown - 1) / records_per_page + 1) + " of " +
+                         std::to_string(pages);
+    show_hint(p, status_row, 2, status);
+    show_hint(p, hint_row, 16, cursor_hint);
+    if (!s.message.empty()) write_message(s, message_row, s.message);
+    s.message.clear();
+}
+
+// A question of a menu item on the status row, with `shown` as the answer Enter takes
+// (typed over, as the billing program shows its defaults). nullopt for "\" (cancel).
+std::optional<std::string> ask_on_status_row(Session& s, std::string_view question,
+                                             std::string_view shown, std::string_view help) {
+    Program& p = s.p;
+    p.text_colours();
+    p.blank(status_row, 1, 79);
+    p.write_at(status_row, 2, question);
+    int answer_col = 2 + static_cast<int>(question.size());
+    p.write_at(status_row, answer_col, shown);
+    write_message(s, message_row, help);
+    p.text_colours();
+    p.screen.locate(status_row, answer_col);
+    std::string typed = read_line(p.screen, p.keys);
+    if (typed == "\\") return std::nullopt;
+    if (typed.empty()) return std::string(shown);
+    return typed;
+}
+
+// A record number from 1 to 1000, asked until one is typed; nullopt when cancelled (or
+// Enter alone with nothing shown).
+std::optional<long> ask_record_number(Session& s, std::string_view question,
+                                      std::optional<long> shown) {
+    std::string default_text = shown ? std::to_string(*shown) : "";
+    std::string help = shown ? "Enter takes " + default_text +
+                                   ". Type another number from 1 to 1000, or \\ to cancel."
+                             : "Type a record number from 1 to 1000, or \\ to cancel.";
+    for (;;) {
+        std::optional<std::string> answer = ask_on_status_row(s, question, default_text, help);
+        if (!answer || answer->empty()) return std::nullopt;
+        if (std::optional<long> n = parse_record_number(*answer)) return n;
+        help = in_quotes(*answer) + " is not a record number: type a whole number from 1 to 1000.";
+    }
+}
+
+// The record form.
+
+int field_row(Field field) {
+    switch (field) {
+        case Field::code:
+            return 6;
+        case Field::name:
+            return 8;
+        case Field::addr:
+            return 10;
+        case Field::city:
+            return 12;
+        case Field::opt:
+            return 14;
+        case Field::zip:
+            return 16;
+    }
+    return 6;
+}
+
+const char* form_label(Field field) {
+    switch (field) {
+        case Field::code:
+            return "Code";
+        case Field::name:
+            return "Name";
+        case Field::addr:
+            return "Address";
+        case Field::city:
+            return "City, State";
+        case Field::opt:
+            return "Optional line";
+        case Field::zip:
+            return "ZIP code";
+    }
+    return "";
+}
+
+const char* form_note(Field field) {
+    switch (field) {
+        case Field::code:
+            return "up to 18 characters";
+        case Field::zip:
+            return "12345 or 12345-6789";
+        default:
+            return "up to 25 characters";
+    }
+}
+
+std::string form_value(const AddressRecord& record, Field field) {
+    const std::string& stored = field_of(record, field);
+    return field == Field::zip ? shown_zip(stored) : shown_text(stored);
+}
+
+enum class FormUse { typing, emptying };
+
+void draw_form(Session& s, long number, const AddressRecord& record, FormUse use) {
+    Program& p = s.p;
+    p.text_colours();
+    p.clear_screen();
+    clear_form_area_text_colours(p);
+    p.write_at(1, 1,
+               std::string(1, top_left) + std::string(78, horizontal) + std::string(1, top_right));
+    for (int row = 2; row <= 19; ++row) {
+        p.write_at(row, 1, std::string(1, vertical));
+        p.write_at(row, 80, std::string(1, vertical));
+    }
+    p.write_at(
+        20, 1,
+        std::string(1, bottom_left) + std::string(78, horizontal) + std::string(1, bottom_right));
+    p.highlight_colours();
+    p.write_at(3, label_col, "ADDRESS RECORD    Record File " + s.file_name);
+    p.write_at(3, note_col, "Record Number" + number_print(static_cast<double>(number)));
+    if (s.book.is_free(number)) p.write_at(4, label_col, "(empty until it is saved)");
+    for (Field f : all_fields) {
+        int row = field_row(f);
+        p.highlight_colours();
+        p.write_at(row, label_col, form_label(f));
+        if (use == FormUse::typing) p.write_at(row, note_col, form_note(f));
+        // The field's width in the text colours, so the room for typing shows.
+        p.text_colours();
+        int width = static_cast<int>(f == Field::zip ? 10 : field_width(f));
+        p.blank(row, value_col, width);
+        p.write_at(row, value_col, form_value(record, f));
+    }
+    p.highlight_colours();
+    if (use == FormUse::typing) {
+        p.write_at(18, label_col,
+                   "Type new data over old data and press <Enter> key. <Enter> alone keeps it.");
+        p.write_at(19, label_col,
+                   "Press <Space bar> and <Enter> key to erase data and leave blank.");
+    }
+    p.text_colours();
+}
+
+// One field typed over its shown value, asked until the value is good.
+void enter_field(Session& s, long number, AddressRecord& record, Field field) {
+    Program& p = s.p;
+    for (;;) {
+        p.text_colours();
+        p.screen.locate(field_row(field), value_col);
+        std::string typed = read_line(p.screen, p.keys);
+        if (typed.empty()) {
+            draw_form(s, number, record, FormUse::typing);
+            return;  // kept as it was
+        }
+        Checked checked = check_field(field, typed);
+        if (checked.value) field_of(record, field) = *checked.value;
+        // A long answer runs over the notes and the frame: the form is drawn again whole.
+        draw_form(s, number, record, FormUse::typing);
+        if (checked.value) return;
+        write_message(s, form_message_row, checked.problem + " Type it again.");
+    }
+}
+
+// Waits for one of the letters; Esc counts as `on_escape`.
+char wait_letter(Session& s, std::string_view letters, char on_escape) {
+    for (;;) {
+        Key key = s.p.wait_key();
+        if (key.is_char(keys::escape)) return on_escape;
+        if (key.kind != Key::Kind::character) continue;
+        char c = static_cast<char>(key.code);
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (letters.find(c) != std::string_view::npos) return c;
+    }
+}
+
+// The record with zero bytes (read past an end) made spaces, as the operator saw it.
+AddressRecord as_shown(AddressRecord record) {
+    for (Field f : all_fields) field_of(record, f) = shown_text(field_of(record, f));
+    return record;
+}
+
+// Reads the file again (it is the truth), changes one record and writes the file whole.
+template <typename Change>
+void write_change(Session& s, Change change) {
+    RecordBook book = RecordBook::load(s.p.dir, s.file_name);
+    change(book);
+    book.save(s.p.dir, s.file_name);
+    s.book = std::move(book);
+}
+
+void type_record(Session& s, long number, AddressRecord record) {
+    record = as_shown(std::move(record));
+    draw_form(s, number, record, FormUse::typing);
+    for (;;) {
+        for (Field f : all_fields) enter_field(s, number, record, f);
+        write_message(s, form_question_row, "Save this record? Y/N   (C to change it again)");
+        char answer = wait_letter(s, "YNC", 'N');
+        if (answer == 'C') {
+            s.p.text_colours();
+            s.p.blank(form_question_row, 1, 79);
+            continue;
+        }
+        if (answer == 'N') {
+            s.message = "Record " + std::to_string(number) + " was not saved; " + s.file_name +
+                        " is as it was.";
+            return;
+        }
+        // A code left as it was may be blank (a record typed at an empty number).
+        Checked code = check_field(Field::code, record.code);
+        if (!code.value) {
+            write_message(s, form_message_row, code.problem + " Type it again.");
+            s.p.text_colours();
+            s.p.blank(form_question_row, 1, 79);
+            continue;
+        }
+        write_change(s, [&](RecordBook& book) { book.put(number, record); });
+        s.current = number;
+        s.first_shown = page_start(number);
+        s.message = "Record " + std::to_string(number) + " (" + trimmed(record.code) +
+                    ") is saved in " + s.file_name + ".";
+        return;
+    }
+}
+
+void add_record(Session& s) {
+    std::optional<long> free = s.book.first_free(highest_record_number);
+    std::optional<long> number = ask_record_number(s, "Add at record number: ", free);
+    if (!number) {
+        if (!free) {
+            s.message = s.file_name + " has no free record number from 1 to 1000: empty one first.";
+        }
+        return;
+    }
+    if (!s.book.is_free(*number)) {
+        s.message = "Record " + std::to_string(*number) + " holds " +
+                    trimmed(s.book.record(*number).code) + ": choose Edit to change it.";
+        return;
+    }
+    type_record(s, *number, empty_record());
+}
+
+std::optional<long> current_number(const Session& s) {
+    if (s.current > 0) return s.current;
+    return std::nullopt;
+}
+
+void edit_record(Session& s) {
+    std::optional<long> number = ask_record_number(s, "Edit record number: ", current_number(s));
+    if (!number) return;
+    type_record(s, *number, s.book.record(*number));
+}
+
+void empty_record_screen(Session& s) {
+    std::optional<long> number = ask_record_number(s, "Empty record number: ", current_number(s));
+    if (!number) return;
+    if (s.book.is_free(*number)) {
+        s.message = "Record " + std::to_string(*number) + " of " + s.file_name + " is empty.";
+        return;
+    }
+    draw_form(s, *number, as_shown(s.book.record(*number)), FormUse::emptying);
+    write_message(s, form_question_row, "Empty this record? Y/N");
+    if (wait_letter(s, "YN", 'N') == 'N') {
+        s.message = "Record " + std::to_string(*number) + " was left as it was.";
+        return;
+    }
+    write_change(s, [&](RecordBook& book) { book.empty(*number); });
+    s.current = *number;
+    s.first_shown = page_start(*number);
+    s.message = "Record " + std::to_string(*number) + " of " + s.file_name + " is empty now.";
+}
+
+void find_record(Session& s) {
+    std::string help = s.last_find.empty()
+                           ? "Type the start of a code or name (capitals or not), or \\ to cancel."
+                           : "Enter finds the next record that starts with " +
+                                 in_quotes(s.last_find) + ". \\ cancels.";
+    std::optional<std::string> answer =
+        ask_on_status_row(s, "Find the code or name that starts with: ", s.last_find, help);
+    if (!answer || is_blank(*answer)) return;
+    s.last_find = *answer;
+    std::optional<long> found = s.book.find(*answer, s.current);
+    if (!found) {
+        s.message =
+            "No code or name in " + s.file_name + " starts with " + in_quotes(*answer) + ".";
+        return;
+    }
+    s.current = *found;
+    s.first_shown = page_start(*found);
+    AddressRecord r = s.book.record(*found);
+    s.message = "Record " + std::to_string(*found) + ": " + trimmed(r.code) + ", " +
+                trimmed(r.name) + ". Find again for the next one.";
+}
+
+void choose_file(Session& s) {
+    std::string help = "Type 1 to 5 for CUST1 to CUST5; Enter keeps " + s.file_name + ".";
+    for (;;) {
+        std::optional<std::string> answer =
+            ask_on_status_row(s, "Record file number: ", std::string(1, s.file_name.back()), help);
+        if (!answer) return;
+        std::string_view typed = *answer;
+        while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+        while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+        if (typed.size() == 1 && typed[0] >= '1' && typed[0] <= '5') {
+            std::string name = record_file_for(typed[0] - '0');
+            if (name != s.file_name) {
+                s.file_name = name;
+                s.first_shown = 1;
+                s.current = 0;
+                s.readable = true;
+            }
+            return;
+        }
+        help = in_quotes(*answer) + " is not a record file: type 1, 2, 3, 4 or 5.";
+    }
+}
+
+}  // namespace
+
+std::string starting_record_file(Program& program) {
+    try {
+        load_setup(program.setup, program.dir);
+    } catch (const BasicError&) {
+        return record_file_for(1);
+    }
+    const std::string& home = program.setup.home_record_file;
+    if (home.size() == 1 && home[0] >= '1' && home[0] <= '5') return "CUST" + home;
+    return record_file_for(1);
+}
+
+void run_address_records(Program& program) {
+    Session s{program, starting_record_file(program), {}, true, 1, 0, {}, {}};
+    for (;;) {
+        reload(s);
+        draw_list(s);
+        int choice = run_bar_menu(program, list_menu);
+        try {
+            long count = s.book.record_count();
+            switch (choice) {
+                case next_page:
+                    s.first_shown += records_per_page;
+                    if (s.first_shown > count) s.first_shown = 1;
+                    break;
+                case previous_page:
+                    s.first_shown -= records_per_page;
+                    if (s.first_shown < 1) s.first_shown = count == 0 ? 1 : page_start(count);
+                    break;
+                case add:
+                    add_record(s);
+                    break;
+                case edit:
+                    edit_record(s);
+                    break;
+                case empty:
+                    empty_record_screen(s);
+                    break;
+                case find:
+                    find_record(s);
+                    break;
+                case file:
+                    choose_file(s);
+                    break;
+                default:
+                    program.text_colours();
+                    program.clear_screen();
+                    return;
+            }
+        } catch (const BasicError& e) {
+            error_handler(program, e);
+        }
+    }
+}
+
+}  // namespace quirva::addrcd
