@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "addrcd/addrcd.hpp"
@@ -220,7 +221,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         quirva::ExecLauncher launcher;
-        auto terminal = std::make_unique<quirva::TerminalFrontEnd>(screen);
+        std::unique_ptr<quirva::TerminalFrontEnd> terminal;
+        try {
+            terminal = std::make_unique<quirva::TerminalFrontEnd>(screen);
+        } catch (const std::runtime_error& e) {
+            std::cerr << "quirva: cannot use this terminal: " << e.what() << "\n";
+            return 2;
+        }
         launcher.before_exec = [&] { terminal->suspend(); };
         launcher.after_failure = [&] { terminal->resume(); };
         quirva::Program program(quirva::Services{screen, *terminal, *port,

@@ -282,6 +282,8 @@ Key TerminalFrontEnd::wait_key() {
             s.update_size();
             continue;
         }
+        // While the terminal is too small to show the screen, keys would act unseen.
+        if (!s.presenter->fits()) continue;
         Key key = translate_key(rc == KEY_CODE_YES, static_cast<std::uint32_t>(code));
         if (!key.is_none()) return key;
     }

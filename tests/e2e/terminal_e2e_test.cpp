@@ -235,11 +235,12 @@ TEST_F(TerminalEndToEnd, SmallTerminalAsksForRoomThenShowsTheScreenAgain) {
     ASSERT_TRUE(t.wait_for_text("QUIRVA needs a terminal of at least 80 columns by 25 rows"))
         << t.capture();
     EXPECT_TRUE(t.wait_for_text("This one has 60 columns and 20 rows.")) << t.capture();
+    t.send_keys({"Down", "Enter"});  // unseen, so not taken
+    std::this_thread::sleep_for(100ms);
     t.resize(80, 25);
     ASSERT_TRUE(t.wait_for_text(main_title)) << t.capture();
     EXPECT_TRUE(t.wait_until([&](const std::string&) { return t.capture(true) == before; }))
         << t.capture();
-    // Keys typed meanwhile still work.
     t.send_keys({"Down"});
     EXPECT_TRUE(wait_for_highlight(t, 12)) << t.capture(true);
     // A larger terminal shows the screen at the top left.
