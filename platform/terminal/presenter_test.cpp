@@ -428,6 +428,7 @@ TEST(ScreenPresenter, RandomChangesAlwaysLeaveTheTerminalRight) {
                 s.write(text);
             }
             if (random() % 17 == 0) s.clear();
+            if (random() % 23 == 0) p.invalidate();  // as after a resize or a hand-over
             if (kind == 1) {
                 // Without UTF-8 the glyphs are stand-ins: check the colours only.
                 t.feed(p.present(s));

@@ -334,3 +334,39 @@ TEST_F(TerminalEndToEnd, FailedHandOverTakesTheTerminalBack) {
 
 }  // namespace
 }  // namespace quirva
+
+namespace quirva {
+namespace {
+
+// A typed answer (the name on the setup screen): Backspace and Escape edit it, typed UTF-8
+// arrives as code page 437 and characters without a CP437 form are not taken.
+TEST_F(TerminalEndToEnd, TypedAnswerTakesUtf8BackspaceAndEscape) {
+    e2e::TmuxSession t;
+    open_main_menu(t);
+    t.send_keys({"Down", "Down", "Down"});
+    ASSERT_TRUE(wait_for_highlight(t, 13)) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text(" 1. Name")) << t.capture();
+    t.send_text("ABC");
+    t.send_keys({"BSpace"});
+    // Typed over the old value "YOUR BUSINESS NAME"; a deleted character leaves a blank.
+    ASSERT_TRUE(t.wait_for_text(":  AB R BUSINESS NAME")) << t.capture();
+    t.send_keys({"Escape"});
+    ASSERT_TRUE(t.wait_for_text(":     R BUSINESS NAME")) << t.capture();
+    t.send_text("Caf\u00e9\u20acX");  // the euro sign has no CP437 form
+    ASSERT_TRUE(t.wait_for_text(":  Caf\u00e9XBUSINESS NAME")) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text(" 2. Street")) << t.capture();
+    for (int item = 2; item <= 11; ++item) t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("What Number")) << t.capture();
+    t.send_text("1");
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text(main_title)) << t.capture();
+    std::ifstream in(t.data_dir() / "SETUP2.DAT", std::ios::binary);
+    std::string first_line;
+    std::getline(in, first_line);
+    EXPECT_EQ(first_line, "\"Caf\x82X\"\r");
+}
+
+}  // namespace
+}  // namespace quirva
