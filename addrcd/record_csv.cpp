@@ -50,7 +50,7 @@ std::vector<CsvRow> parse_csv(std::string_view text) {
             for (;;) {
                 if (i >= text.size()) {
                     throw std::invalid_argument("row " + std::to_string(opened) +
-                                                ": a quoted field is not closed");
+                                                ": A quoted field is not closed.");
                 }
                 if (text[i] == '"') {
                     if (i + 1 < text.size() && text[i + 1] == '"') {
@@ -68,7 +68,7 @@ std::vector<CsvRow> parse_csv(std::string_view text) {
             }
             if (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
                 throw std::invalid_argument("row " + std::to_string(row.row) +
-                                            ": text after the closing quote of a field");
+                                            ": There is text after the closing quote of a field.");
             }
             continue;
         }
