@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -116,9 +117,12 @@ void on_stop(int) {
     errno = saved_errno;
 }
 
-constexpr int termination_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int handled_signals = 11;  // the two lists and SIGTSTP
+// Signals that end the program (exit status 128 + the signal), and those that end it with
+// their default action (a core dump) once the terminal is back.
+constexpr int termination_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+constexpr std::size_t handled_signals =
+    std::size(termination_signals) + std::size(crash_signals) + 1;  // and SIGTSTP
 
 std::terminate_handler previous_terminate = nullptr;
 
@@ -220,7 +224,7 @@ TerminalFrontEnd::TerminalFrontEnd(Screen& screen) : state_(std::make_unique<Sta
         std::move(caps), locale_is_utf8() ? Charset::utf8 : Charset::ascii);
     s.update_size();
 
-    int i = 0;
+    std::size_t i = 0;
     for (int sig : termination_signals) install(sig, on_termination, &s.previous[i++]);
     for (int sig : crash_signals) install(sig, on_crash, &s.previous[i++]);
     install(SIGTSTP, on_stop, &s.previous[i++]);
@@ -240,7 +244,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
         write_all(s.out_fd, s.before_endwin.data(), s.before_endwin.size());
         endwin();
     }
-    int i = 0;
+    std::size_t i = 0;
     for (int sig : termination_signals) ::sigaction(sig, &s.previous[i++], nullptr);
     for (int sig : crash_signals) ::sigaction(sig, &s.previous[i++], nullptr);
     ::sigaction(SIGTSTP, &s.previous[i++], nullptr);

@@ -70,9 +70,10 @@ class TerminalEndToEnd : public ::testing::Test {
     }
     // The terminal settings the shell sees now, as `stty -a` lists them.
     std::vector<std::string> stty_words(e2e::TmuxSession& t) {
-        t.send_text("stty -a; echo stty-done");
+        // The marker the shell prints differs from the command line typed.
+        t.send_text("stty -a; echo stty-done-$((6 * 7))");
         t.send_keys({"Enter"});
-        EXPECT_TRUE(t.wait_for_text("stty-done\n")) << t.capture();
+        EXPECT_TRUE(t.wait_for_text("stty-done-42")) << t.capture();
         std::istringstream in(t.capture());
         std::vector<std::string> words;
         for (std::string w; in >> w;) {
@@ -209,11 +210,9 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
         int sig;
         int status;  // as the shell reports it
     };
-    const Case cases[] = {{SIGTERM, 128 + SIGTERM},
-                          {SIGINT, 128 + SIGINT},
-                          {SIGHUP, 128 + SIGHUP},
-                          {SIGSEGV, 128 + SIGSEGV},
-                          {SIGABRT, 128 + SIGABRT}};
+    const Case cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT},
+                          {SIGHUP, 128 + SIGHUP},   {SIGSEGV, 128 + SIGSEGV},
+                          {SIGABRT, 128 + SIGABRT}, {SIGQUIT, 128 + SIGQUIT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.sig));
         e2e::TmuxSession t;
