@@ -40,6 +40,8 @@ Next manual_reader(Program& p, bool print_mode) {
     p.clear_screen();
     ValueReader manual = ValueReader::open(p.dir, manual_file_name);
     for (;;) {
+        // Each printed page is a print job of its own (it ends at the pause).
+        if (print_mode) p.printer.port().name_job("MANUAL");
         for (int page_line = 1; page_line <= lines_per_page; ++page_line) {
             ++manual_line_count;
             if (manual.at_end_of_bytes()) {
@@ -96,6 +98,7 @@ Next run_order_form(Program& p) {
         if (answer == "Y" || answer == "N") break;
     }
     ValueReader form = ValueReader::open(p.dir, order_form_file_name);
+    p.printer.port().name_job("ORDER-FORM");
     for (int i = 1; i <= order_form_line_limit; ++i) {
         p.printer.print(form.read_line());
         p.printer.end_line();

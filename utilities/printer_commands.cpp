@@ -34,6 +34,7 @@ void load_printer_commands(Program& p) {
 }
 
 void send_printer_commands(Program& p, CommandHalf half) {
+    p.printer.port().name_job("PRINTER-CODES");
     for (double code : codes_of(p.printer_commands, half)) {
         long byte = whole_number(code);
         if (byte < 0 || byte > 255) {
