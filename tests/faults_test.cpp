@@ -197,3 +197,72 @@ TEST(Faults, PrinterFailuresAreReportedAndTheNextPrintIsClean) {
 
 }  // namespace
 }  // namespace quirva
+
+namespace quirva {
+namespace {
+
+std::string three_customers() {
+    std::string file;
+    for (const auto& r :
+         {AddressRecord{"SMITH01", "JOHN SMITH", "12 OAK LANE", "SPRINGFIELD, IL", "", "627011234"},
+          AddressRecord{"JONES02", "MARY JONES", "4 ELM ST", "DECATUR, IL", "", "62521    "},
+          AddressRecord{"BROWN03", "BOB BROWN", "9 PINE RD", "PEORIA", "IL", "61602    "}}) {
+        auto bytes = r.to_bytes();
+        file.append(bytes.begin(), bytes.end());
+    }
+    return file;
+}
+
+// An invoice of one line, then a series print over records 1 to 3 of CUST1.
+const std::string series_keys =
+    "<Enter><Enter><Right><Right><Enter>3<Enter>Widget<Enter>1.25<Enter>Y<Enter>M<Enter>"
+    "<Enter><Enter><Enter>"                                 // Continue, totals Cont, ship-to
+    "<Right><Right><Right><Right><Enter><Enter>"            // Prt Series, record file
+    "<Enter>1<Enter>3<Enter><Enter><Enter><Enter><Enter>";  // copies of each, range, print
+const std::string series_again =
+    "x<Right><Right><Right><Right><Enter><Enter><Enter>1<Enter>3<Enter><Enter><Enter><Enter>"
+    "<Enter>";
+
+TEST(Faults, PrinterFailureDuringASeries) {
+    Harness clean;
+    clean.dir.write("CUST1", three_customers());
+    FailOnce never(-1, 0);
+    clean.port_override = &never;
+    clean.run(series_keys);
+    std::string good = never.bytes;
+    ASSERT_NE(good.find("BOB BROWN"), std::string::npos) << clean.dump();
+    long in_second_record = static_cast<long>(good.find("MARY JONES")) + 40;
+    for (int code : {24, 27, 57}) {
+        SCOPED_TRACE("error " + std::to_string(code));
+        Harness h;
+        h.dir.write("CUST1", three_customers());
+        FailOnce port(in_second_record, code);
+        h.port_override = &port;
+        h.run(series_keys);
+        EXPECT_EQ(h.text_at(21, 5, 5), code == 24 ? "ERROR" : "Print");
+        EXPECT_EQ(port.bytes, good.substr(0, static_cast<std::size_t>(in_second_record - 1)));
+        // Record 1 was printed and took number 1001: a clean series from number 1002 is what
+        // the print after the recovery must give.
+        Harness clean2;
+        clean2.dir.write("CUST1", three_customers());
+        std::string setup = testing::standard_setup_text();
+        setup.replace(setup.find("\"1001\""), 6, "\" 1002\"");
+        clean2.dir.write("SETUP2.DAT", setup);
+        FailOnce never2(-1, 0);
+        clean2.port_override = &never2;
+        clean2.run(series_keys);
+        Harness h2;
+        h2.dir.write("CUST1", three_customers());
+        FailOnce port2(in_second_record, code);
+        h2.port_override = &port2;
+        h2.run(series_keys + series_again);
+        // The series printed again after the recovery is the clean one.
+        EXPECT_EQ(port2.bytes.substr(static_cast<std::size_t>(in_second_record - 1)), never2.bytes)
+            << h2.dump();
+        EXPECT_NE(never2.bytes.find("No. 1004 "), std::string::npos);
+        EXPECT_EQ(h2.dir.read("CUST1"), three_customers());
+    }
+}
+
+}  // namespace
+}  // namespace quirva
