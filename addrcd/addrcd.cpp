@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 
 #include "addrcd/record_csv.hpp"
 #include "addrcd/record_screens.hpp"
@@ -139,7 +140,13 @@ int run_in_terminal(const Options& o) {
     SystemClock clock;
     RecordingLauncher launcher;
     {
-        auto terminal = std::make_unique<TerminalFrontEnd>(screen);
+        std::unique_ptr<TerminalFrontEnd> terminal;
+        try {
+            terminal = std::make_unique<TerminalFrontEnd>(screen);
+        } catch (const std::runtime_error& e) {
+            std::cerr << "ADDRCD.XCH: cannot use this terminal: " << e.what() << "\n";
+            return 2;
+        }
         Program program(Services{screen, *terminal, port, DataDirectory(o.dir), clock, launcher});
         if (!read_colours(program)) return 1;
         screen.clear();

@@ -137,9 +137,9 @@ Checked check_zip(std::string_view typed) {
     } else if ((zip.size() == 5 || zip.size() == 9) && all_digits(zip)) {
         digits = padded(std::string(zip), AddressRecord::zip_width);
     } else {
-        return Checked{std::nullopt,
-                       "A ZIP code is five digits, with or without a four-digit extension: "
-                       "12345 or 12345-6789."};
+        return Checked{
+            std::nullopt,
+            "A ZIP code is 5 digits, or 5 and a 4-digit extension: 12345 or 12345-6789."};
     }
     return Checked{digits, {}};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "addrcd/field_rules.hpp"
 
@@ -23,7 +24,10 @@ std::optional<int> record_file_number(std::string_view name) {
 }
 
 RecordBook RecordBook::load(const DataDirectory& dir, std::string_view name) {
-    if (!dir.exists(name)) return RecordBook{};
+    // Anything by that name that is not a readable file (a directory, say) is reported by
+    // the read, so that it is never taken for an empty file and replaced.
+    std::error_code ec;
+    if (!std::filesystem::exists(dir.path(name), ec) && !ec) return RecordBook{};
     return RecordBook(dir.read_all(name));
 }
 

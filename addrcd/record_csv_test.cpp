@@ -100,8 +100,8 @@ TEST(AddrcdCsv, OneBadRowRejectsTheWholeImport) {
     EXPECT_EQ(
         result.problems,
         (std::vector<std::string>{
-            "row 3, zip \"6270A\": A ZIP code is five digits, with or without a four-digit "
-            "extension: 12345 or 12345-6789.",
+            "row 3, zip \"6270A\": A ZIP code is 5 digits, or 5 and a 4-digit extension: 12345 "
+            "or 12345-6789.",
             "row 4, code \"\": Every record needs a code: a blank code marks an empty record.",
             "row 5, number \"1001\": A record number is a whole number from 1 to 1000.",
             "row 6: Record 1 is given on row 2 already.",
@@ -186,9 +186,8 @@ TEST(AddrcdCsv, ImportCommandWritesAllOrNothing) {
     std::string bad = (dir.path() / "bad.csv").string();
     EXPECT_EQ(import_command(dir.path(), bad, "CUST2", out, err), 1);
     EXPECT_EQ(err.str(), bad +
-                             ": row 3, zip \"nope\": A ZIP code is five digits, with or without a "
-                             "four-digit extension: 12345 or 12345-6789.\nquirva: nothing was "
-                             "written to " +
+                             ": row 3, zip \"nope\": A ZIP code is 5 digits, or 5 and a 4-digit "
+                             "extension: 12345 or 12345-6789.\nquirva: nothing was written to " +
                              (dir.path() / "CUST2").string() + "\n");
     EXPECT_EQ(dir.read("CUST2"), old);
 

@@ -9,7 +9,6 @@
 #include "basic/numbers.hpp"
 #include "basic/typed_answer.hpp"
 #include "frame/bar_menu.hpp"
-#include "frame/frame_screens.hpp"
 #include "frame/screen_areas.hpp"
 #include "platform/error.hpp"
 #include "setup/setup_record.hpp"
@@ -89,13 +88,24 @@ void write_message(Session& s, int row, std::string_view text) {
     show_hint(s.p, row, 2, text.substr(0, message_width));
 }
 
+// A failed file operation, told as the billing program tells one: the error number on
+// row 21 and a key to go on. This program drives no printer, so every number is a file's.
+void report_error(Program& p, const BasicError& e) {
+    clear_message_area(p);
+    p.write_at(21, 5, "ERROR " + number_print(e.number));
+    p.write_at(21, 16, "Press Any Key To Continue.");
+    p.wait_key();
+    p.text_colours();
+    p.clear_screen();
+}
+
 void reload(Session& s) {
     try {
         s.book = RecordBook::load(s.p.dir, s.file_name);
         s.readable = true;
     } catch (const BasicError& e) {
         s.book = RecordBook{};
-        if (s.readable) error_handler(s.p, e);
+        if (s.readable) report_error(s.p, e);
         s.readable = false;
         s.message = s.file_name + " cannot be read (error " + std::to_string(e.number) +
                     "). Choose another record file with File.";
@@ -288,16 +298,19 @@ void enter_field(Session& s, long number, AddressRecord& record, Field field) {
         p.text_colours();
         p.screen.locate(field_row(field), value_col);
         std::string typed = read_line(p.screen, p.keys);
-        if (typed.empty()) {
-            draw_form(s, number, record, FormUse::typing);
-            return;  // kept as it was
+        Checked checked;
+        if (!typed.empty()) {
+            checked = check_field(field, typed);
+        } else if (field == Field::code && is_blank(record.code)) {
+            checked = check_field(field, "");  // Enter alone keeps a field, but not no code
+        } else {
+            checked.value = field_of(record, field);
         }
-        Checked checked = check_field(field, typed);
         if (checked.value) field_of(record, field) = *checked.value;
         // A long answer runs over the notes and the frame: the form is drawn again whole.
         draw_form(s, number, record, FormUse::typing);
         if (checked.value) return;
-        write_message(s, form_message_row, checked.problem + " Type it again.");
+        write_message(s, form_message_row, checked.problem);
     }
 }
 
@@ -344,14 +357,6 @@ void type_record(Session& s, long number, AddressRecord record) {
             s.message = "Record " + std::to_string(number) + " was not saved; " + s.file_name +
                         " is as it was.";
             return;
-        }
-        // A code left as it was may be blank (a record typed at an empty number).
-        Checked code = check_field(Field::code, record.code);
-        if (!code.value) {
-            write_message(s, form_message_row, code.problem + " Type it again.");
-            s.p.text_colours();
-            s.p.blank(form_question_row, 1, 79);
-            continue;
         }
         write_change(s, [&](RecordBook& book) { book.put(number, record); });
         s.current = number;
@@ -505,7 +510,7 @@ void run_address_records(Program& program) {
                     return;
             }
         } catch (const BasicError& e) {
-            error_handler(program, e);
+            report_error(program, e);
         }
     }
 }
