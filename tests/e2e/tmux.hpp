@@ -134,7 +134,9 @@ class TmuxSession {
         }
         {
             std::ofstream script(root_ / "run.sh");
-            script << "cd '" << data_.string() << "'\n"
+            // Should the test itself be killed, the session still ends after five minutes.
+            script << "(sleep 300; tmux -L '" << socket_ << "' kill-server) >/dev/null 2>&1 &\n"
+                   << "cd '" << data_.string() << "'\n"
                    << "export LC_ALL='" << options.locale << "'\n"
                    << "'" << quirva_binary() << "' --dir '" << data_.string() << "'";
             for (const std::string& a : options.arguments) script << " '" << a << "'";
