@@ -171,9 +171,17 @@ std::string start_billing_program(const std::filesystem::path& dir) {
     }
     char name[] = "quirva";
     char* argv[] = {name, nullptr};
-    // The running program file itself, even when it has been replaced on disk since.
+    std::string failure;
+    // The running program file, by its own path so that the process keeps its name.
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        ::execv(self.c_str(), argv);
+        failure = self.string() + ": " + std::strerror(errno) + "; ";
+    }
+    // The same file through /proc, even when it has been removed or replaced since.
     ::execv("/proc/self/exe", argv);
-    std::string failure = std::string("/proc/self/exe: ") + std::strerror(errno);
+    failure += std::string("/proc/self/exe: ") + std::strerror(errno);
     // Without /proc: the link of the data directory leads to the same program file, which
     // is the billing program when started under the name "quirva".
     ::execv("./ADDRCD.XCH", argv);
