@@ -86,3 +86,82 @@ TEST(AddressRecordsEndToEnd, ACustomerTypedInIsFetchedOnAnInvoice) {
 
 }  // namespace
 }  // namespace quirva
+
+namespace quirva {
+namespace {
+
+// The binary's own command-line ways in: ADDRCD.XCH headless, --export and --import.
+class AddressRecordsCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quirva-addrcd-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ASSERT_EQ(e2e::run_command({e2e::quirva_binary(), "--init", dir.string()}).status, 0);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void write(const std::string& name, const std::string& content) {
+        std::ofstream(dir / name, std::ios::binary) << content;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(AddressRecordsCommands, AScriptedRunEndsWithTheScreenWhenTheOperatorLeaves) {
+    write("keys",
+          "<Right><Right><Enter><Enter>ACME<Enter>Acme, Inc.<Enter><Enter><Enter><Enter>"
+          "62701<Enter>Y<Left><Enter>");
+    // Started under its name, as the billing program starts it.
+    e2e::CommandResult run = e2e::run_command(
+        {(dir / "ADDRCD.XCH").string(), "--dir", dir.string(), "--keys", (dir / "keys").string()});
+    EXPECT_EQ(run.status, 0);
+    // Leaving clears the screen; in a scripted run it ends the run instead of starting the
+    // billing program.
+    EXPECT_EQ(run.output.find("THE QUIRVA"), std::string::npos) << run.output;
+    EXPECT_EQ(read_file(dir / "CUST1").substr(0, 43),
+              "ACME              Acme, Inc.               ");
+
+    write("keys", "<Right><Right><Right><Right><Right><Enter>acme<Enter>");
+    run = e2e::run_command({(dir / "ADDRCD.XCH").string(), "--dir", dir.string(), "--keys",
+                            (dir / "keys").string(), "--screen-out", (dir / "screen").string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(read_file(dir / "screen").find("Record 1: ACME, Acme, Inc.."), std::string::npos);
+
+    EXPECT_EQ(e2e::run_command({(dir / "ADDRCD.XCH").string(), "--bogus"}).status, 2);
+}
+
+TEST_F(AddressRecordsCommands, ExportAndImportThroughTheCommandLine) {
+    write("in.csv",
+          "code,name,city,zip\r\nMULLER,Müller & Söhne,\"Köln, NRW\",50667\r\n"
+          "CAFE,\"Café \"\"Chez Nous\"\"\",Paris,75001-1234\r\n");
+    e2e::CommandResult imported =
+        e2e::run_command({e2e::quirva_binary(), "--dir", dir.string(), "--import",
+                          (dir / "in.csv").string(), "--into", "CUST2"});
+    EXPECT_EQ(imported.status, 0);
+    EXPECT_NE(imported.output.find("2 records written to"), std::string::npos) << imported.output;
+    e2e::CommandResult exported =
+        e2e::run_command({e2e::quirva_binary(), "--dir", dir.string(), "--export", "CUST2"});
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.output,
+              "number,code,name,addr,city,opt,zip\r\n"
+              "1,MULLER,Müller & Söhne,,\"Köln, NRW\",,50667\r\n"
+              "2,CAFE,\"Café \"\"Chez Nous\"\"\",,Paris,,75001-1234\r\n");
+
+    write("bad.csv", "code,name\nOK,Fine\n,No Code\n");
+    std::string before = read_file(dir / "CUST2");
+    EXPECT_EQ(e2e::run_command({e2e::quirva_binary(), "--dir", dir.string(), "--import",
+                                (dir / "bad.csv").string(), "--into", "CUST2"})
+                  .status,
+              1);
+    EXPECT_EQ(read_file(dir / "CUST2"), before);
+    EXPECT_EQ(e2e::run_command({e2e::quirva_binary(), "--dir", dir.string(), "--import",
+                                (dir / "bad.csv").string()})
+                  .status,
+              2);
+}
+
+}  // namespace
+}  // namespace quirva
