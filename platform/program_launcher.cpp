@@ -15,7 +15,7 @@ void check_startable(const std::string& file) {
         throw BasicError{error_number::file_not_found, file + ": " + std::strerror(errno)};
     }
     if (::access(file.c_str(), X_OK) != 0) {
-        throw BasicError{error_number::permission_denied, file + ": not executable"};
+        throw BasicError{error_number::file_not_found, file + ": not a program that can be run"};
     }
 }
 }  // namespace
@@ -30,8 +30,9 @@ void ExecLauncher::replace_with(const std::filesystem::path& dir, const std::str
     }
     int err = errno;
     if (after_failure) after_failure();
-    throw BasicError{err == ENOENT ? error_number::file_not_found : error_number::device_io_error,
-                     file + ": " + std::strerror(err)};
+    // Whatever kept it from starting (not a program, wrong machine, no permission), the
+    // operator sees the program file as not found.
+    throw BasicError{error_number::file_not_found, file + ": " + std::strerror(err)};
 }
 
 void RecordingLauncher::replace_with(const std::filesystem::path& dir, const std::string& name) {

@@ -323,6 +323,7 @@ TEST_F(TerminalEndToEnd, FailedHandOverTakesTheTerminalBack) {
     ASSERT_TRUE(wait_for_highlight(t, 14)) << t.capture();
     t.send_keys({"Enter"});
     ASSERT_TRUE(t.wait_for_text("Press Any Key To Continue")) << t.capture();
+    EXPECT_NE(t.row(21).find("ERROR  53"), std::string::npos) << t.capture();
     EXPECT_EQ(t.format("#{alternate_on}"), "1");
     t.send_keys({"Enter"});
     ASSERT_TRUE(t.wait_for_text(main_title)) << t.capture();
