@@ -432,8 +432,10 @@ void find_record(Session& s) {
     s.current = *found;
     s.first_shown = page_start(*found);
     AddressRecord r = s.book.record(*found);
-    s.message = "Record " + std::to_string(*found) + ": " + trimmed(r.code) + ", " +
-                trimmed(r.name) + ". Find again for the next one.";
+    std::string name = trimmed(r.name);
+    s.message = "Record " + std::to_string(*found) + ": " + trimmed(r.code) +
+                (name.empty() ? "" : ", " + name);
+    if (!s.message.ends_with('.')) s.message += '.';
 }
 
 void choose_file(Session& s) {

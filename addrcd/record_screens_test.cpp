@@ -247,16 +247,13 @@ TEST_F(AddressRecords, FindTakesTheStartOfACodeOrNameWithoutRegardToCase) {
         const char* message;
         int highlighted_row;
     } cases[] = {
-        {find + "ac<Enter>", " Record 1: ACME, ACME SUPPLY CO.. Find again for the next one.", 2},
-        {find + "ac<Enter>" + find + "<Enter>",
-         " Record 3: ACORN, \xC3\x89TOILE ACORN. Find again for the next one.", 4},
-        {find + "ac<Enter>" + find + "<Enter>" + find + "<Enter>",
-         " Record 4: ZED, ACME WEST. Find again for the next one.", 5},
+        {find + "ac<Enter>", " Record 1: ACME, ACME SUPPLY CO.", 2},
+        {find + "ac<Enter>" + find + "<Enter>", " Record 3: ACORN, \xC3\x89TOILE ACORN.", 4},
+        {find + "ac<Enter>" + find + "<Enter>" + find + "<Enter>", " Record 4: ZED, ACME WEST.", 5},
         {find + "ac<Enter>" + find + "<Enter>" + find + "<Enter>" + find + "<Enter>",
-         " Record 1: ACME, ACME SUPPLY CO.. Find again for the next one.", 2},
-        {find + "Beta W<Enter>", " Record 2: BETA, BETA WORKS. Find again for the next one.", 3},
-        {find + "\x82toile<Enter>",
-         " Record 3: ACORN, \xC3\x89TOILE ACORN. Find again for the next one.", 4},
+         " Record 1: ACME, ACME SUPPLY CO.", 2},
+        {find + "Beta W<Enter>", " Record 2: BETA, BETA WORKS.", 3},
+        {find + "\x82toile<Enter>", " Record 3: ACORN, \xC3\x89TOILE ACORN.", 4},
         {find + "xyz<Enter>", " No code or name in CUST1 starts with \"xyz\".", 0},
     };
     for (const auto& c : cases) {

@@ -128,7 +128,7 @@ TEST_F(AddressRecordsCommands, AScriptedRunEndsWithTheScreenWhenTheOperatorLeave
                             (dir / "keys").string(), "--screen-out", (dir / "screen").string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "");
-    EXPECT_NE(read_file(dir / "screen").find("Record 1: ACME, Acme, Inc.."), std::string::npos);
+    EXPECT_NE(read_file(dir / "screen").find("Record 1: ACME, Acme, Inc."), std::string::npos);
 
     EXPECT_EQ(e2e::run_command({(dir / "ADDRCD.XCH").string(), "--bogus"}).status, 2);
 }
