@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <ostream>
-#include <set>
 #include <stdexcept>
 
 #include "addrcd/field_rules.hpp"
