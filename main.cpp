@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
     std::string spec;
     if (o.printer) {
         spec = *o.printer;
+        // The address-records program and the billing program it starts again inherit the
+        // printer chosen here.
+        ::setenv("QUIRVA_PRINTER", spec.c_str(), 1);
     } else if (const char* env = std::getenv("QUIRVA_PRINTER"); env && *env) {
         spec = env;
     } else {
