@@ -20,6 +20,14 @@
 #include "basic/cp437.hpp"
 #include "platform/error.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps font patterns it never frees; the leak checker of sanitizer builds is told
+// so, or every run that makes a PDF would fail at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace quirva {
 
 namespace {

@@ -206,13 +206,15 @@ class CupsScheduler {
         }
         write("printers.conf", printers);
 
+        // Everything the child needs is made before the fork: other threads (a listener)
+        // may hold the allocator's lock at that moment.
+        std::string conf = r + "/cupsd.conf", files = r + "/cups-files.conf";
         pid_ = ::fork();
         if (pid_ == 0) {
             int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            std::string conf = r + "/cupsd.conf", files = r + "/cups-files.conf";
             ::execl(program, program, "-f", "-c", conf.c_str(), "-s", files.c_str(),
                     static_cast<char*>(nullptr));
             ::_exit(127);
