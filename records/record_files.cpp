@@ -67,12 +67,18 @@ void choose_record_file(Program& program) {
 }
 
 void read_address_record(Program& program, double number) {
-    open_current_record_file(program);
+    // A pass over many records (the lists, the sort, the search, the series) opens the file
+    // once and reads on from it; one opening per record was most of a pass's cost.
+    if (!program.record_file || program.record_file->name() != program.record_file_name) {
+        open_current_record_file(program);
+    }
     read_open_record(program, number);
 }
 
 void fetch_record_to_panel(Program& program) {
     program.highlight_colours();
+    // A single fetch always opens the file afresh, so a file changed since is seen.
+    open_current_record_file(program);
     read_address_record(program, numeric_value(program.document.address_line1));
     const AddressRecord& r = program.record;
     program.blank(10, 30, 6);  // the "1." prompt
