@@ -24,6 +24,14 @@ test-sanitize:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Figures against their references, in one table (not part of `make test`; needs valgrind and
+# strace for two of its rows). BENCH_FLAGS=--update-baseline rewrites bench/baseline.txt.
+BENCH_FLAGS ?=
+bench:
+	cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,$(CMAKE_GEN)) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target quirva quirva_bench quirva_bench_minimal_curses
+	$(BUILD)/quirva_bench $(BENCH_FLAGS)
+
 deb: build
 	cd $(BUILD) && cpack -G DEB
 

@@ -1,0 +1,1123 @@
+// quirva_bench: measures quirva's figures, each beside a reference measured in the same run,
+// and prints one table. See the Performance section of README.md for what each row means.
+//
+//   quirva_bench [--quirva PATH] [--minimal PATH] [--baseline FILE] [--update-baseline]
+//                [--quick]
+//
+// Every figure comes from public tools and the kernel's own accounting: wait4's rusage of
+// child processes, /proc/PID/stat and /proc/PID/status, clock_gettime, pseudo-terminals,
+// valgrind's callgrind (instruction counts) and strace (system calls).
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/driver.hpp"
+#include "app/program.hpp"
+#include "platform/clock.hpp"
+#include "platform/error.hpp"
+#include "platform/program_launcher.hpp"
+#include "platform/screen.hpp"
+#include "platform/terminal/glyphs.hpp"
+#include "platform/terminal/terminal.hpp"
+#include "utilities/installation.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Processes, clocks and files
+
+double now_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double process_cpu_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+struct Finished {
+    int status = -1;
+    double cpu_ms = 0;  // user + system
+    long maxrss_kb = 0;
+};
+
+double rusage_cpu_ms(const rusage& ru) {
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(ru.ru_utime) + ms(ru.ru_stime);
+}
+
+// Runs argv (no shell) with standard input from /dev/null and standard output and error to
+// the given files; returns the kernel's accounting of the finished child.
+Finished run_process(const std::vector<std::string>& argv, const std::string& out = "/dev/null",
+                     const std::string& err = "/dev/null") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    Finished f;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return f;
+    int status = 0;
+    rusage ru{};
+    ::wait4(pid, &status, 0, &ru);
+    f.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    f.cpu_ms = rusage_cpu_ms(ru);
+    f.maxrss_kb = ru.ru_maxrss;
+    return f;
+}
+
+bool have_program(const std::string& name) {
+    return run_process({"sh", "-c", "command -v " + name}).status == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pseudo-terminals
+
+struct PtyChild {
+    pid_t pid = -1;
+    int master = -1;
+};
+
+void terminal_environment() {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::unsetenv("QUIRVA_PRINTER");
+}
+
+// Starts `body` in a child whose controlling terminal is a new 80x25 pty.
+PtyChild start_in_pty(const std::function<void()>& body) {
+    PtyChild c;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    c.pid = ::forkpty(&c.master, nullptr, nullptr, &ws);
+    if (c.pid == 0) {
+        terminal_environment();
+        body();
+        ::_exit(127);
+    }
+    if (c.pid > 0) ::fcntl(c.master, F_SETFL, ::fcntl(c.master, F_GETFL) | O_NONBLOCK);
+    return c;
+}
+
+PtyChild exec_in_pty(const std::vector<std::string>& argv) {
+    return start_in_pty([&] {
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+    });
+}
+
+// Reads what the terminal received until it has been quiet for `quiet_ms` (or `limit_ms`
+// passed); `last_byte_ms` gets the time the last byte arrived.
+std::string drain(int master, double quiet_ms, double limit_ms = 10000,
+                  double* last_byte_ms = nullptr) {
+    std::string got;
+    double start = now_ms();
+    double last = start;
+    for (;;) {
+        double t = now_ms();
+        if (t - last >= quiet_ms || t - start >= limit_ms) break;
+        pollfd p{master, POLLIN, 0};
+        int wait = static_cast<int>(std::max(1.0, quiet_ms - (t - last)));
+        if (::poll(&p, 1, wait) <= 0) continue;
+        char buffer[65536];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, static_cast<std::size_t>(n));
+            last = now_ms();
+            if (last_byte_ms) *last_byte_ms = last;
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            break;  // the child closed its side
+        }
+    }
+    return got;
+}
+
+// Waits until the pty has shown `text` (plain bytes of the stream), then until it is quiet.
+std::string drain_until(int master, const std::string& text, double quiet_ms = 200) {
+    std::string got;
+    double start = now_ms();
+    while (got.find(text) == std::string::npos && now_ms() - start < 10000) {
+        got += drain(master, 50, 200);
+    }
+    return got + drain(master, quiet_ms);
+}
+
+void send(int master, const std::string& bytes) {
+    if (::write(master, bytes.data(), bytes.size()) < 0) std::perror("write to pty");
+}
+
+Finished stop(PtyChild& c) {
+    Finished f;
+    if (c.pid <= 0) return f;
+    ::kill(c.pid, SIGTERM);
+    int status = 0;
+    rusage ru{};
+    for (int i = 0; i < 500; ++i) {
+        drain(c.master, 1, 5);
+        pid_t r = ::wait4(c.pid, &status, WNOHANG, &ru);
+        if (r == c.pid) break;
+        if (i == 499) {
+            ::kill(c.pid, SIGKILL);
+            ::wait4(c.pid, &status, 0, &ru);
+        }
+    }
+    ::close(c.master);
+    f.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    f.cpu_ms = rusage_cpu_ms(ru);
+    f.maxrss_kb = ru.ru_maxrss;
+    c.pid = -1;
+    return f;
+}
+
+// CPU ticks (utime + stime) and context switches (voluntary + involuntary) of a process.
+struct ProcessCounters {
+    long ticks = 0;
+    long switches = 0;
+};
+
+ProcessCounters counters_of(pid_t pid) {
+    ProcessCounters pc;
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    auto close = stat.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        // Fields after the name: state(3) ... utime(14) stime(15).
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14 || i == 15) pc.ticks += std::atol(field.c_str());
+        }
+    }
+    std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+            pc.switches += std::atol(line.substr(line.find(':') + 1).c_str());
+        }
+    }
+    return pc;
+}
+
+// ---------------------------------------------------------------------------------------
+// The table
+
+struct Row {
+    std::string figure;
+    std::string value;
+    std::string reference;
+    std::string ratio;
+    std::string goal;
+    std::string verdict;  // "yes", "NO" or "" when the goal is not a ratio
+};
+
+std::vector<Row> table;
+
+std::string fixed(double v, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
+}
+
+std::string with_unit(double v, const std::string& unit, int decimals = 2) {
+    return fixed(v, decimals) + " " + unit;
+}
+
+std::string ratio_text(double value, double reference) {
+    if (reference <= 0) return value <= 0 ? "=" : "inf";
+    return fixed(value / reference, 2) + "x";
+}
+
+void add_row(const std::string& figure, double value, const std::string& unit, double reference,
+             const std::string& ref_name, double goal_ratio, int decimals = 2) {
+    Row r{figure,
+          with_unit(value, unit, decimals),
+          with_unit(reference, unit, decimals) + " " + ref_name,
+          ratio_text(value, reference),
+          goal_ratio > 0 ? "<= " + fixed(goal_ratio, 1) + "x" : "",
+          ""};
+    if (goal_ratio > 0) {
+        r.verdict = (reference > 0 ? value / reference <= goal_ratio : value <= 0) ? "yes" : "NO";
+    }
+    table.push_back(r);
+}
+
+void print_table() {
+    std::array<std::size_t, 6> width{6, 5, 9, 5, 4, 3};
+    const Row head{"figure", "value", "reference", "ratio", "goal", "met"};
+    auto fit = [&](const Row& r) {
+        width[0] = std::max(width[0], r.figure.size());
+        width[1] = std::max(width[1], r.value.size());
+        width[2] = std::max(width[2], r.reference.size());
+        width[3] = std::max(width[3], r.ratio.size());
+        width[4] = std::max(width[4], r.goal.size());
+        width[5] = std::max(width[5], r.verdict.size());
+    };
+    fit(head);
+    for (const Row& r : table) fit(r);
+    auto line = [&](const Row& r) {
+        auto cell = [](const std::string& s, std::size_t w, bool right) {
+            std::string pad(w > s.size() ? w - s.size() : 0, ' ');
+            return right ? pad + s : s + pad;
+        };
+        std::cout << "| " << cell(r.figure, width[0], false) << " | "
+                  << cell(r.value, width[1], true) << " | " << cell(r.reference, width[2], false)
+                  << " | " << cell(r.ratio, width[3], true) << " | "
+                  << cell(r.goal, width[4], false) << " | " << cell(r.verdict, width[5], false)
+                  << " |\n";
+    };
+    std::cout << "\n";
+    line(head);
+    std::cout << "|";
+    for (std::size_t w : width) std::cout << std::string(w + 2, '-') << "|";
+    std::cout << "\n";
+    for (const Row& r : table) line(r);
+    std::cout << std::flush;
+}
+
+// ---------------------------------------------------------------------------------------
+// Data directories and key scripts
+
+struct Paths {
+    std::string quirva;
+    std::string minimal;
+    fs::path work;
+    fs::path demo;     // `quirva --demo`
+    fs::path records;  // the demo with a CUST1 of 1000 records
+};
+
+// A CUST1 of 1000 records whose codes are in a scrambled order, so that sorting has work.
+std::string thousand_records() {
+    std::string out;
+    auto field = [](std::string s, std::size_t width) {
+        s.resize(width, ' ');
+        return s;
+    };
+    for (int i = 1; i <= 1000; ++i) {
+        int k = (i * 7919) % 1000;
+        char code[32];
+        std::snprintf(code, sizeof code, "CUST%04d", k);
+        out += field(code, 18);
+        out += field("CUSTOMER NUMBER " + std::to_string(i), 25);
+        out += field(std::to_string(i) + " MAIN STREET", 25);
+        out += field("SPRINGFIELD, IL", 25);
+        out += field("", 25);
+        out += field("62701", 9);
+    }
+    return out;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Keys of the headless runs (the script syntax of `quirva --keys`).
+namespace script {
+const std::string to_main_menu = "<Enter>";
+const std::string to_entry_form = to_main_menu + "<Enter>";  // item 1, an invoice
+// Line entry: slot 1's quantity, then the description is being typed.
+const std::string to_description = to_entry_form + "<Right><Right><Enter>1<Enter>";
+// One line item, the totals and the ship-to question: the address menu.
+const std::string to_address_menu =
+    to_entry_form + "<Right><Right><Enter>1<Enter>WIDGET<Enter>2.50<Enter><Enter>M<Enter>" +
+    "<Enter><Enter><Enter>";
+// Record 1 of the home file as the address, the confirmation, then copies and pages.
+std::string print_copies(int copies) {
+    return to_address_menu + "<Enter>1<Enter><Enter><Enter>" + std::to_string(copies) +
+           "<Enter><Enter><Enter>";
+}
+// A series print in code order of records 1 to `last`.
+std::string series(int last) {
+    return to_address_menu + "<Right><Right><Right><Right><Enter><Enter><Enter>1<Enter>" +
+           std::to_string(last) + "<Enter><Enter><Enter>Y<Enter><Enter>";
+}
+// " View/Sel ", sorted, records 1 to 1000, first page, Esc: back at the address menu.
+const std::string sorted_list = "<Right><Right><Enter><Enter>2<Enter>1<Enter>1000<Enter><Esc>";
+// " Srch/Prt " for a code that no record has: all 1000 records are read.
+const std::string full_search = "<Right><Enter><Enter>ZZZZ<Enter>1<Enter><Enter>";
+}  // namespace script
+
+fs::path write_script(const Paths& p, const std::string& name, const std::string& keys) {
+    fs::path file = p.work / (name + ".keys");
+    write_file(file, keys);
+    return file;
+}
+
+Finished headless(const Paths& p, const fs::path& dir, const fs::path& keys,
+                  const std::string& printer = "file:/dev/null") {
+    return run_process(
+        {p.quirva, "--dir", dir.string(), "--keys", keys.string(), "--printer", printer});
+}
+
+// Median CPU of headless runs of two scripts, alternated so that drift hits both alike.
+std::pair<double, double> paired_cpu(const Paths& p, const fs::path& dir, const fs::path& a,
+                                     const fs::path& b, int runs,
+                                     const std::function<void()>& before_each = {},
+                                     const std::string& printer = "file:/dev/null") {
+    std::vector<double> ca, cb;
+    for (int i = 0; i < runs; ++i) {
+        if (before_each) before_each();
+        ca.push_back(headless(p, dir, a, printer).cpu_ms);
+        if (before_each) before_each();
+        cb.push_back(headless(p, dir, b, printer).cpu_ms);
+    }
+    return {median(ca), median(cb)};
+}
+
+// ---------------------------------------------------------------------------------------
+// Idle
+
+void bench_idle(const Paths& p, double seconds) {
+    std::vector<std::string> program{p.quirva, "--dir", p.demo.string(), "--printer",
+                                     "file:/dev/null"};
+    PtyChild menu = exec_in_pty(program);
+    PtyChild prompt = exec_in_pty(program);
+    PtyChild cat = exec_in_pty({"cat"});
+    drain_until(menu.master, "INVOICE AND STATEMENT");
+    send(menu.master, "\r");
+    drain_until(menu.master, "Invoice");
+    drain_until(prompt.master, "INVOICE AND STATEMENT");
+    send(prompt.master, "\r");
+    drain_until(prompt.master, "Invoice");
+    send(prompt.master, "\r");
+    drain_until(prompt.master, "Main Menu");
+    send(prompt.master, "\x1b[C\r");  // " Date/Term ": the date is asked
+    drain_until(prompt.master, "Enter Date as");
+    drain(cat.master, 100);
+
+    PtyChild* all[] = {&menu, &prompt, &cat};
+    ProcessCounters before[3], after[3];
+    std::size_t bytes[3] = {};
+    for (int i = 0; i < 3; ++i) before[i] = counters_of(all[i]->pid);
+    double end = now_ms() + seconds * 1000;
+    while (now_ms() < end) {
+        pollfd fds[3];
+        for (int i = 0; i < 3; ++i) fds[i] = {all[i]->master, POLLIN, 0};
+        ::poll(fds, 3, static_cast<int>(std::max(1.0, end - now_ms())));
+        for (int i = 0; i < 3; ++i) {
+            if (fds[i].revents & POLLIN) {
+                char buffer[4096];
+                ssize_t n = ::read(all[i]->master, buffer, sizeof buffer);
+                if (n > 0) bytes[i] += static_cast<std::size_t>(n);
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) after[i] = counters_of(all[i]->pid);
+    const double tick_ms = 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    auto cpu = [&](int i) {
+        return static_cast<double>(after[i].ticks - before[i].ticks) * tick_ms;
+    };
+    auto wakes = [&](int i) { return static_cast<double>(after[i].switches - before[i].switches); };
+    std::string span = fixed(seconds, 0) + " s";
+    add_row("idle at main menu: CPU over " + span, cpu(0), "ms", cpu(2), "(cat)", 1.0, 0);
+    add_row("idle at main menu: wake-ups over " + span, wakes(0), "", wakes(2), "(cat)", 1.0, 0);
+    add_row("idle at date prompt: CPU over " + span, cpu(1), "ms", cpu(2), "(cat)", 1.0, 0);
+    add_row("idle at date prompt: wake-ups over " + span, wakes(1), "", wakes(2), "(cat)", 1.0, 0);
+    if (bytes[0] + bytes[1] > 0) {
+        add_row("idle: bytes written while idle", static_cast<double>(bytes[0] + bytes[1]), "B",
+                static_cast<double>(bytes[2]), "(cat)", 1.0, 0);
+    }
+    for (PtyChild* c : all) stop(*c);
+}
+
+// ---------------------------------------------------------------------------------------
+// Terminal bytes
+
+// What the terminal shows at one wait for a key: the cells and the cursor.
+struct Snapshot {
+    std::array<quirva::Cell, quirva::Screen::rows * quirva::Screen::cols> cells{};
+    int cursor_row = 1;  // from 1
+    int cursor_col = 1;
+    bool cursor_shown = false;
+    const quirva::Cell& at(int row, int col) const {
+        return cells[static_cast<std::size_t>(row * quirva::Screen::cols + col)];
+    }
+};
+constexpr std::size_t snapshot_bytes = quirva::Screen::rows * quirva::Screen::cols * 2 + 3;
+
+// The keyboard of the recorded program: at each wait for a key the screen is presented,
+// then its cells go to the bench through a pipe, so the bench knows which bytes belong to
+// which picture.
+class SnapshotKeys : public quirva::KeySource {
+  public:
+    SnapshotKeys(quirva::TerminalFrontEnd& terminal, const quirva::Screen& screen, int fd)
+        : terminal_(terminal), screen_(screen), fd_(fd) {}
+    quirva::Key wait_key() override {
+        terminal_.present();
+        std::string bytes;
+        for (int r = 1; r <= quirva::Screen::rows; ++r) {
+            for (int c = 1; c <= quirva::Screen::cols; ++c) {
+                bytes += static_cast<char>(screen_.cell(r, c).ch);
+                bytes += static_cast<char>(screen_.cell(r, c).attr);
+            }
+        }
+        bytes += static_cast<char>(screen_.cursor_row());
+        bytes += static_cast<char>(screen_.cursor_col());
+        bytes += static_cast<char>(screen_.cursor_shown() ? 1 : 0);
+        if (::write(fd_, bytes.data(), bytes.size()) < 0) ::_exit(3);
+        return terminal_.wait_key();
+    }
+    quirva::Key read_key_now() override { return terminal_.read_key_now(); }
+    void flush() override { terminal_.flush(); }
+    void pause(int milliseconds) override { terminal_.pause(milliseconds); }
+
+  private:
+    quirva::TerminalFrontEnd& terminal_;
+    const quirva::Screen& screen_;
+    int fd_;
+};
+
+// The recorded program: quirva's own code on the pty, run inside the bench's child.
+[[noreturn]] void run_recorded_program(const fs::path& dir, int snapshot_fd) {
+    quirva::Screen screen;
+    quirva::SystemClock clock;
+    quirva::RecordingLauncher launcher;
+    auto port = quirva::make_printer_port("file:/dev/null");
+    {
+        quirva::TerminalFrontEnd terminal(screen);
+        SnapshotKeys keys(terminal, screen, snapshot_fd);
+        quirva::Program program(
+            quirva::Services{screen, keys, *port, quirva::DataDirectory(dir), clock, launcher});
+        try {
+            quirva::run_program(program);
+        } catch (...) {
+        }
+    }
+    ::_exit(0);
+}
+
+std::optional<Snapshot> read_snapshot(int fd, int timeout_ms = 5000) {
+    std::string bytes;
+    double start = now_ms();
+    while (bytes.size() < snapshot_bytes && now_ms() - start < timeout_ms) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        char buffer[snapshot_bytes];
+        ssize_t n = ::read(fd, buffer, snapshot_bytes - bytes.size());
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (bytes.size() < snapshot_bytes) return std::nullopt;
+    Snapshot s;
+    for (std::size_t i = 0; i < s.cells.size(); ++i) {
+        s.cells[i].ch = static_cast<std::uint8_t>(bytes[2 * i]);
+        s.cells[i].attr = static_cast<std::uint8_t>(bytes[2 * i + 1]);
+    }
+    s.cursor_row = static_cast<unsigned char>(bytes[snapshot_bytes - 3]);
+    s.cursor_col = static_cast<unsigned char>(bytes[snapshot_bytes - 2]);
+    s.cursor_shown = bytes[snapshot_bytes - 1] != 0;
+    return s;
+}
+
+// The minimal cost model of an ANSI (xterm-256color) terminal, documented in README.md.
+class MinimalModel {
+  public:
+    // Bytes that bring a terminal showing `before` (cursor and colours unknown) to `after`.
+    static std::size_t change(const Snapshot& before, const Snapshot& after) {
+        MinimalModel m;
+        if (before.cursor_shown) {
+            // A typed answer is being read: the cursor stands after the echo, in its colours.
+            m.row_ = before.cursor_row - 1;
+            m.col_ = before.cursor_col - 1;
+            if (m.col_ > 0) m.attr_ = before.at(m.row_, m.col_ - 1).attr;
+        }
+        return m.draw(before, after, before.cursor_shown);
+    }
+    // Bytes that draw `after` on a terminal whose picture is unknown: one clear in the
+    // commonest colour, then every other cell.
+    static std::size_t repaint(const Snapshot& after) {
+        std::array<int, 256> count{};
+        for (const quirva::Cell& c : after.cells) ++count[c.attr];
+        auto commonest =
+            static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+        Snapshot blank;
+        blank.cells.fill(quirva::Cell{' ', commonest});
+        MinimalModel m;
+        std::size_t cost = m.sgr(commonest) + std::strlen("\x1b[H\x1b[2J");
+        m.row_ = 0;
+        m.col_ = 0;
+        // The cursor's visibility is not known after a repaint: always set.
+        return cost + m.draw(blank, after, !after.cursor_shown);
+    }
+
+  private:
+    int row_ = -1;  // cursor from 0; -1 unknown
+    int col_ = 0;
+    int attr_ = -1;  // the colours in effect, -1 unknown
+
+    static std::size_t digits(int n) { return std::to_string(n).size(); }
+    static std::size_t glyph(std::uint8_t ch) {
+        return quirva::glyph_bytes(ch, quirva::Charset::utf8).size();
+    }
+
+    // Colour change: one SGR with only the parameters that change.
+    std::size_t sgr(std::uint8_t attr) {
+        if (attr_ == attr) return 0;
+        int fg = attr & 15, bg = (attr >> 4) & 7;
+        bool blink = (attr & 0x80) != 0;
+        std::size_t params = 0, count = 0;
+        auto add = [&](std::size_t length) {
+            params += length;
+            ++count;
+        };
+        if (attr_ < 0 || (attr_ & 15) != fg) add(2);
+        if (attr_ < 0 || ((attr_ >> 4) & 7) != bg) add(2);
+        if (attr_ < 0 ? blink : ((attr_ & 0x80) != 0) != blink) add(blink ? 1 : 2);
+        attr_ = attr;
+        return count == 0 ? 0 : 3 + params + (count - 1);  // ESC [ ... m, ';' between
+    }
+
+    // The cheapest cursor move to (row, col) from 0, given what lies between.
+    std::size_t move(const Snapshot& after, int row, int col) {
+        if (row_ == row && col_ == col) return 0;
+        std::size_t best = 3 + (row == 0 && col == 0 ? 0 : digits(row + 1) + 1 + digits(col + 1));
+        if (row_ == row) {
+            best = std::min(best, 3 + digits(col + 1));  // HPA
+            if (col > col_) {
+                best = std::min(best, 3 + digits(col - col_));  // CUF
+                // Writing the cells between again, when they are in the current colours.
+                std::size_t rewrite = 0;
+                bool same = attr_ >= 0;
+                for (int c = col_; same && c < col; ++c) {
+                    same = after.at(row, c).attr == attr_;
+                    rewrite += glyph(after.at(row, c).ch);
+                }
+                if (same) best = std::min(best, rewrite);
+            }
+            if (col == 0) best = std::min<std::size_t>(best, 1);  // CR
+        }
+        row_ = row;
+        col_ = col;
+        return best;
+    }
+
+    std::size_t draw(const Snapshot& before, const Snapshot& after, bool shown_before) {
+        using quirva::Screen;
+        std::size_t cost = 0;
+        for (int row = 0; row < Screen::rows; ++row) {
+            auto changed = [&](int c) { return !(before.at(row, c) == after.at(row, c)); };
+            // Trailing blanks of one colour, which erasing to the end of the line draws.
+            int tail = Screen::cols;
+            if (row < Screen::rows - 1) {
+                const quirva::Cell& end = after.at(row, Screen::cols - 1);
+                if (end.ch == ' ') {
+                    tail = Screen::cols - 1;
+                    while (tail > 0 && after.at(row, tail - 1) == end) --tail;
+                }
+            }
+            for (int col = 0; col < Screen::cols; ++col) {
+                if (!changed(col)) continue;
+                if (col >= tail) {
+                    int rest = 0;
+                    for (int c = col; c < Screen::cols; ++c) rest += changed(c) ? 1 : 0;
+                    if (rest > 3) {
+                        cost += move(after, row, col) + sgr(after.at(row, col).attr) + 3;
+                        break;
+                    }
+                }
+                cost += move(after, row, col) + sgr(after.at(row, col).attr) +
+                        glyph(after.at(row, col).ch);
+                col_ = col + 1;
+                if (col_ >= Screen::cols) row_ = -1;
+            }
+        }
+        if (after.cursor_shown) {
+            cost += move(after, after.cursor_row - 1, after.cursor_col - 1);
+            if (!shown_before) cost += 6;  // ESC [ ? 25 h
+        } else if (shown_before) {
+            cost += 6;
+        }
+        return cost;
+    }
+};
+
+void bench_terminal_bytes(const Paths& p) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return;
+    fs::path dir = p.demo;
+    PtyChild child = start_in_pty([&] {
+        ::close(pipe_fds[0]);
+        run_recorded_program(dir, pipe_fds[1]);
+    });
+    ::close(pipe_fds[1]);
+    int snaps = pipe_fds[0];
+    // One key, its picture, and the bytes the terminal got for it.
+    struct Step {
+        std::string bytes;
+        Snapshot before, after;
+        bool ok = false;
+    };
+    std::optional<Snapshot> current = read_snapshot(snaps);
+    drain(child.master, 150);
+    auto step = [&](const std::string& key) {
+        Step s;
+        if (!current) return s;
+        s.before = *current;
+        send(child.master, key);
+        current = read_snapshot(snaps);
+        if (!current) return s;
+        s.bytes = drain(child.master, 150);
+        s.after = *current;
+        s.ok = true;
+        return s;
+    };
+    const std::string enter = "\r", down = "\x1b[B", up = "\x1b[A", right = "\x1b[C";
+    step(enter);  // the main menu
+    Step menu_move = step(down);
+    step(up);
+    Step form = step(enter);  // item 1: the entry form in place of the main menu
+    Step bar_move = step(right);
+    step(enter);  // " Date/Term ": the date is asked
+    Step typed = step("F");
+    // A full repaint: the terminal too small for a moment, then 80x25 again.
+    std::string repaint;
+    if (current) {
+        winsize small{};
+        small.ws_row = 25;
+        small.ws_col = 79;
+        ::ioctl(child.master, TIOCSWINSZ, &small);
+        drain(child.master, 300);
+        winsize full{};
+        full.ws_row = 25;
+        full.ws_col = 80;
+        ::ioctl(child.master, TIOCSWINSZ, &full);
+        repaint = drain(child.master, 300);
+    }
+    stop(child);
+    ::close(snaps);
+    auto add = [&](const std::string& name, const Step& s) {
+        if (!s.ok) {
+            table.push_back({name, "failed", "", "", "", "NO"});
+            return;
+        }
+        add_row(name, static_cast<double>(s.bytes.size()), "B",
+                static_cast<double>(MinimalModel::change(s.before, s.after)), "(minimal)", 1.2, 0);
+    };
+    add("terminal bytes: main-menu move", menu_move);
+    add("terminal bytes: bar-menu move", bar_move);
+    add("terminal bytes: typed character", typed);
+    add("terminal bytes: main menu to entry form", form);
+    if (typed.ok && !repaint.empty()) {
+        add_row("terminal bytes: full repaint of entry form", static_cast<double>(repaint.size()),
+                "B", static_cast<double>(MinimalModel::repaint(typed.after)), "(minimal)", 1.2, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up
+
+struct StartUp {
+    double ms = 0;
+    long maxrss_kb = 0;
+};
+
+StartUp start_once(const std::vector<std::string>& argv) {
+    double start = now_ms();
+    PtyChild c = exec_in_pty(argv);
+    double last = start;
+    drain(c.master, 400, 10000, &last);
+    Finished f = stop(c);
+    return {last - start, f.maxrss_kb};
+}
+
+void bench_start_up(const Paths& p, int runs) {
+    std::vector<double> q_ms, m_ms, q_kb, m_kb;
+    std::vector<std::string> quirva{p.quirva, "--dir", p.demo.string(), "--printer",
+                                    "file:/dev/null"};
+    start_once(quirva);  // warm the page cache
+    start_once({p.minimal});
+    for (int i = 0; i < runs; ++i) {
+        StartUp q = start_once(quirva);
+        StartUp m = start_once({p.minimal});
+        q_ms.push_back(q.ms);
+        m_ms.push_back(m.ms);
+        q_kb.push_back(static_cast<double>(q.maxrss_kb));
+        m_kb.push_back(static_cast<double>(m.maxrss_kb));
+    }
+    add_row("start-up: exec to opening screen shown", median(q_ms), "ms", median(m_ms),
+            "(minimal_curses)", 1.5, 1);
+    add_row("start-up: peak memory (ru_maxrss)", median(q_kb) / 1024, "MiB", median(m_kb) / 1024,
+            "(minimal_curses)", 2.0, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Work per key (callgrind)
+
+std::optional<double> callgrind_instructions(const Paths& p, const fs::path& keys) {
+    fs::path log = p.work / "callgrind.log";
+    Finished f = run_process({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                              "--log-file=" + log.string(), p.quirva, "--dir", p.demo.string(),
+                              "--keys", keys.string(), "--printer", "file:/dev/null"});
+    if (f.status != 0) return std::nullopt;
+    std::istringstream in(read_file(log));
+    for (std::string line; std::getline(in, line);) {
+        auto at = line.find("Collected :");
+        if (at != std::string::npos) return std::atof(line.c_str() + at + 11);
+    }
+    return std::nullopt;
+}
+
+std::map<std::string, double> read_baseline(const fs::path& file) {
+    std::map<std::string, double> values;
+    std::istringstream in(read_file(file));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string name;
+        double value = 0;
+        if (words >> name >> value) values[name] = value;
+    }
+    return values;
+}
+
+void bench_work_per_key(const Paths& p, const fs::path& baseline_file, bool update) {
+    if (!have_program("valgrind")) {
+        table.push_back({"work per key", "valgrind is not installed", "", "", "", ""});
+        return;
+    }
+    const int few = 10, many = 110;
+    struct Case {
+        std::string name, key_name, prefix, key;
+    };
+    const Case cases[] = {
+        {"instructions per typed character (line entry)", "typed_character", script::to_description,
+         "A"},
+        {"instructions per bar-menu move", "bar_menu_move", script::to_entry_form, "<Right>"},
+    };
+    std::map<std::string, double> baseline = read_baseline(baseline_file);
+    std::map<std::string, double> measured;
+    for (const Case& c : cases) {
+        auto a = callgrind_instructions(p, write_script(p, "few", c.prefix + repeat(c.key, few)));
+        auto m = callgrind_instructions(p, write_script(p, "many", c.prefix + repeat(c.key, many)));
+        if (!a || !m) {
+            table.push_back({c.name, "callgrind failed", "", "", "", "NO"});
+            continue;
+        }
+        double per_key = (*m - *a) / (many - few);
+        measured[c.key_name] = per_key;
+        auto old = baseline.find(c.key_name);
+        Row r{c.name, fixed(per_key, 0), "", "", "", ""};
+        if (old != baseline.end() && old->second > 0) {
+            r.reference = fixed(old->second, 0) + " (baseline)";
+            r.ratio = ratio_text(per_key, old->second);
+            double change = (per_key - old->second) / old->second * 100;
+            r.goal = (change >= 0 ? "+" : "") + fixed(change, 1) + "% vs baseline";
+        } else {
+            r.reference = "(no baseline)";
+        }
+        table.push_back(r);
+    }
+    if (update && !measured.empty()) {
+        std::ostringstream out;
+        out << "# Instructions per key counted by callgrind (make bench; update with\n"
+            << "# make bench BENCH_FLAGS=--update-baseline). One figure a line: name value.\n";
+        for (const auto& [name, value] : measured) out << name << " " << fixed(value, 0) << "\n";
+        write_file(baseline_file, out.str());
+        std::cout << "baseline written to " << baseline_file.string() << "\n";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Printing
+
+// CPU of one buffered write of `bytes` to a new file in `dir`, measured in this process.
+double one_write_cpu_ms(const fs::path& dir, const std::string& bytes, int runs = 7) {
+    std::vector<double> cpu;
+    fs::path file = dir / "reference.out";
+    for (int i = 0; i < runs; ++i) {
+        fs::remove(file);
+        double start = process_cpu_ms();
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        }
+        cpu.push_back(process_cpu_ms() - start);
+    }
+    fs::remove(file);
+    return median(cpu);
+}
+
+// System calls of one run, from strace's trace: writes that reached the printer's file, all
+// writes, fsync and rename calls.
+struct SyscallCount {
+    int port_writes = 0;
+    int writes = 0;
+    int fsyncs = 0;
+    int renames = 0;
+    bool ok = false;
+};
+
+SyscallCount trace_run(const Paths& p, const fs::path& dir, const fs::path& keys,
+                       const fs::path& out) {
+    SyscallCount count;
+    fs::path trace = p.work / "strace.txt";
+    fs::remove(out);
+    Finished f = run_process({"strace", "-f", "-qq", "-o", trace.string(), "-e",
+                              "trace=openat,write,fsync,fdatasync,rename,renameat,renameat2",
+                              p.quirva, "--dir", dir.string(), "--keys", keys.string(), "--printer",
+                              "file:" + out.string()});
+    if (f.status != 0) return count;
+    std::istringstream in(read_file(trace));
+    std::map<std::string, bool> port_fd;  // "pid fd" -> opened on the printer's file
+    const std::string quoted = "\"" + out.string() + "\"";
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string pid;
+        words >> pid;
+        auto call_at = line.find_first_not_of(' ', line.find(' '));
+        if (call_at == std::string::npos) continue;
+        std::string call = line.substr(call_at);
+        auto result_at = call.rfind(" = ");
+        std::string result = result_at == std::string::npos ? "" : call.substr(result_at + 3);
+        if (call.rfind("openat(", 0) == 0) {
+            port_fd[pid + " " + result.substr(0, result.find(' '))] =
+                call.find(quoted) != std::string::npos;
+        } else if (call.rfind("write(", 0) == 0) {
+            ++count.writes;
+            std::string fd = call.substr(6, call.find(',') - 6);
+            if (port_fd[pid + " " + fd]) ++count.port_writes;
+        } else if (call.rfind("fsync(", 0) == 0 || call.rfind("fdatasync(", 0) == 0) {
+            ++count.fsyncs;
+        } else if (call.rfind("rename", 0) == 0) {
+            ++count.renames;
+        }
+    }
+    count.ok = true;
+    return count;
+}
+
+void bench_printing(const Paths& p, int runs) {
+    const fs::path dir = p.records;
+    const fs::path out = p.work / "printed.out";
+    const std::string printer = "file:" + out.string();
+    auto clear_output = [&] { fs::remove(out); };
+
+    // Copies of one invoice.
+    const int few = 1, many = 201;
+    fs::path one = write_script(p, "copies-few", script::print_copies(few));
+    fs::path lots = write_script(p, "copies-many", script::print_copies(many));
+    auto [cpu_one, cpu_lots] = paired_cpu(p, dir, one, lots, runs, clear_output, printer);
+    clear_output();
+    headless(p, dir, one, printer);
+    std::size_t bytes_one = fs::exists(out) ? fs::file_size(out) : 0;
+    clear_output();
+    headless(p, dir, lots, printer);
+    std::string all_copies = read_file(out);
+    double per_copy = (cpu_lots - cpu_one) / (many - few);
+    double ref_copy =
+        one_write_cpu_ms(p.work, all_copies.substr(0, all_copies.size() - bytes_one)) /
+        (many - few);
+    add_row("printing: CPU per invoice copy (" + std::to_string(bytes_one) + " B)", per_copy * 1000,
+            "us", ref_copy * 1000, "(one write)", 2.0, 1);
+
+    // A series in code order: records 1 to 1000 against 1 to 1.
+    fs::path series_one = write_script(p, "series-1", script::series(1));
+    fs::path series_all = write_script(p, "series-1000", script::series(1000));
+    auto [cpu_s1, cpu_s1000] =
+        paired_cpu(p, dir, series_one, series_all, std::max(1, runs / 2), clear_output, printer);
+    clear_output();
+    headless(p, dir, series_all, printer);
+    std::string series_bytes = read_file(out);
+    double series_cpu = (cpu_s1000 - cpu_s1) * 1000.0 / 999.0;
+    add_row("printing: CPU of series print, 1000 records (" +
+                std::to_string(series_bytes.size() / 1024) + " KiB)",
+            series_cpu, "ms", one_write_cpu_ms(p.work, series_bytes), "(one write)", 2.0, 2);
+
+    if (have_program("strace")) {
+        SyscallCount c = trace_run(p, dir, series_all, out);
+        if (c.ok) {
+            double ideal = static_cast<double>((series_bytes.size() + 65535) / 65536);
+            add_row("printing: write calls to file: port, series of 1000", c.port_writes, "", ideal,
+                    "(64 KiB each)", 2.0, 0);
+            table.push_back({"printing: fsync / rename calls, series of 1000",
+                             std::to_string(c.fsyncs) + " / " + std::to_string(c.renames),
+                             "(all writes " + std::to_string(c.writes) + ")", "", "", ""});
+        }
+    } else {
+        table.push_back(
+            {"printing: write calls (strace)", "strace is not installed", "", "", "", ""});
+    }
+    clear_output();
+}
+
+// ---------------------------------------------------------------------------------------
+// Sort and search
+
+double read_once_cpu_ms(const fs::path& file, int runs = 51) {
+    std::vector<double> cpu;
+    std::vector<char> buffer(1 << 20);
+    for (int i = 0; i < runs; ++i) {
+        double start = process_cpu_ms();
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            while (::read(fd, buffer.data(), buffer.size()) > 0) {
+            }
+            ::close(fd);
+        }
+        cpu.push_back(process_cpu_ms() - start);
+    }
+    return median(cpu);
+}
+
+void bench_sort_and_search(const Paths& p, int runs) {
+    const int few = 1, many = 11;
+    double reference = read_once_cpu_ms(p.records / "CUST1");
+    struct Case {
+        std::string name, keys;
+    };
+    const Case cases[] = {
+        {"sort: code-ordered list of 1000 records", script::sorted_list},
+        {"search: all 1000 records, no match", script::full_search},
+    };
+    for (const Case& c : cases) {
+        fs::path a = write_script(p, "few", script::to_address_menu + repeat(c.keys, few));
+        fs::path b = write_script(p, "many", script::to_address_menu + repeat(c.keys, many));
+        auto [cpu_a, cpu_b] = paired_cpu(p, p.records, a, b, runs);
+        add_row(c.name + ": CPU", (cpu_b - cpu_a) / (many - few), "ms", reference,
+                "(read file once)", 2.0, 3);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Paths p;
+#ifdef QUIRVA_BENCH_BINARY
+    p.quirva = QUIRVA_BENCH_BINARY;
+#endif
+#ifdef QUIRVA_BENCH_MINIMAL
+    p.minimal = QUIRVA_BENCH_MINIMAL;
+#endif
+    fs::path baseline = "bench/baseline.txt";
+#ifdef QUIRVA_BENCH_BASELINE
+    baseline = QUIRVA_BENCH_BASELINE;
+#endif
+    bool update = false;
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "quirva_bench: " << a << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--quirva") {
+            p.quirva = value();
+        } else if (a == "--minimal") {
+            p.minimal = value();
+        } else if (a == "--baseline") {
+            baseline = value();
+        } else if (a == "--update-baseline") {
+            update = true;
+        } else if (a == "--quick") {
+            quick = true;
+        } else {
+            std::cerr << "usage: quirva_bench [--quirva PATH] [--minimal PATH] [--baseline FILE]"
+                         " [--update-baseline] [--quick]\n";
+            return 2;
+        }
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    char pattern[] = "/tmp/quirva-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    p.work = pattern;
+    p.demo = p.work / "demo";
+    p.records = p.work / "records";
+    try {
+        quirva::init_data_directory(p.demo, true, p.quirva);
+        quirva::init_data_directory(p.records, true, p.quirva);
+    } catch (const quirva::BasicError& e) {
+        std::cerr << "quirva_bench: cannot make the data directories: " << e.detail << "\n";
+        return 1;
+    }
+    write_file(p.records / "CUST1", thousand_records());
+
+    const int runs = quick ? 3 : 7;
+    std::cout << "quirva_bench: " << p.quirva << " (work in " << p.work.string() << ")\n";
+    std::cout << "idle ..." << std::endl;
+    bench_idle(p, quick ? 3 : 10);
+    std::cout << "terminal bytes ..." << std::endl;
+    bench_terminal_bytes(p);
+    std::cout << "start-up ..." << std::endl;
+    bench_start_up(p, runs);
+    std::cout << "work per key (callgrind) ..." << std::endl;
+    bench_work_per_key(p, baseline, update);
+    std::cout << "printing ..." << std::endl;
+    bench_printing(p, runs);
+    std::cout << "sort and search ..." << std::endl;
+    bench_sort_and_search(p, runs);
+    print_table();
+    std::error_code ec;
+    fs::remove_all(p.work, ec);
+    return 0;
+}

@@ -1,0 +1,21 @@
+# The benchmark suite (bench/): `cmake --build BUILD --target bench` or `make bench` builds
+# quirva, the bench driver and its reference program, then prints the table of figures.
+# Not part of the tests.
+add_executable(quirva_bench_minimal_curses EXCLUDE_FROM_ALL bench/minimal_curses.cpp)
+target_include_directories(quirva_bench_minimal_curses PRIVATE ${CURSES_INCLUDE_DIRS})
+target_link_libraries(quirva_bench_minimal_curses PRIVATE ${CURSES_LIBRARIES})
+
+add_executable(quirva_bench EXCLUDE_FROM_ALL bench/quirva_bench.cpp)
+target_link_libraries(quirva_bench PRIVATE quirva_lib util)
+target_compile_definitions(quirva_bench PRIVATE
+    QUIRVA_BENCH_BINARY="$<TARGET_FILE:quirva>"
+    QUIRVA_BENCH_MINIMAL="$<TARGET_FILE:quirva_bench_minimal_curses>"
+    QUIRVA_BENCH_BASELINE="${CMAKE_SOURCE_DIR}/bench/baseline.txt")
+
+set(QUIRVA_BENCH_FLAGS "" CACHE STRING "Extra options of quirva_bench for the bench target")
+separate_arguments(quirva_bench_flags UNIX_COMMAND "${QUIRVA_BENCH_FLAGS}")
+add_custom_target(bench
+    COMMAND quirva_bench ${quirva_bench_flags}
+    DEPENDS quirva quirva_bench quirva_bench_minimal_curses
+    USES_TERMINAL
+    COMMENT "Measuring quirva against its references")
