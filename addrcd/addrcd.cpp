@@ -80,7 +80,7 @@ std::string read_script(const std::string& name) {
 
 // The address-records program prints nothing; a program needs a printer port all the same.
 class NoPrinter : public PrinterPort {
-  public:
+public:
     void send(std::uint8_t) override {}
     std::string describe() const override { return "no printer"; }
 };

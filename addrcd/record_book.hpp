@@ -18,7 +18,7 @@ std::string record_file_for(int number);
 std::optional<int> record_file_number(std::string_view name);
 
 class RecordBook {
-  public:
+public:
     static constexpr std::size_t record_size = RecordFile::record_size;
 
     RecordBook() = default;
@@ -52,7 +52,7 @@ class RecordBook {
 
     const std::string& bytes() const { return bytes_; }
 
-  private:
+private:
     std::string bytes_;
 };
 

@@ -49,7 +49,7 @@ const std::string acme =
 const std::string beta = record("BETA", "BETA WORKS", "9 ELM ST", "PEORIA, IL", "BOX 9", "61602");
 
 class AddressRecords : public ::testing::Test {
-  protected:
+protected:
     Harness h;
     bool left = false;  // the operator chose Exit (else the keys ran out)
 
@@ -386,7 +386,7 @@ TEST_F(AddressRecords, TheBillingProgramFetchesListsAndPrintsTheRecords) {
 
 // A tmpfs of a few blocks over the data directory, filled up (root only).
 class FullDisk {
-  public:
+public:
     explicit FullDisk(const std::filesystem::path& where) : where_(where) {
         mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") == 0;
     }
@@ -401,7 +401,7 @@ class FullDisk {
         }
     }
 
-  private:
+private:
     std::filesystem::path where_;
     bool mounted_ = false;
 };

@@ -14,7 +14,7 @@ namespace quirva {
 namespace {
 
 class Checker {
-  public:
+public:
     explicit Checker(const std::filesystem::path& dir) : dir_(dir) {}
     std::vector<CheckFinding> findings;
 
@@ -149,7 +149,7 @@ class Checker {
         }
     }
 
-  private:
+private:
     DataDirectory dir_;
 };
 

@@ -65,10 +65,10 @@ struct Program {
     ColourScheme colours;
     SetupRecord setup;
     Document document;
-    AddressRecord record;             // the current address record
-    std::string record_file_name;     // "CUST1" to "CUST5", empty at start
+    AddressRecord record;                     // the current address record
+    std::string record_file_name;             // "CUST1" to "CUST5", empty at start
     std::unique_ptr<RecordFile> record_file;  // the open record file, if any
-    std::string selected_record;      // the number picked on a record list
+    std::string selected_record;              // the number picked on a record list
     SortTable sort_table;
     DescriptionCatalogue catalogue;
     PrinterCommandSet printer_commands;

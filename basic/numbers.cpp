@@ -67,7 +67,9 @@ std::string number_text(double value) {
     return (value < 0 ? "-" : " ") + digits;
 }
 
-std::string number_print(double value) { return number_text(value) + " "; }
+std::string number_print(double value) {
+    return number_text(value) + " ";
+}
 
 namespace {
 

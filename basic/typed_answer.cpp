@@ -59,8 +59,7 @@ std::string text_answer_of(std::string_view typed) {
     return std::string(typed.substr(0, typed.find(',')));
 }
 
-std::string ask_text(Screen& screen, KeySource& keys, std::string_view prompt,
-                     bool question_mark) {
+std::string ask_text(Screen& screen, KeySource& keys, std::string_view prompt, bool question_mark) {
     screen.write(prompt);
     if (question_mark) screen.write("? ");
     return text_answer_of(read_line(screen, keys));

@@ -29,8 +29,8 @@ ColourScheme read_colour_scheme(const DataDirectory& dir) {
         double r = std::nearbyint(c.value);
         if (!(r >= 0 && r <= c.highest)) {
             throw BasicError{error_number::illegal_function_call,
-                             std::string(colour_file_name) + ": the " + c.name +
-                                 " must be 0 to " + std::to_string(c.highest)};
+                             std::string(colour_file_name) + ": the " + c.name + " must be 0 to " +
+                                 std::to_string(c.highest)};
         }
     }
     return s;

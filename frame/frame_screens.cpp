@@ -65,9 +65,12 @@ Next run_opening_screen(Program& p) {
     draw_title_banner(p);
     draw_welcome_text(p);
     draw_outer_frame(p);
-    BarMenu menu{{"  Continue    ", " Read Manual  ", " Print Manual ", "  Order Form  ",
-                  "    Quit      "},
-                 18, 5, 80, 18};
+    BarMenu menu{
+        {"  Continue    ", " Read Manual  ", " Print Manual ", "  Order Form  ", "    Quit      "},
+        18,
+        5,
+        80,
+        18};
     switch (run_bar_menu(p, menu)) {
         case 1:
             p.clear_screen();

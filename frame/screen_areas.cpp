@@ -46,7 +46,9 @@ void clear_search_legend(Program& program) {
     program.highlight_colours();
 }
 
-void clear_lower_screen(Program& program) { blank_rows(program, 17, 23, 1, 78, Colours::as_selected); }
+void clear_lower_screen(Program& program) {
+    blank_rows(program, 17, 23, 1, 78, Colours::as_selected);
+}
 
 void show_hint(Program& program, int row, int col, std::string_view text) {
     program.hint_colours();

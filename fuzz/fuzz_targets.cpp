@@ -54,7 +54,7 @@ void read_all_values(ValueReader& reader, Read read) {
 
 // A temporary data directory for the readers that open files by name.
 class ScratchDir {
-  public:
+public:
     ScratchDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quirva-fuzz-XXXXXX").string();
@@ -67,7 +67,7 @@ class ScratchDir {
     }
     const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 

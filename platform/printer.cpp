@@ -8,7 +8,9 @@ void PrinterChannel::put(std::uint8_t byte) {
     if (position_ >= width) end_line();
 }
 
-void PrinterChannel::send(std::uint8_t byte) { put(byte); }
+void PrinterChannel::send(std::uint8_t byte) {
+    put(byte);
+}
 
 void PrinterChannel::print(std::string_view text) {
     if (position_ > 0 && position_ + static_cast<int>(text.size()) > width) end_line();

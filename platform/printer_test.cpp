@@ -10,7 +10,7 @@ namespace quirva {
 namespace {
 
 class CollectingPort : public PrinterPort {
-  public:
+public:
     std::string bytes;
     void send(std::uint8_t byte) override { bytes += static_cast<char>(byte); }
     std::string describe() const override { return "collect"; }

@@ -18,7 +18,9 @@ int colour_number(double value, int highest) {
 }
 }  // namespace
 
-Screen::Screen() { cells_.fill(Cell{}); }
+Screen::Screen() {
+    cells_.fill(Cell{});
+}
 
 void Screen::select_colours(double foreground, double background) {
     int fg = colour_number(foreground, 31);

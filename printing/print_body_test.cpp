@@ -27,7 +27,7 @@ LineItem item(std::string qty, std::string description, std::string unit_price,
 }
 
 class PrintedBody : public ::testing::Test {
-  protected:
+protected:
     Harness h;
     Program& p = h.start("");
     Document& d = p.document;

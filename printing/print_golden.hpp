@@ -25,7 +25,7 @@ inline std::string columns(const std::vector<std::pair<int, std::string>>& texts
 
 // The bytes a printer receives: lines ended by CR LF, and what is sent between them.
 class Printout {
-  public:
+public:
     Printout& line(const std::string& text = "") {
         bytes_ += text + "\r\n";
         return *this;
@@ -49,7 +49,7 @@ class Printout {
     }
     const std::string& bytes() const { return bytes_; }
 
-  private:
+private:
     std::string bytes_;
 };
 

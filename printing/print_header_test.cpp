@@ -27,7 +27,7 @@ AddressRecord record(const std::string& city, const std::string& opt, const std:
 }
 
 class PrintedTop : public ::testing::Test {
-  protected:
+protected:
     Harness h;
     Program& p = h.start("");
     Document& d = p.document;

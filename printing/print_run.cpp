@@ -21,7 +21,7 @@ namespace {
 // line. The next print then starts from a fresh count, so that it comes out exactly as it
 // would on a printer that never failed.
 class FreshCountIfAbandoned {
-  public:
+public:
     explicit FreshCountIfAbandoned(PrinterChannel& printer)
         : printer_(printer), failures_(std::uncaught_exceptions()) {}
     ~FreshCountIfAbandoned() {
@@ -30,7 +30,7 @@ class FreshCountIfAbandoned {
     FreshCountIfAbandoned(const FreshCountIfAbandoned&) = delete;
     FreshCountIfAbandoned& operator=(const FreshCountIfAbandoned&) = delete;
 
-  private:
+private:
     PrinterChannel& printer_;
     int failures_;
 };

@@ -96,7 +96,7 @@ Printout sample_invoice(const std::string& number = "1001") {
 }
 
 class PrintRun : public ::testing::Test {
-  protected:
+protected:
     Harness h;
     Program* p = nullptr;
     Document* d = nullptr;
@@ -575,7 +575,7 @@ TEST_F(PrintRun, LaterPageOfARunAsksNothing) {
 // A printer that runs out of paper after `good` bytes: the simulated printer's status file
 // is written just before the byte that then fails.
 class PaperRunsOut : public PrinterPort {
-  public:
+public:
     PaperRunsOut(PrinterPort& printer, const testing::TempDir& dir, std::size_t good)
         : printer_(printer), dir_(dir), good_(good) {}
     void send(std::uint8_t byte) override {
@@ -584,7 +584,7 @@ class PaperRunsOut : public PrinterPort {
     }
     std::string describe() const override { return "paper runs out"; }
 
-  private:
+private:
     PrinterPort& printer_;
     const testing::TempDir& dir_;
     std::size_t good_;

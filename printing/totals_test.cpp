@@ -36,7 +36,7 @@ std::string spaces(int n) {
 const std::string sub_total_line = "Sub Total    " + spaces(3) + "     35.00";
 
 class Totals : public ::testing::Test {
-  protected:
+protected:
     Harness h;
 
     // A program whose keys are `script`, a document of `kind` at the setup rate .06.

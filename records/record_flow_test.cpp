@@ -15,7 +15,7 @@ using testing::record_file_bytes;
 using testing::test_record;
 
 class RecordFlow : public ::testing::Test {
-  protected:
+protected:
     RecordFlow() {
         h.dir.write("CUST1", record_file_bytes({test_record("B", "BAKER"), test_record("", ""),
                                                 test_record("A", "JONES")}));

@@ -29,7 +29,7 @@ std::vector<AddressRecord> numbered_records(int n) {
 }
 
 class RecordList : public ::testing::Test {
-  protected:
+protected:
     // Runs one list with `script`; true when it returned before the keys ran out.
     bool run(void (*list)(Program&), const std::string& script) {
         Program& p = h.start(script);

@@ -26,7 +26,7 @@ using testing::test_record;
 // Scripted keys that keep a copy of the screen rows 21 to 23 at each pause, so what stands
 // there while the operator is meant to read it can be checked.
 class PauseWatchingKeys : public KeySource {
-  public:
+public:
     PauseWatchingKeys(const std::string& script, const Screen& screen)
         : keys_(script), screen_(&screen) {}
     Key wait_key() override { return keys_.wait_key(); }
@@ -40,13 +40,13 @@ class PauseWatchingKeys : public KeySource {
     std::vector<int> pauses;
     std::vector<std::string> at_pause;  // rows 21 to 23 at each pause
 
-  private:
+private:
     ScriptedKeys keys_;
     const Screen* screen_;
 };
 
 class RecordScreens : public ::testing::Test {
-  protected:
+protected:
     // A program reading CUST4, on a statement (no ship-to question) unless told otherwise.
     Program& start(const std::string& script, const std::vector<AddressRecord>& records) {
         h.dir.write("CUST4", record_file_bytes(records));
@@ -78,7 +78,7 @@ class RecordScreens : public ::testing::Test {
 // ---- search
 
 class Search : public RecordScreens {
-  protected:
+protected:
     Next search(const std::string& script, const std::vector<AddressRecord>& records) {
         Program& p = start(script, records);
         p.document.address_source = "2";
@@ -191,7 +191,7 @@ TEST(SearchMatches, ComparisonLength) {
 // ---- series print
 
 class Series : public RecordScreens {
-  protected:
+protected:
     // Runs the series with a recording printer: the names of the records handed to it.
     Next series(const std::string& script, const std::vector<AddressRecord>& records) {
         Program& p = start(script, records);

@@ -106,7 +106,7 @@ TEST(SortByCode, ResetEmptiesEverySlot) {
 }
 
 class LoadSortTable : public ::testing::Test {
-  protected:
+protected:
     Program& start(const std::vector<AddressRecord>& records) {
         h.dir.write("CUST2", record_file_bytes(records));
         Program& p = h.start("");

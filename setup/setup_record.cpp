@@ -3,12 +3,12 @@
 namespace quirva {
 
 std::array<std::string*, SetupRecord::value_count> SetupRecord::values() {
-    return {&return_name,         &return_street,      &return_city_state_zip,
-            &return_line4,        &sales_tax_rate,     &print_return_address,
-            &reserved_7,          &saved_terms,        &saved_date,
-            &left_margin,         &document_number,    &address_spacing_flag,
-            &laser_printer,       &home_record_file,   &address_line_feeds,
-            &document_line_feeds, &reserved_17,        &reserved_18};
+    return {&return_name,         &return_street,    &return_city_state_zip,
+            &return_line4,        &sales_tax_rate,   &print_return_address,
+            &reserved_7,          &saved_terms,      &saved_date,
+            &left_margin,         &document_number,  &address_spacing_flag,
+            &laser_printer,       &home_record_file, &address_line_feeds,
+            &document_line_feeds, &reserved_17,      &reserved_18};
 }
 
 std::array<const std::string*, SetupRecord::value_count> SetupRecord::values() const {

@@ -21,7 +21,7 @@ using testing::Harness;
 
 // A small tmpfs mounted over the harness's data directory (root only).
 class SmallDisk {
-  public:
+public:
     explicit SmallDisk(const std::filesystem::path& where) : where_(where) {
         mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=256k") == 0;
         error_ = mounted_ ? "" : std::strerror(errno);
@@ -42,7 +42,7 @@ class SmallDisk {
         ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
     }
 
-  private:
+private:
     std::filesystem::path where_;
     bool mounted_ = false;
     std::string error_;
@@ -132,7 +132,7 @@ TEST(Faults, ReadOnlyDirectoryKeepsEveryOldFile) {
 
 // A printer that fails with `code` at byte number `at` (from 1) of the whole run, once.
 class FailOnce : public PrinterPort {
-  public:
+public:
     FailOnce(long at, int code) : at_(at), code_(code) {}
     void send(std::uint8_t byte) override {
         if (++count_ == at_) throw BasicError{code_, "printer"};
@@ -141,7 +141,7 @@ class FailOnce : public PrinterPort {
     std::string describe() const override { return "fail-once"; }
     std::string bytes;
 
-  private:
+private:
     long at_;
     int code_;
     long count_ = 0;

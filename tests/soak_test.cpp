@@ -38,10 +38,11 @@ private:
 
 // Keys weighted towards what operators press.
 std::deque<ScriptedKey> random_keys(std::mt19937& random, std::size_t count) {
-    static const char* words[] = {"\\", "M", "m", "D", "d", "C", "c", "S", "s", "Y", "y",
-                                  "N", "n", "CASH", "cash", "1", "2", "3", "5", "12", "1000",
-                                  "1001", "0", "-1", "2.5", "1.25", "abc", ".06", " ", "10",
-                                  "Widget", "12 Oak Lane", "4", "9", "\"q,u\"", "a,b"};
+    static const char* words[] = {
+        "\\",  "M",  "m",    "D",      "d",           "C",    "c",   "S",       "s",
+        "Y",   "y",  "N",    "n",      "CASH",        "cash", "1",   "2",       "3",
+        "5",   "12", "1000", "1001",   "0",           "-1",   "2.5", "1.25",    "abc",
+        ".06", " ",  "10",   "Widget", "12 Oak Lane", "4",    "9",   "\"q,u\"", "a,b"};
     std::deque<ScriptedKey> keys;
     auto add = [&](Key k, bool now = false) { keys.push_back(ScriptedKey{k, now}); };
     while (keys.size() < count) {
@@ -102,11 +103,16 @@ Files write_data(const testing::TempDir& dir, std::mt19937& random) {
     for (int k = 1; k <= 20; ++k) order += "Order line " + std::to_string(k) + "\r\n";
     std::string cust1;
     for (int k = 1; k <= 30; ++k) {
-        cust1 += k % 7 == 0 ? record("", "") : record("C" + std::to_string(100 - k), "NAME " + std::to_string(k));
+        cust1 += k % 7 == 0 ? record("", "")
+                            : record("C" + std::to_string(100 - k), "NAME " + std::to_string(k));
     }
     Files files;
-    files.contents = {{"DESC.DAT", desc},     {"UNIT.DAT", unit},  {"PRTC2.DAT", codes},
-                      {"MANUAL2.DAT", manual}, {"ORDER2", order},  {"CUST1", cust1},
+    files.contents = {{"DESC.DAT", desc},
+                      {"UNIT.DAT", unit},
+                      {"PRTC2.DAT", codes},
+                      {"MANUAL2.DAT", manual},
+                      {"ORDER2", order},
+                      {"CUST1", cust1},
                       {"CUST2", record("ZED", "ONLY ONE")}};
     // Now and then a file is missing or short.
     for (auto it = files.contents.begin(); it != files.contents.end();) {
@@ -140,7 +146,8 @@ void check_files(const testing::TempDir& dir, const Files& before, unsigned seed
         if (was_complete) {
             ValueReader original(it->second);
             try {
-                for (int i = 0; i < values; ++i) numbers ? original.read_number() : (original.read_value(), 0.0);
+                for (int i = 0; i < values; ++i)
+                    numbers ? original.read_number() : (original.read_value(), 0.0);
             } catch (const BasicError&) {
                 was_complete = false;
             }
@@ -148,7 +155,8 @@ void check_files(const testing::TempDir& dir, const Files& before, unsigned seed
         if (!was_complete) return;  // a short file may stay short
         ValueReader reader = ValueReader::open(data, name);
         try {
-            for (int i = 0; i < values; ++i) numbers ? reader.read_number() : (reader.read_value(), 0.0);
+            for (int i = 0; i < values; ++i)
+                numbers ? reader.read_number() : (reader.read_value(), 0.0);
         } catch (const BasicError& e) {
             ADD_FAILURE() << name << " no longer holds " << values << " values";
         }
@@ -190,7 +198,8 @@ TEST(Soak, RandomKeysNeverCrashHangOrDamageAFile) {
         Screen screen;
         std::size_t restarts = 0;
         while (keys.remaining() > 0 && restarts < 10000) {
-            Program program(Services{screen, keys, port, DataDirectory(dir.path()), clock, launcher});
+            Program program(
+                Services{screen, keys, port, DataDirectory(dir.path()), clock, launcher});
             std::size_t before_keys = keys.remaining();
             try {
                 run_program(program);

@@ -14,7 +14,7 @@ namespace quirva::testing {
 
 // A fresh temporary directory, removed when the object goes.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
@@ -22,7 +22,7 @@ class TempDir {
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
@@ -31,7 +31,7 @@ void write_standard_files(const TempDir& dir);
 std::string standard_setup_text();
 
 class Harness {
-  public:
+public:
     Harness();  // a TempDir with the standard files
     TempDir dir;
     Screen screen;

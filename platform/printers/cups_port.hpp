@@ -12,7 +12,7 @@ namespace quirva {
 // A queue that does not exist, a scheduler that does not answer within the time-out or a
 // refused job gives 24.
 class CupsPort : public PrinterPort {
-  public:
+public:
     explicit CupsPort(std::string queue, Milliseconds timeout = default_printer_timeout)
         : queue_(std::move(queue)), timeout_(timeout) {}
     ~CupsPort() override;
@@ -21,7 +21,7 @@ class CupsPort : public PrinterPort {
     void name_job(std::string_view name) override { name_ = name; }
     std::string describe() const override { return "lp:" + queue_; }
 
-  private:
+private:
     [[noreturn]] void fail(const std::string& queue, const std::string& what);
     std::string queue_;
     Milliseconds timeout_;

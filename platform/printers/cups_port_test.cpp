@@ -19,20 +19,20 @@ using testing::ScopedEnv;
 
 // Points libcups at a scheduler socket for the life of the object.
 class CupsServerAt {
-  public:
+public:
     explicit CupsServerAt(const std::string& socket) : env_("CUPS_SERVER", socket.c_str()) {
         cupsSetServer(nullptr);  // forget a server name read before
     }
     ~CupsServerAt() { cupsSetServer(nullptr); }
 
-  private:
+private:
     ScopedEnv env_;
     ScopedEnv no_destination_{"LPDEST", nullptr};
     ScopedEnv no_printer_{"PRINTER", nullptr};
 };
 
 class CupsPrinter : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (auto why = CupsScheduler::unavailable(); !why.empty()) GTEST_SKIP() << why;
         scheduler =

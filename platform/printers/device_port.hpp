@@ -26,7 +26,7 @@ int device_write_error(int err);
 // each job and closed at its end, so other programs (CUPS) can use the printer between
 // jobs and a printer plugged in again is found. No progress within the time-out gives 24.
 class DevicePort : public PrinterPort {
-  public:
+public:
     static constexpr std::size_t chunk_size = 4096;
 
     explicit DevicePort(std::string path, Milliseconds timeout = default_printer_timeout)
@@ -39,7 +39,7 @@ class DevicePort : public PrinterPort {
     void end_job() override;
     std::string describe() const override { return "device:" + path_; }
 
-  private:
+private:
     using Clock = std::chrono::steady_clock;
     void open_device();
     void write_pending();

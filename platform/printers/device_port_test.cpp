@@ -62,7 +62,7 @@ TEST(DevicePrinterStatus, FailedRequestsAndWritesMapToTheErrorNumbers) {
 // A pseudo-terminal in raw mode standing in for the printer device: the port writes to the
 // terminal side, the test reads what arrived from the other side.
 class PseudoTerminal {
-  public:
+public:
     PseudoTerminal() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ::grantpt(master_);
@@ -93,7 +93,7 @@ class PseudoTerminal {
         return got;
     }
 
-  private:
+private:
     int master_ = -1;
     int slave_ = -1;
     std::string path_;
@@ -112,7 +112,7 @@ TEST(DevicePrinter, TerminalWithoutStatusIsReadyAndGetsTheBytes) {
 }
 
 class DeviceFifo : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         path = (dir.path() / "lp0").string();
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);

@@ -7,14 +7,14 @@ namespace quirva {
 
 // Bytes appended to a file. Buffered: the bytes reach the file at the end of each job.
 class FilePort : public PrinterPort {
-  public:
+public:
     explicit FilePort(std::string path) : path_(std::move(path)) {}
     ~FilePort() override;
     void send(std::uint8_t byte) override;
     void end_job() override;
     std::string describe() const override { return "file:" + path_; }
 
-  private:
+private:
     std::string path_;
     std::string pending_;
 };
@@ -22,12 +22,12 @@ class FilePort : public PrinterPort {
 // A simulated printer for tests and training: bytes appended to PATH; before each byte the
 // file PATH.status is read if it exists, and 24, 27 or 57 there makes that byte fail.
 class SimulatedPort : public PrinterPort {
-  public:
+public:
     explicit SimulatedPort(std::string path) : path_(std::move(path)) {}
     void send(std::uint8_t byte) override;
     std::string describe() const override { return "sim:" + path_; }
 
-  private:
+private:
     std::string path_;
 };
 

@@ -39,7 +39,7 @@ PaperSize locale_paper();
 // searched and copied. A job that puts nothing on paper (only printer commands and empty
 // lines) makes no file.
 class PdfPort : public PrinterPort {
-  public:
+public:
     PdfPort(std::string directory, PaperSize paper)
         : directory_(std::move(directory)), paper_(paper) {}
     ~PdfPort() override;
@@ -50,7 +50,7 @@ class PdfPort : public PrinterPort {
     // The file the last job went to (empty when it made none).
     const std::string& last_file() const { return last_file_; }
 
-  private:
+private:
     std::string directory_;
     PaperSize paper_;
     std::string pending_;

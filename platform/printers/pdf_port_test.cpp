@@ -247,7 +247,7 @@ std::vector<std::vector<std::string>> expected_text(std::string_view bytes) {
 }
 
 class PdfPrinter : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!have_poppler()) GTEST_SKIP() << "pdftotext and pdfinfo (package poppler-utils) needed";
     }

@@ -63,7 +63,7 @@ inline std::string invoice_stream() {
 // A network printer on 127.0.0.1: accepts connections one after another and keeps what
 // each one sent. How it behaves is chosen when it is made.
 class Listener {
-  public:
+public:
     enum class Mode {
         read_all,      // read until the sender closes its side, then close
         stop_reading,  // read `limit` bytes, then neither read nor close
@@ -114,7 +114,7 @@ class Listener {
         return false;
     }
 
-  private:
+private:
     bool wait_readable(int fd) {
         while (!stop_) {
             pollfd p{fd, POLLIN, 0};
@@ -161,7 +161,7 @@ class Listener {
 // queues are given as (name, device URI); the first is the default queue. Stopped by its
 // process id when the object goes.
 class CupsScheduler {
-  public:
+public:
     static constexpr const char* program = "/usr/sbin/cupsd";
 
     // Why the scheduler cannot run here, or empty when it can.
@@ -239,7 +239,7 @@ class CupsScheduler {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-  private:
+private:
     void write(const std::string& name, const std::string& text) {
         std::ofstream out(root_ / name);
         out << text;
@@ -285,7 +285,7 @@ class CupsScheduler {
 
 // Sets an environment variable for the life of the object, then puts the old value back.
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         had_ = std::getenv(name) != nullptr;
@@ -305,7 +305,7 @@ class ScopedEnv {
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-  private:
+private:
     std::string name_;
     std::string old_;
     bool had_ = false;

@@ -13,7 +13,7 @@ namespace quirva {
 // the printer says it has the whole job. A printer that cannot be reached, refuses or makes
 // no progress within the time-out gives 24; a connection broken during the job gives 57.
 class SocketPort : public PrinterPort {
-  public:
+public:
     static constexpr std::size_t chunk_size = 16384;
     static constexpr const char* default_port = "9100";
 
@@ -27,7 +27,7 @@ class SocketPort : public PrinterPort {
     void end_job() override;
     std::string describe() const override;
 
-  private:
+private:
     using Clock = std::chrono::steady_clock;
     void connect_printer();
     void send_pending();

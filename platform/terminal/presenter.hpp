@@ -14,7 +14,7 @@
 namespace quirva {
 
 class ScreenPresenter {
-  public:
+public:
     ScreenPresenter(TerminalCaps caps, Charset charset);
 
     // The terminal's size in rows and columns. The screen is shown at the top left of a
@@ -46,7 +46,7 @@ class ScreenPresenter {
     };
     Look look_of(std::uint8_t attr) const { return looks_[attr]; }
 
-  private:
+private:
     static std::size_t index(int row, int col) {
         return static_cast<std::size_t>(row * Screen::cols + col);
     }

@@ -15,7 +15,7 @@ namespace {
 // margins it wraps at once after the last column and scrolls after the last row (the
 // unforgiving kind), so a careless write of the bottom-right cell shows.
 class FakeTerminal {
-  public:
+public:
     FakeTerminal(int rows, int cols, bool auto_margin)
         : rows_(rows),
           cols_(cols),
@@ -59,7 +59,7 @@ class FakeTerminal {
     int cursor_row() const { return row_; }
     int cursor_col() const { return col_; }
 
-  private:
+private:
     std::size_t idx(int r, int c) const { return static_cast<std::size_t>(r * cols_ + c); }
     void line_feed() {
         if (row_ < rows_ - 1) {

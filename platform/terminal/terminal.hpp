@@ -9,7 +9,7 @@
 namespace quirva {
 
 class TerminalFrontEnd : public KeySource {
-  public:
+public:
     // Takes over the terminal; raises std::runtime_error when there is none.
     explicit TerminalFrontEnd(Screen& screen);
     ~TerminalFrontEnd() override;  // restores the terminal
@@ -27,7 +27,7 @@ class TerminalFrontEnd : public KeySource {
 
     struct State;
 
-  private:
+private:
     std::unique_ptr<State> state_;
 };
 

@@ -92,7 +92,7 @@ namespace {
 
 // The binary's own command-line ways in: ADDRCD.XCH headless, --export and --import.
 class AddressRecordsCommands : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/quirva-addrcd-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class DocumentEndToEnd : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
     }

@@ -35,7 +35,7 @@ std::string colours_before(const std::string& coloured_row, const std::string& t
 }
 
 class TerminalEndToEnd : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
     }

@@ -101,7 +101,7 @@ inline std::string quirva_binary() {
 }
 
 class TmuxSession {
-  public:
+public:
     struct Options {
         std::vector<std::string> arguments;  // more arguments for quirva after --dir DIR
         int columns = 80;
@@ -266,7 +266,7 @@ class TmuxSession {
         return run_command(argv, collect_output);
     }
 
-  private:
+private:
     std::string socket_;
     std::filesystem::path root_;
     std::filesystem::path data_;
