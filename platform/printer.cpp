@@ -14,12 +14,17 @@ void PrinterChannel::send(std::uint8_t byte) {
 
 void PrinterChannel::print(std::string_view text) {
     if (position_ > 0 && position_ + static_cast<int>(text.size()) > width) end_line();
+    if (position_ + static_cast<int>(text.size()) < width) {
+        // The whole text fits before the 80th column: no line ends inside it.
+        port_->send_bytes(text);
+        position_ += static_cast<int>(text.size());
+        return;
+    }
     for (char c : text) put(static_cast<std::uint8_t>(c));
 }
 
 void PrinterChannel::end_line() {
-    port_->send(13);
-    port_->send(10);
+    port_->send_bytes("\r\n");
     position_ = 0;
 }
 
@@ -27,7 +32,12 @@ void PrinterChannel::tab(int column) {
     if (column > width) column %= width;
     if (column < 1) column = 1;
     if (position_ > column - 1) end_line();
-    while (position_ < column - 1) put(' ');
+    // The column is at most 80, so padding to it never passes the 80th character.
+    if (position_ < column - 1) {
+        int pad = column - 1 - position_;
+        port_->send_bytes(std::string(static_cast<std::size_t>(pad), ' '));
+        position_ += pad;
+    }
 }
 
 }  // namespace quirva

@@ -15,6 +15,11 @@ class PrinterPort {
 public:
     virtual ~PrinterPort() = default;
     virtual void send(std::uint8_t byte) = 0;
+    // Several bytes in a row, as if sent one by one: a port that needs no status per byte
+    // takes them at once.
+    virtual void send_bytes(std::string_view bytes) {
+        for (char c : bytes) send(static_cast<std::uint8_t>(c));
+    }
     virtual void end_job() {}
     // A name for the job that is starting, such as "INVOICE-1001": call it before the job's
     // first byte. It holds for that job only (until end_job). The PDF port names the job's

@@ -17,6 +17,7 @@ public:
         : queue_(std::move(queue)), timeout_(timeout) {}
     ~CupsPort() override;
     void send(std::uint8_t byte) override { pending_ += static_cast<char>(byte); }
+    void send_bytes(std::string_view bytes) override { pending_ += bytes; }
     void end_job() override;
     void name_job(std::string_view name) override { name_ = name; }
     std::string describe() const override { return "lp:" + queue_; }

@@ -48,6 +48,11 @@ void FilePort::send(std::uint8_t byte) {
     if (pending_.size() >= 65536) end_job();
 }
 
+void FilePort::send_bytes(std::string_view bytes) {
+    pending_ += bytes;
+    if (pending_.size() >= 65536) end_job();
+}
+
 void FilePort::end_job() {
     if (pending_.empty()) return;
     std::string bytes;

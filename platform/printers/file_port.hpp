@@ -11,6 +11,7 @@ public:
     explicit FilePort(std::string path) : path_(std::move(path)) {}
     ~FilePort() override;
     void send(std::uint8_t byte) override;
+    void send_bytes(std::string_view bytes) override;
     void end_job() override;
     std::string describe() const override { return "file:" + path_; }
 

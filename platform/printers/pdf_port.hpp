@@ -44,6 +44,7 @@ public:
         : directory_(std::move(directory)), paper_(paper) {}
     ~PdfPort() override;
     void send(std::uint8_t byte) override { pending_ += static_cast<char>(byte); }
+    void send_bytes(std::string_view bytes) override { pending_ += bytes; }
     void end_job() override;
     void name_job(std::string_view name) override { name_ = name; }
     std::string describe() const override { return "pdf:" + directory_; }
