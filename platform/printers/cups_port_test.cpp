@@ -1,4 +1,4 @@
-#include "platform/printers/cups_port.hpp"
+#include "platform/printers/heavy/cups_port.hpp"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>

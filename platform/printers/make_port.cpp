@@ -1,28 +1,13 @@
 #include <stdexcept>
 
 #include "platform/printer.hpp"
-#include "platform/printers/cups_port.hpp"
 #include "platform/printers/device_port.hpp"
 #include "platform/printers/file_port.hpp"
-#include "platform/printers/pdf_port.hpp"
+#include "platform/printers/heavy_ports.hpp"
 #include "platform/printers/port_options.hpp"
 #include "platform/printers/socket_port.hpp"
 
 namespace quirva {
-
-namespace {
-
-PaperSize paper_option(const PortTarget& target) {
-    auto it = target.options.find("paper");
-    if (it == target.options.end()) return locale_paper();
-    std::string value;
-    for (char c : it->second) value += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (value == "a4") return paper_a4;
-    if (value == "letter") return paper_letter;
-    throw std::invalid_argument("paper must be a4 or letter, not '" + it->second + "'");
-}
-
-}  // namespace
 
 std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec) {
     std::string kind = spec;  // "lp" alone is the default CUPS queue
@@ -52,17 +37,7 @@ std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec) {
         auto [host, port] = split_host_port(target.where);
         return std::make_unique<SocketPort>(host, port, port_timeout(target));
     }
-    if (kind == "lp") {
-        PortTarget target = split_port_target(where, {"timeout"});
-        return std::make_unique<CupsPort>(target.where, port_timeout(target));
-    }
-    if (kind == "pdf") {
-        PortTarget target = split_port_target(where, {"paper"});
-        if (target.where.empty()) {
-            throw std::invalid_argument("pdf: needs a directory, such as pdf:/home/me/invoices");
-        }
-        return std::make_unique<PdfPort>(target.where, paper_option(target));
-    }
+    if (kind == "lp" || kind == "pdf") return make_heavy_port(kind, where);
     throw std::invalid_argument("unknown printer kind '" + kind +
                                 "' (file, device, socket, lp, pdf or sim)");
 }

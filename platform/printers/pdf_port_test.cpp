@@ -1,4 +1,4 @@
-#include "platform/printers/pdf_port.hpp"
+#include "platform/printers/heavy/pdf_port.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <cups/cups.h>
 
 #include "platform/printer.hpp"
-#include "platform/printers/pdf_port.hpp"
+#include "platform/printers/heavy/pdf_port.hpp"
 #include "platform/printers/printer_test_support.hpp"
 #include "tests/test_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/printers/pdf_port.hpp"
+#include "platform/printers/heavy/pdf_port.hpp"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

@@ -1,0 +1,24 @@
+#pragma once
+// The CUPS and PDF printer ports need libcups, cairo and pango, some seventy shared
+// libraries in all. They live in a module of their own, quirva-ports.so, loaded only when
+// an lp: or pdf: printer is chosen, so that the program starts as fast as a plain curses
+// program whatever printer it uses.
+#include <memory>
+#include <string>
+
+#include "platform/printer.hpp"
+
+namespace quirva {
+
+using HeavyPortMaker = std::unique_ptr<PrinterPort> (*)(const std::string& kind,
+                                                        const std::string& where);
+
+// Makes an lp: or pdf: port: through the maker linked into this program when there is one
+// (the tests), otherwise through the module found beside the program. Raises
+// std::invalid_argument for a bad spec or a missing module.
+std::unique_ptr<PrinterPort> make_heavy_port(const std::string& kind, const std::string& where);
+
+// Called by the module's code when it is linked into the program itself.
+void register_heavy_port_maker(HeavyPortMaker maker);
+
+}  // namespace quirva
