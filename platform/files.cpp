@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -232,19 +233,43 @@ RecordFile::Record RecordFile::read(long number) const {
     if (number > highest_record_number) {
         throw BasicError{error_number::overflow, "record number above 32767"};
     }
-    Record record{};
-    off_t offset = static_cast<off_t>(number - 1) * static_cast<off_t>(record_size);
-    std::size_t got = 0;
-    while (got < record_size) {
-        ssize_t n =
-            ::pread(fd_, record.data() + got, record_size - got, offset + static_cast<off_t>(got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno, name_);
+    long window_end = window_first_ + static_cast<long>(window_.size() / record_size);
+    bool in_window = window_first_ > 0 && number >= window_first_ && number < window_end;
+    if (!in_window) {
+        // A short window (the end of the file) is read again, so nothing past it is missed.
+        window_.assign(window_records * record_size, 0);
+        off_t offset = static_cast<off_t>(number - 1) * static_cast<off_t>(record_size);
+        std::size_t got = 0;
+        while (got < window_.size()) {
+            ssize_t n = ::pread(fd_, window_.data() + got, window_.size() - got,
+                                offset + static_cast<off_t>(got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                window_.clear();
+                window_first_ = 0;
+                fail(errno, name_);
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
         }
-        if (n == 0) break;  // past the end: the rest stays zero
-        got += static_cast<std::size_t>(n);
+        // Keep only whole records that came from the file; past its end a record reads as
+        // zero bytes, which the window's zero fill already gives for the one asked for.
+        std::size_t whole = got / record_size;
+        if (whole == 0) {
+            Record record{};
+            std::copy_n(window_.begin(), record_size, record.begin());
+            window_.clear();
+            window_first_ = 0;
+            return record;
+        }
+        window_.resize(whole * record_size);
+        window_first_ = number;
     }
+    Record record{};
+    auto from =
+        window_.begin() +
+        static_cast<std::ptrdiff_t>(static_cast<std::size_t>(number - window_first_) * record_size);
+    std::copy_n(from, record_size, record.begin());
     return record;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quirva {
 
@@ -82,8 +83,13 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    // Records are read ahead in windows of whole records, so that a pass over a file costs a
+    // few reads, not one a record. A window lives as long as this opening of the file.
+    static constexpr std::size_t window_records = 512;
     int fd_ = -1;
     std::string name_;
+    mutable std::vector<std::uint8_t> window_;
+    mutable long window_first_ = 0;  // record number of the window's first record; 0: none
 };
 
 }  // namespace quirva
