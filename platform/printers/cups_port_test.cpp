@@ -63,10 +63,11 @@ TEST_F(CupsPrinter, JobsReachThePrinterByteForByte) {
 
 TEST_F(CupsPrinter, MissingQueueGivesTimeoutNamingIt) {
     CupsPort port("no_such_queue", std::chrono::milliseconds(5000));
-    for (char c : std::string("LOST\r\n")) port.send(static_cast<std::uint8_t>(c));
+    // The print is abandoned at its first byte, before anything else of it is done.
     std::string detail;
-    EXPECT_EQ(error_of([&] { port.end_job(); }, &detail), 24);
+    EXPECT_EQ(error_of([&] { port.send('L'); }, &detail), 24);
     EXPECT_NE(detail.find("no_such_queue"), std::string::npos) << detail;
+    EXPECT_EQ(error_of([&] { port.send_bytes("OST\r\n"); }), 24) << "every job is checked";
     EXPECT_EQ(error_of([&] { port.end_job(); }), 0) << "the failed job is dropped";
 }
 

@@ -32,6 +32,30 @@ void CupsPort::fail(const std::string& queue, const std::string& what) {
     throw BasicError{error_number::device_timeout, "lp:" + queue_ + ": " + shown + ": " + what};
 }
 
+namespace {
+using Connection = std::unique_ptr<http_t, HttpClose>;
+}  // namespace
+
+void CupsPort::check_ready() {
+    const char* server = cupsServer();
+    int msec = static_cast<int>(std::min<long long>(timeout_.count(), 86'400'000));
+    Connection http(
+        httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr));
+    if (!http) {
+        fail(queue_, std::string("the print scheduler (") + server +
+                         ") does not answer: " + std::strerror(errno));
+    }
+    httpSetTimeout(http.get(), static_cast<double>(timeout_.count()) / 1000.0, nullptr, nullptr);
+    cups_dest_t* dest =
+        cupsGetNamedDest(http.get(), queue_.empty() ? nullptr : queue_.c_str(), nullptr);
+    if (dest == nullptr) {
+        fail(queue_, queue_.empty()
+                         ? "no default queue is set: " + std::string(cupsLastErrorString())
+                         : "no such queue: " + std::string(cupsLastErrorString()));
+    }
+    cupsFreeDests(1, dest);
+}
+
 void CupsPort::end_job() {
     if (pending_.empty()) {
         name_.clear();
