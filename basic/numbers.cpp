@@ -1,5 +1,7 @@
 #include "basic/numbers.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,18 +81,37 @@ namespace {
 // otherwise halves round away from zero.
 void cents_digits(double value, std::string& integer_part, std::string& fraction,
                   bool towards_plus = false) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.15g", std::fabs(value));
-    // Expand to fixed notation with plenty of decimals from the 15-digit form.
-    double rounded15 = std::strtod(buffer, nullptr);
-    std::snprintf(buffer, sizeof buffer, "%.6f", rounded15);
-    std::string fixed = buffer;
-    auto dot = fixed.find('.');
-    std::string whole = fixed.substr(0, dot);
-    std::string dec = fixed.substr(dot + 1);  // six digits
-    int cents = (dec[0] - '0') * 10 + (dec[1] - '0');
-    bool up = dec[2] >= '5';
-    if (towards_plus && value < 0 && dec.substr(2) == "5000") up = false;
+    // The 15 significant digits of |value| (d.dddddddddddddde+XX): the decimal digits the
+    // rounding works on.
+    char buffer[64];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                 std::chars_format::scientific, 14);
+    std::string_view sci(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    std::size_t e = sci.find('e');
+    std::string digits;
+    digits += sci[0];
+    if (e > 2) digits.append(sci.substr(2, e - 2));
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
+    // Digit k of `digits` stands for 10^(exponent - k).
+    auto digit_at = [&](int power) -> char {
+        int k = exponent - power;
+        return k >= 0 && k < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(k)]
+                                                             : '0';
+    };
+    std::string whole;
+    for (int power = std::max(exponent, 0); power >= 0; --power) whole += digit_at(power);
+    int cents = (digit_at(-1) - '0') * 10 + (digit_at(-2) - '0');
+    bool up = digit_at(-3) >= '5';
+    if (up && towards_plus && value < 0 && digit_at(-3) == '5') {
+        // An exact half cent of a negative value rounds towards zero.
+        bool exact_half = true;
+        for (int power = -4; exponent - power < static_cast<int>(digits.size()); --power) {
+            if (digit_at(power) != '0') exact_half = false;
+        }
+        if (exact_half) up = false;
+    }
     if (up) ++cents;
     if (cents == 100) {
         cents = 0;

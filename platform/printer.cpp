@@ -34,8 +34,10 @@ void PrinterChannel::tab(int column) {
     if (position_ > column - 1) end_line();
     // The column is at most 80, so padding to it never passes the 80th character.
     if (position_ < column - 1) {
+        static constexpr std::string_view spaces =
+            "                                                                                ";
         int pad = column - 1 - position_;
-        port_->send_bytes(std::string(static_cast<std::size_t>(pad), ' '));
+        port_->send_bytes(spaces.substr(0, static_cast<std::size_t>(pad)));
         position_ += pad;
     }
 }

@@ -45,19 +45,22 @@ FilePort::~FilePort() {
 
 void FilePort::send(std::uint8_t byte) {
     pending_ += static_cast<char>(byte);
-    if (pending_.size() >= 65536) end_job();
+    if (pending_.size() >= flush_size) end_job();
 }
 
 void FilePort::send_bytes(std::string_view bytes) {
     pending_ += bytes;
-    if (pending_.size() >= 65536) end_job();
+    if (pending_.size() >= flush_size) end_job();
 }
 
 void FilePort::end_job() {
     if (pending_.empty()) return;
-    std::string bytes;
-    bytes.swap(pending_);
-    append(path_, bytes);
+    // The bytes of a failed write are dropped with the job, as a printer drops them.
+    struct Clear {
+        std::string& s;
+        ~Clear() { s.clear(); }
+    } clear{pending_};
+    append(path_, pending_);
 }
 
 void SimulatedPort::send(std::uint8_t byte) {

@@ -8,7 +8,7 @@ namespace quirva {
 // Bytes appended to a file. Buffered: the bytes reach the file at the end of each job.
 class FilePort : public PrinterPort {
 public:
-    explicit FilePort(std::string path) : path_(std::move(path)) {}
+    explicit FilePort(std::string path) : path_(std::move(path)) { pending_.reserve(flush_size); }
     ~FilePort() override;
     void send(std::uint8_t byte) override;
     void send_bytes(std::string_view bytes) override;
@@ -16,6 +16,7 @@ public:
     std::string describe() const override { return "file:" + path_; }
 
 private:
+    static constexpr std::size_t flush_size = 65536;
     std::string path_;
     std::string pending_;
 };
