@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/error.hpp"
+#include "platform/printers/heavy_port_abi.h"
+
 namespace quirva {
 
 namespace {
@@ -15,25 +18,20 @@ HeavyPortMaker& linked_maker() {
     return maker;
 }
 
-// The module's entry point, looked up by this name.
-using ModuleEntry = PrinterPort* (*)(const char* kind, const char* where, std::string* error);
-
-// The module is looked for only beside the program (the build tree) and in the program's
-// own library folder (../lib/quirva after installation): never on a path that a setting
-// or the environment could point elsewhere.
+// The module's own search places are only beside the program (the build tree) and in the
+// program's own library folder (../lib/quirva after installation): never a path that a
+// setting or the environment could point elsewhere.
 std::vector<std::filesystem::path> module_places() {
     std::error_code ec;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     std::filesystem::path dir = program.parent_path();
-    return {dir / "quirva-ports.so", dir.parent_path() / "lib" / "quirva" / "quirva-ports.so",
-            dir.parent_path() / "lib" / "x86_64-linux-gnu" / "quirva" / "quirva-ports.so"};
+    return {dir / "quirva-ports.so", dir.parent_path() / "lib" / "quirva" / "quirva-ports.so"};
 }
 
-ModuleEntry load_module() {
-    static ModuleEntry entry = nullptr;
-    static std::string failure;
-    if (entry != nullptr) return entry;
+const quirva_port_module_v1& load_module() {
+    static const quirva_port_module_v1* module = nullptr;
+    if (module != nullptr) return *module;
     std::string tried;
     for (const auto& place : module_places()) {
         void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -41,15 +39,51 @@ ModuleEntry load_module() {
             tried += "\n  " + place.string() + ": " + ::dlerror();
             continue;
         }
-        entry = reinterpret_cast<ModuleEntry>(::dlsym(handle, "quirva_make_heavy_port"));
-        if (entry != nullptr) return entry;
-        tried += "\n  " + place.string() + ": no entry point";
+        module =
+            static_cast<const quirva_port_module_v1*>(::dlsym(handle, QUIRVA_PORT_MODULE_SYMBOL));
+        if (module != nullptr) return *module;
+        tried += "\n  " + place.string() + ": not a ports module of this program";
     }
     throw std::invalid_argument(
-        "the lp: and pdf: printers need quirva-ports.so, which was not "
-        "found with the program:" +
+        "the lp: and pdf: printers need quirva-ports.so, which was not found with the "
+        "program:" +
         tried);
 }
+
+// A port of the module, seen from the program: its failures become BasicError here.
+class ModulePort : public PrinterPort {
+public:
+    ModulePort(const quirva_port_module_v1& module, quirva_module_port* port, std::string name)
+        : module_(module), port_(port), name_(std::move(name)) {}
+    ~ModulePort() override {
+        char detail[512];
+        module_.end_job(port_, detail, sizeof detail);
+        module_.close(port_);
+    }
+    void send(std::uint8_t byte) override {
+        char c = static_cast<char>(byte);
+        send_bytes(std::string_view(&c, 1));
+    }
+    void send_bytes(std::string_view bytes) override {
+        char detail[512];
+        int number = module_.send(port_, bytes.data(), bytes.size(), detail, sizeof detail);
+        if (number != 0) throw BasicError{number, detail};
+    }
+    void end_job() override {
+        char detail[512];
+        int number = module_.end_job(port_, detail, sizeof detail);
+        if (number != 0) throw BasicError{number, detail};
+    }
+    void name_job(std::string_view name) override {
+        module_.name_job(port_, name.data(), name.size());
+    }
+    std::string describe() const override { return name_; }
+
+private:
+    const quirva_port_module_v1& module_;
+    quirva_module_port* port_;
+    std::string name_;
+};
 
 }  // namespace
 
@@ -57,13 +91,18 @@ void register_heavy_port_maker(HeavyPortMaker maker) {
     linked_maker() = maker;
 }
 
+std::unique_ptr<PrinterPort> make_heavy_port_from_module(const std::string& kind,
+                                                         const std::string& where) {
+    const quirva_port_module_v1& module = load_module();
+    char detail[512] = {};
+    quirva_module_port* port = module.open(kind.c_str(), where.c_str(), detail, sizeof detail);
+    if (port == nullptr) throw std::invalid_argument(detail);
+    return std::make_unique<ModulePort>(module, port, kind + ":" + where);
+}
+
 std::unique_ptr<PrinterPort> make_heavy_port(const std::string& kind, const std::string& where) {
     if (linked_maker() != nullptr) return linked_maker()(kind, where);
-    ModuleEntry entry = load_module();
-    std::string error;
-    PrinterPort* port = entry(kind.c_str(), where.c_str(), &error);
-    if (port == nullptr) throw std::invalid_argument(error);
-    return std::unique_ptr<PrinterPort>(port);
+    return make_heavy_port_from_module(kind, where);
 }
 
 }  // namespace quirva

@@ -21,4 +21,8 @@ std::unique_ptr<PrinterPort> make_heavy_port(const std::string& kind, const std:
 // Called by the module's code when it is linked into the program itself.
 void register_heavy_port_maker(HeavyPortMaker maker);
 
+// Always through the module beside the program (for testing the module itself).
+std::unique_ptr<PrinterPort> make_heavy_port_from_module(const std::string& kind,
+                                                         const std::string& where);
+
 }  // namespace quirva

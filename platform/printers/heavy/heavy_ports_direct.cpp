@@ -1,5 +1,10 @@
 // The lp: and pdf: ports, made directly. Built into quirva-ports.so and into the tests.
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
+
+#include "platform/error.hpp"
+#include "platform/printers/heavy_port_abi.h"
 
 #include "platform/printers/heavy/cups_port.hpp"
 #include "platform/printers/heavy/pdf_port.hpp"
@@ -45,13 +50,75 @@ const bool registered = [] {
 
 }  // namespace quirva
 
-// The module's entry point: the port, or nullptr and the reason.
-extern "C" __attribute__((visibility("default"))) quirva::PrinterPort* quirva_make_heavy_port(
-    const char* kind, const char* where, std::string* error) {
+// The module's side of the boundary: every failure becomes an error number and a text.
+namespace {
+
+struct Holder {
+    std::unique_ptr<quirva::PrinterPort> port;
+};
+
+void copy_detail(const std::string& text, char* detail, size_t size) {
+    if (size == 0) return;
+    size_t n = std::min(text.size(), size - 1);
+    std::memcpy(detail, text.data(), n);
+    detail[n] = '\0';
+}
+
+template <typename Action>
+int guarded(Action action, char* detail, size_t size) {
     try {
-        return quirva::make_directly(kind, where).release();
+        action();
+        return 0;
+    } catch (const quirva::BasicError& e) {
+        copy_detail(e.detail, detail, size);
+        return e.number;
     } catch (const std::exception& e) {
-        *error = e.what();
+        copy_detail(e.what(), detail, size);
+        return quirva::error_number::device_io_error;
+    }
+}
+
+quirva_module_port* module_open(const char* kind, const char* where, char* detail, size_t size) {
+    try {
+        auto* holder = new Holder{quirva::make_directly(kind, where)};
+        return reinterpret_cast<quirva_module_port*>(holder);
+    } catch (const std::exception& e) {
+        copy_detail(e.what(), detail, size);
         return nullptr;
     }
 }
+
+quirva::PrinterPort& port_of(quirva_module_port* port) {
+    return *reinterpret_cast<Holder*>(port)->port;
+}
+
+int module_send(quirva_module_port* port, const char* bytes, size_t count, char* detail,
+                size_t size) {
+    return guarded([&] { port_of(port).send_bytes(std::string_view(bytes, count)); }, detail, size);
+}
+
+int module_end_job(quirva_module_port* port, char* detail, size_t size) {
+    return guarded([&] { port_of(port).end_job(); }, detail, size);
+}
+
+void module_name_job(quirva_module_port* port, const char* name, size_t length) {
+    try {
+        port_of(port).name_job(std::string_view(name, length));
+    } catch (...) {
+        // A name that cannot be kept leaves the job unnamed.
+    }
+}
+
+void module_close(quirva_module_port* port) {
+    try {
+        delete reinterpret_cast<Holder*>(port);
+    } catch (...) {
+        // Nothing can be reported while a port is given up.
+    }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default")))
+const quirva_port_module_v1 quirva_port_module_v1 = {module_open, module_send, module_end_job,
+                                                     module_name_job, module_close};

@@ -1,0 +1,25 @@
+#pragma once
+// The boundary between the program and the ports module, quirva-ports.so. Only C types
+// cross it and nothing is thrown across it, so the two sides need not share a C++ runtime.
+#include <stddef.h>
+
+extern "C" {
+
+struct quirva_module_port;
+
+// Every function that can fail returns 0 or the program's error number, with a description
+// of the failure in `detail` (cut to detail_size).
+struct quirva_port_module_v1 {
+    // The port of an lp: or pdf: spec; null with the reason in `detail` for a bad spec.
+    quirva_module_port* (*open)(const char* kind, const char* where, char* detail,
+                                size_t detail_size);
+    int (*send)(quirva_module_port* port, const char* bytes, size_t count, char* detail,
+                size_t detail_size);
+    int (*end_job)(quirva_module_port* port, char* detail, size_t detail_size);
+    void (*name_job)(quirva_module_port* port, const char* name, size_t length);
+    void (*close)(quirva_module_port* port);
+};
+
+// The module exports one symbol of this name, the table above.
+#define QUIRVA_PORT_MODULE_SYMBOL "quirva_port_module_v1"
+}
