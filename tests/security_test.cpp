@@ -44,11 +44,16 @@ TEST(Security, NoShellAndNoPathSearchAnywhereInTheProgram) {
     // The only places allowed to start a program at all.
     const std::regex exec_call(R"(\b(execv|execve|execl|execle|posix_spawn|fork)\s*\()");
     std::set<std::string> exec_allowed = {"program_launcher.cpp", "addrcd.cpp"};
+    // Code is loaded only by the printer-module loader, from the program's own folder.
+    const std::regex load_call(R"(\bdlopen\s*\()");
     auto files = program_sources();
     ASSERT_GT(files.size(), 20u);
     for (const auto& f : files) {
         std::string text = slurp(f);
         EXPECT_FALSE(std::regex_search(text, shell_or_path)) << f;
+        if (f.filename() != "heavy_ports.cpp") {
+            EXPECT_FALSE(std::regex_search(text, load_call)) << f << " loads code";
+        }
         if (!exec_allowed.count(f.filename().string())) {
             EXPECT_FALSE(std::regex_search(text, exec_call)) << f << " starts a program";
         }
