@@ -87,6 +87,18 @@ void enter_printer_commands(Program& p) {
     p.write_at(12, 3, "     Commands are saved!");
 }
 
+namespace {
+// The ON and OFF items: the codes read again, sent, shown, and the operator told.
+void send_and_show(Program& p, CommandHalf half, std::string_view sent) {
+    p.blank(8, 3, 76);
+    p.blank(10, 3, 76);
+    load_printer_commands(p);
+    send_printer_commands(p, half);
+    show_printer_commands(p, half);
+    p.write_at(12, 3, sent);
+}
+}  // namespace
+
 Next run_printer_commands_screen(Program& p) {
     p.text_colours();
     const BarMenu menu{
@@ -99,22 +111,12 @@ Next run_printer_commands_screen(Program& p) {
         p.write_at(23, 4, "Printer Must Be Turned On!");
         switch (run_bar_menu(p, menu)) {
             case 1:
-                p.blank(8, 3, 76);
-                p.blank(10, 3, 76);
-                load_printer_commands(p);
-                send_printer_commands(p, CommandHalf::on);
-                show_printer_commands(p, CommandHalf::on);
-                p.write_at(12, 3,
-                           "ON Command Sent To Printer!  Please align paper in printer!     ");
+                send_and_show(p, CommandHalf::on,
+                              "ON Command Sent To Printer!  Please align paper in printer!     ");
                 break;
             case 2:
-                p.blank(8, 3, 76);
-                p.blank(10, 3, 76);
-                load_printer_commands(p);
-                send_printer_commands(p, CommandHalf::off);
-                show_printer_commands(p, CommandHalf::off);
-                p.write_at(12, 3,
-                           "OFF Command Sent To Printer! Please align paper in printer!     ");
+                send_and_show(p, CommandHalf::off,
+                              "OFF Command Sent To Printer! Please align paper in printer!     ");
                 break;
             case 3:
                 p.blank(12, 3, 75);
