@@ -1,26 +1,19 @@
 // quirva: the billing program. Wires the chosen front end, printer port and data directory
 // to the program and runs it.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "addrcd/addrcd.hpp"
 #include "app/data_check.hpp"
 #include "app/driver.hpp"
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
-#include "platform/headless/key_script.hpp"
-#include "platform/headless/screen_dump.hpp"
-#include "platform/terminal/terminal.hpp"
+#include "platform/front_end.hpp"
 #include "utilities/installation.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -128,13 +121,6 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-std::string read_script(const std::string& name) {
-    if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream in(name, std::ios::binary);
-    if (!in) fail_usage("cannot read key script '" + name + "'");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 int run_init(const Options& o) {
     try {
         quirva::InitReport report = quirva::init_data_directory(*o.init_dir, o.demo);
@@ -195,60 +181,24 @@ int main(int argc, char** argv) {
 
     quirva::Screen screen;
     quirva::SystemClock clock;
-    int status = 0;
     std::string message;
-    if (o.keys) {
-        std::unique_ptr<quirva::ScriptedKeys> keys;
-        try {
-            keys = std::make_unique<quirva::ScriptedKeys>(read_script(*o.keys));
-        } catch (const std::invalid_argument& e) {
-            fail_usage(e.what());
-        }
-        quirva::RecordingLauncher launcher;
-        quirva::Program program(
-            quirva::Services{screen, *keys, *port, quirva::DataDirectory(o.dir), clock, launcher});
-        try {
-            status = quirva::run_program(program);
-        } catch (const quirva::EndOfInput&) {
-            status = 0;
-        }
-        try {
-            port->end_job();
-        } catch (const quirva::BasicError&) {
-        }
-        message = program.exit_message;
-        std::string dump = quirva::screen_dump(screen);
-        if (o.screen_out) {
-            std::ofstream out(*o.screen_out, std::ios::binary);
-            out << dump;
-        } else {
-            std::cout << dump;
-        }
-    } else {
-        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-            std::cerr << "quirva: needs a terminal (or --keys FILE for a scripted run).\n";
-            return 2;
-        }
-        quirva::ExecLauncher launcher;
-        std::unique_ptr<quirva::TerminalFrontEnd> terminal;
-        try {
-            terminal = std::make_unique<quirva::TerminalFrontEnd>(screen);
-        } catch (const std::runtime_error& e) {
-            std::cerr << "quirva: cannot use this terminal: " << e.what() << "\n";
-            return 2;
-        }
-        launcher.before_exec = [&] { terminal->suspend(); };
-        launcher.after_failure = [&] { terminal->resume(); };
-        quirva::Program program(quirva::Services{screen, *terminal, *port,
-                                                 quirva::DataDirectory(o.dir), clock, launcher});
-        status = quirva::run_program(program);
-        try {
-            port->end_job();
-        } catch (const quirva::BasicError&) {
-        }
-        message = program.exit_message;
-        terminal.reset();
-    }
+    int status = quirva::run_front_end(
+        {"quirva", o.keys, o.screen_out}, screen, [&](quirva::FrontEnd& front_end) {
+            quirva::Program program(quirva::Services{screen, front_end.keys, *port,
+                                                     quirva::DataDirectory(o.dir), clock,
+                                                     front_end.launcher});
+            int run_status = 0;
+            try {
+                run_status = quirva::run_program(program);
+            } catch (const quirva::EndOfInput&) {
+            }
+            try {
+                port->end_job();
+            } catch (const quirva::BasicError&) {
+            }
+            message = program.exit_message;
+            return run_status;
+        });
     if (!message.empty()) std::cerr << message << "\n";
     return status;
 }

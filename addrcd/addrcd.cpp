@@ -6,20 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 
 #include "addrcd/record_csv.hpp"
 #include "addrcd/record_screens.hpp"
-#include "app/program.hpp"
-#include "frame/colour_scheme.hpp"
+#include "core/program.hpp"
+#include "core/colour_scheme.hpp"
 #include "platform/error.hpp"
-#include "platform/headless/key_script.hpp"
-#include "platform/headless/screen_dump.hpp"
-#include "platform/terminal/terminal.hpp"
+#include "platform/front_end.hpp"
 
 namespace quirva {
 
@@ -71,13 +66,6 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-std::string read_script(const std::string& name) {
-    if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream in(name, std::ios::binary);
-    if (!in) throw UsageError{"cannot read key script '" + name + "'"};
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The address-records program prints nothing; a program needs a printer port all the same.
 class NoPrinter : public PrinterPort {
 public:
@@ -99,59 +87,20 @@ bool read_colours(Program& program) {
     }
 }
 
-int run_headless(const Options& o) {
-    std::unique_ptr<ScriptedKeys> keys;
-    try {
-        keys = std::make_unique<ScriptedKeys>(read_script(*o.keys));
-    } catch (const std::invalid_argument& e) {
-        throw UsageError{e.what()};
-    }
+int run(const Options& o) {
     Screen screen;
     NoPrinter port;
     SystemClock clock;
-    RecordingLauncher launcher;
-    Program program(Services{screen, *keys, port, DataDirectory(o.dir), clock, launcher});
-    if (!read_colours(program)) return 1;
-    try {
-        addrcd::run_address_records(program);
-    } catch (const EndOfInput&) {
-    }
-    std::string dump = screen_dump(screen);
-    if (o.screen_out) {
-        std::ofstream out(*o.screen_out, std::ios::binary);
-        out << dump;
-        if (!out) {
-            std::cerr << "ADDRCD.XCH: cannot write " << *o.screen_out << "\n";
-            return 1;
-        }
-    } else {
-        std::cout << dump;
-    }
-    return 0;
-}
-
-int run_in_terminal(const Options& o) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::cerr << "ADDRCD.XCH: needs a terminal (or --keys FILE for a scripted run).\n";
-        return 2;
-    }
-    Screen screen;
-    NoPrinter port;
-    SystemClock clock;
-    RecordingLauncher launcher;
-    {
-        std::unique_ptr<TerminalFrontEnd> terminal;
-        try {
-            terminal = std::make_unique<TerminalFrontEnd>(screen);
-        } catch (const std::runtime_error& e) {
-            std::cerr << "ADDRCD.XCH: cannot use this terminal: " << e.what() << "\n";
-            return 2;
-        }
-        Program program(Services{screen, *terminal, port, DataDirectory(o.dir), clock, launcher});
+    int status = run_front_end({"ADDRCD.XCH", o.keys, o.screen_out}, screen, [&](FrontEnd& f) {
+        Program program(Services{screen, f.keys, port, DataDirectory(o.dir), clock, f.launcher});
         if (!read_colours(program)) return 1;
         screen.clear();
         addrcd::run_address_records(program);
-    }  // the terminal is given back here, before the billing program takes it
+        return 0;
+    });
+    // Headless, the run ends here; in the terminal, leaving the program starts the billing
+    // program again, once the terminal is given back.
+    if (o.keys || status != 0) return status;
     std::string failure = addrcd::start_billing_program(o.dir);
     std::cerr << "ADDRCD.XCH: the records are saved, but the billing program could not be "
                  "started again: "
@@ -197,7 +146,7 @@ int addrcd_main(int argc, char** argv) {
             std::cerr << "ADDRCD.XCH: " << o.dir << " is not a directory.\n";
             return 1;
         }
-        return o.keys ? run_headless(o) : run_in_terminal(o);
+        return run(o);
     } catch (const UsageError& e) {
         std::cerr << "ADDRCD.XCH: " << e.message << "\nTry 'ADDRCD.XCH --help'.\n";
         return 2;

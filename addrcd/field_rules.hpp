@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/address_record.hpp"
+#include "core/address_record.hpp"
 
 namespace quirva::addrcd {
 

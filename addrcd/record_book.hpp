@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/files.hpp"
-#include "records/address_record.hpp"
+#include "core/address_record.hpp"
 
 namespace quirva::addrcd {
 

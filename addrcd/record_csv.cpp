@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -11,6 +10,7 @@
 #include "addrcd/field_rules.hpp"
 #include "basic/cp437.hpp"
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 
 namespace quirva::addrcd {
 
@@ -388,17 +388,11 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
     }
     std::string name = record_file_for(*number);
     std::string csv;
-    {
-        std::ifstream in(*csv_path, std::ios::binary);
-        if (!in) {
-            err << "quirva: cannot read " << *csv_path << "\n";
-            return 1;
-        }
-        csv.assign(std::istreambuf_iterator<char>(in), {});
-        if (in.bad()) {
-            err << "quirva: cannot read " << *csv_path << "\n";
-            return 1;
-        }
+    try {
+        csv = read_file(*csv_path);
+    } catch (const BasicError&) {
+        err << "quirva: cannot read " << *csv_path << "\n";
+        return 1;
     }
     try {
         DataDirectory data(dir);

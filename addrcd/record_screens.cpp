@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "addrcd/field_rules.hpp"
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
-#include "frame/bar_menu.hpp"
-#include "frame/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
+#include "ui/bar_menu.hpp"
+#include "ui/screen_areas.hpp"
 #include "platform/error.hpp"
-#include "setup/setup_record.hpp"
+#include "core/setup_record.hpp"
 
 namespace quirva::addrcd {
 

@@ -11,11 +11,12 @@
 #include <fstream>
 
 #include "addrcd/field_rules.hpp"
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/record_lists.hpp"
 #include "records/record_screens.hpp"
+#include "core/current_record.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva::addrcd {

@@ -1,13 +1,12 @@
 #include "app/data_check.hpp"
 
-#include <sys/stat.h>
 
 #include <cmath>
 
 #include "basic/numbers.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
-#include "setup/setup_record.hpp"
+#include "core/setup_record.hpp"
 
 namespace quirva {
 
@@ -133,13 +132,13 @@ public:
     void record_files() {
         for (int n = 1; n <= 5; ++n) {
             std::string name = "CUST" + std::to_string(n);
-            struct stat st {};
-            if (::stat(dir_.path(name).c_str(), &st) != 0) continue;  // created when needed
-            if (!S_ISREG(st.st_mode)) {
+            FileStatus status = dir_.status(name);
+            if (status.kind == FileStatus::Kind::missing) continue;  // created when needed
+            if (status.kind == FileStatus::Kind::other) {
                 add(name, "", "is not a regular file");
                 continue;
             }
-            auto size = static_cast<long long>(st.st_size);
+            auto size = static_cast<long long>(status.size);
             if (size % 127 != 0) {
                 add(name, "record " + std::to_string(size / 127 + 1),
                     "the file is " + std::to_string(size) +

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "app/driver.hpp"
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/program_launcher.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "catalogue/description_catalogue.hpp"
+#include "core/description_catalogue.hpp"
 #include "platform/files.hpp"
 
 namespace quirva {

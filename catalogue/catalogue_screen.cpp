@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
+#include "ui/typed_answer.hpp"
 #include "catalogue/catalogue_file.hpp"
-#include "frame/bar_menu.hpp"
+#include "ui/bar_menu.hpp"
 #include "platform/error.hpp"
 
 namespace quirva {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "catalogue/catalogue_file.hpp"
 #include "catalogue/catalogue_screen.hpp"
 #include "platform/error.hpp"

@@ -13,4 +13,4 @@ add_custom_command(
     DEPENDS ${QUIRVA_DATA_FILES} ${CMAKE_SOURCE_DIR}/cmake/embed_data.cmake
     COMMENT "Embedding the delivered data files"
     VERBATIM)
-target_sources(quirva_lib PRIVATE ${QUIRVA_EMBEDDED_SOURCE})
+target_sources(quirva_utilities PRIVATE ${QUIRVA_EMBEDDED_SOURCE})

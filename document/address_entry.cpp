@@ -1,16 +1,14 @@
 // The address panel of the entry form: the ship-to question, the four typed address lines
-// (or "CASH", or a record number on the first line), a record shown in the panel, and the
-// search-field choice of the record search.
+// (or "CASH", or a record number on the first line).
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
+#include "ui/typed_answer.hpp"
 #include "document/document_screens.hpp"
-#include "frame/screen_areas.hpp"
-#include "records/record_screens.hpp"
+#include "ui/screen_areas.hpp"
 
 namespace quirva {
 
@@ -170,84 +168,6 @@ Next run_address_entry(Program& p) {
     p.blank(23, 5, 70);
     p.highlight_colours();
     return Next::confirmation_menu;
-}
-
-void show_record_in_panel(Program& p) {
-    clear_address_panel(p);
-    const AddressRecord& r = p.record;
-    p.write_at(10, 34, r.name);
-    p.write_at(11, 34, r.addr);
-    p.write_at(12, 34, r.city);
-    p.write_at(13, 34, r.opt);
-    p.write_at(14, 34, r.zip);  // as stored, without the dash
-}
-
-std::optional<std::string> ask_search_line(Program& p) {
-    static constexpr std::array<std::string_view, 6> legend = {
-        "Line 1 = CODE", "Line 2 = NAME", "Line 3 = ADDR",
-        "Line 4 = CITY", "Line 5 = OPT",  "Line 6 = ZIP",
-    };
-    std::string answer;
-    // Only the six lines of the legend (or the cancel) are taken: any other answer would
-    // leave the search comparing a field the operator did not choose, so it is asked again
-    // with the legend still shown.
-    for (;;) {
-        p.highlight_colours();
-        for (int i = 0; i < 6; ++i) p.write_at(7 + i, 2, legend[static_cast<std::size_t>(i)]);
-        p.text_colours();
-        p.blank(23, 2, 75);
-        p.write_at(23, 68, "\\ =Cancel");
-        answer = read_line_at(p, 23, 10, "Enter Line Number To Search On: ");
-        if (answer == "\\") break;
-        if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '6') break;
-    }
-    clear_search_legend(p);
-    if (answer == "\\") {
-        p.clear_screen();
-        clear_lines_and_totals(p.document);
-        return std::nullopt;
-    }
-    return answer;
-}
-
-std::string pick_search_field(const Program& p, const std::string& answer, SearchField& field,
-                              std::string& search_text) {
-    static constexpr std::array<int, 6> widths = {18, 25, 25, 25, 25, 9};
-    if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '6') {
-        field.line = answer[0] - '0';
-        field.width = widths[static_cast<std::size_t>(field.line - 1)];
-    }
-    const AddressRecord& r = p.record;
-    const std::string* text = nullptr;
-    switch (field.line) {
-        case 1:
-            text = &r.code;
-            break;
-        case 2:
-            text = &r.name;
-            break;
-        case 3:
-            text = &r.addr;
-            break;
-        case 4:
-            text = &r.city;
-            break;
-        case 5:
-            text = &r.opt;
-            break;
-        case 6:
-            text = &r.zip;
-            break;
-        default:
-            return {};  // no field chosen yet: nothing to compare
-    }
-    auto width = static_cast<std::size_t>(field.width);
-    // A search text shorter than the field matches every field that begins with it; one
-    // that is empty or as long as the field is compared over the whole field.
-    std::size_t length =
-        !search_text.empty() && search_text.size() <= width - 1 ? search_text.size() : width;
-    if (search_text.size() > length) search_text.resize(length);
-    return text->substr(0, std::min(length, text->size()));
 }
 
 }  // namespace quirva

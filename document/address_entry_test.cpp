@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"
+#include "ui/entry_form.hpp"
+#include "records/search_series.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

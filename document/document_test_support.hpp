@@ -7,12 +7,18 @@
 #include <vector>
 
 #include "app/driver.hpp"
-#include "app/program.hpp"
+#include "app/error_handler.hpp"
+#include "core/program.hpp"
 #include "document/document_screens.hpp"
-#include "frame/colour_scheme.hpp"
+#include "core/current_record.hpp"
+#include "core/document_numbers.hpp"
+#include "printing/printing_screens.hpp"
+#include "records/search_series.hpp"
+#include "ui/entry_form.hpp"
+#include "core/colour_scheme.hpp"
 #include "frame/frame_screens.hpp"
 #include "platform/error.hpp"
-#include "setup/setup_record.hpp"
+#include "core/setup_record.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva::testing {
@@ -71,13 +77,7 @@ inline Next run_prepared(Harness& h, const std::string& script, Next first,
     if (prepare) prepare(p);
     Next next = first;
     try {
-        for (;;) {
-            try {
-                next = dispatch(p, next);
-            } catch (const BasicError& e) {
-                next = error_handler(p, e);
-            }
-        }
+        run_places(p, first, next);
     } catch (const EndOfInput&) {
     }
     h.port->end_job();
@@ -93,7 +93,7 @@ inline Next call_place(Harness& h, const std::string& script,
     p.colours = read_colour_scheme(p.dir);
     load_setup(p.setup, p.dir);
     prepare(p);
-    return place(p);
+    return through_address_panel(p, place(p));
 }
 
 }  // namespace quirva::testing

@@ -1,11 +1,11 @@
 #include "document/line_entry.hpp"
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
+#include "ui/typed_answer.hpp"
 #include "document/document_screens.hpp"
-#include "document/entry_form.hpp"
-#include "frame/screen_areas.hpp"
+#include "ui/entry_form.hpp"
+#include "ui/screen_areas.hpp"
 #include "platform/files.hpp"
 
 namespace quirva {

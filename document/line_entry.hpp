@@ -2,7 +2,7 @@
 // Line-item entry over the 17 slots of a page (rows 3 to 19 of the entry form).
 #include <string>
 
-#include "app/next.hpp"
+#include "core/next.hpp"
 
 namespace quirva {
 

@@ -1,13 +1,14 @@
 // Starting a document and the six menus that drive it from the header to the print.
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
 #include "document/document_screens.hpp"
 #include "document/line_entry.hpp"
-#include "frame/bar_menu.hpp"
-#include "frame/screen_areas.hpp"
-#include "printing/printing_screens.hpp"
-#include "records/record_screens.hpp"
-#include "setup/setup_record.hpp"
+#include "ui/bar_menu.hpp"
+#include "ui/screen_areas.hpp"
+#include "core/current_record.hpp"
+#include "core/document_numbers.hpp"
+#include "core/setup_record.hpp"
+#include "ui/entry_form.hpp"
 
 namespace quirva {
 
@@ -38,11 +39,6 @@ const BarMenu after_print_menu{{"    Continue    ", "  Prt Same One  ", "   New 
 
 void show_cursor_hint(Program& p) {
     show_hint(p, 23, 16, cursor_hint);
-}
-
-// The address panel is shown; the operator may abandon the document at its ship-to prompt.
-Next address_panel_then_menu(Program& p) {
-    return show_address_panel(p) ? Next::address_menu : Next::main_menu;
 }
 
 void advance_if_pending(Program& p) {
@@ -91,6 +87,34 @@ Next run_start_document(Program& p, const char* kind) {
     draw_entry_form(p);
     show_header_values(p);
     return Next::document_menu_flush;
+}
+
+Next run_start_invoice(Program& p) {
+    return run_start_document(p, document_kind::invoice);
+}
+
+Next run_start_statement(Program& p) {
+    return run_start_document(p, document_kind::statement);
+}
+
+Next run_start_purchase_order(Program& p) {
+    return run_start_document(p, document_kind::purchase_order);
+}
+
+Next run_document_menu(Program& p) {
+    return run_document_menu(p, false);
+}
+
+Next run_document_menu_flush(Program& p) {
+    return run_document_menu(p, true);
+}
+
+Next run_print_menu(Program& p) {
+    return run_print_menu(p, false);
+}
+
+Next run_print_menu_flush(Program& p) {
+    return run_print_menu(p, true);
 }
 
 Next run_document_menu(Program& p, bool flush) {
@@ -207,7 +231,7 @@ Next run_address_menu(Program& p) {
             d.address_source = address_source_code::selected;
             d.address_line1.clear();
             clear_message_area(p);
-            read_record_for_print(p);
+            read_document_record(p);
             show_record_in_panel(p);
             return Next::confirmation_menu;
         case 5:  // "Prt Series"
@@ -218,7 +242,6 @@ Next run_address_menu(Program& p) {
             d.frame_only_once = 1;
             clear_message_area(p);
             choose_record_file(p);
-            ask_copies_of_each(p);
             d.page_footer_wanted = 0;
             return Next::series;
         case 6:  // "   Next   "
@@ -251,7 +274,7 @@ Next run_confirmation_menu(Program& p) {
     clear_entry_scratch(d);
     clear_record_fields(d, p.record);
     clear_message_area(p);
-    return address_panel_then_menu(p);
+    return Next::address_panel_then_menu;
 }
 
 Next run_print_menu(Program& p, bool flush) {
@@ -277,7 +300,7 @@ Next run_print_menu(Program& p, bool flush) {
             clear_message_area(p);
             clear_record_fields(d, p.record);
             clear_form_area(p);
-            return address_panel_then_menu(p);
+            return Next::address_panel_then_menu;
         default:  // "     Main Menu     "
             settle_unprinted_reprint(p);
             p.clear_screen();
@@ -333,20 +356,15 @@ Next run_after_print_menu(Program& p) {
                 d.reprint_number_owed = 1;
             }
             return Next::print_menu;
-        case 3: {  // "   New Address  "
+        case 3:  // "   New Address  "
             d.printed_zip.clear();
             clear_typed_address(d);
             clear_message_area(p);
-            ask_change_message(p);
-            p.highlight_colours();
-            p.blank(18, 2, 78);
-            bool kept = show_address_panel(p);
-            // The copies are printed: their number moves on even when the operator abandons
-            // the document at the ship-to prompt.
+            // The copies are printed: their number moves on now, whatever the operator does
+            // with the message and the new address.
             advance_if_pending(p);
             clear_series_state(d);
-            return kept ? Next::address_menu : Next::main_menu;
-        }
+            return Next::change_message;
         case 4:  // "   Change Desc  "
             d.revisiting_lines = 1;
             draw_entry_form(p);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "document/document_test_support.hpp"
-#include "setup/setup_record.hpp"
+#include "core/setup_record.hpp"
 
 namespace quirva {
 namespace {

@@ -1,10 +1,9 @@
 #include "frame/frame_screens.hpp"
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "document/document_screens.hpp"
-#include "frame/bar_menu.hpp"
-#include "frame/screen_areas.hpp"
+#include "ui/bar_menu.hpp"
+#include "ui/screen_areas.hpp"
 #include "platform/error.hpp"
 
 namespace quirva {
@@ -172,26 +171,8 @@ Next run_hand_over(Program& p) {
     return Next::quit;  // a launcher that returns has handed over in its own way
 }
 
-Next error_handler(Program& p, const BasicError& error) {
-    clear_message_area(p);
-    int n = error.number;
-    if (n == error_number::device_fault || n == error_number::out_of_paper ||
-        n == error_number::device_io_error) {
-        p.write_at(21, 5, "Printer Not Ready! Press Any Key To Continue.");
-    } else {
-        p.write_at(21, 5, "ERROR " + number_print(n));
-        p.write_at(21, 16, "Press Any Key To Continue.");
-    }
-    p.wait_key();
-    if (numeric_value(p.document.address_source) > 0) {
-        clear_message_area(p);
-        clear_after_error(p.document);
-        show_address_rows(p);
-        return Next::address_menu;
-    }
-    p.text_colours();
-    p.clear_screen();
-    return Next::main_menu;
+Next run_quit(Program&) {
+    return Next::quit;
 }
 
 }  // namespace quirva

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/program.hpp"
-#include "frame/bar_menu.hpp"
+#include "core/program.hpp"
+#include "app/error_handler.hpp"
+#include "ui/bar_menu.hpp"
 #include "frame/frame_screens.hpp"
-#include "frame/screen_areas.hpp"
+#include "ui/screen_areas.hpp"
 #include "platform/error.hpp"
 #include "tests/test_support.hpp"
 

@@ -61,8 +61,32 @@ bool DataDirectory::exists(std::string_view name) const {
     return ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+FileStatus DataDirectory::status(std::string_view name) const {
+    struct stat st {};
+    if (::stat(path(name).c_str(), &st) != 0) return {};
+    if (!S_ISREG(st.st_mode)) return {FileStatus::Kind::other, 0};
+    return {FileStatus::Kind::regular, static_cast<std::uintmax_t>(st.st_size)};
+}
+
 std::string DataDirectory::read_all(std::string_view name) const {
-    std::string file = path(name);
+    return read_file(path(name));
+}
+
+bool write_file(const std::filesystem::path& file, std::string_view content) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    while (!content.empty() && ok) {
+        ssize_t n = ::write(fd, content.data(), content.size());
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) content.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::string file = path.string();
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail(errno, file);
     std::string content;

@@ -10,12 +10,26 @@
 
 namespace quirva {
 
+// The whole of a file outside the data directory (a CSV file, a key script): 53 when it is
+// missing, other failures their own numbers.
+std::string read_file(const std::filesystem::path& file);
+// Writes a file outside the data directory whole (a screen dump); false when it failed.
+bool write_file(const std::filesystem::path& file, std::string_view content);
+
+// What a name of the data directory is.
+struct FileStatus {
+    enum class Kind { missing, regular, other };
+    Kind kind = Kind::missing;
+    std::uintmax_t size = 0;  // bytes, for a regular file
+};
+
 class DataDirectory {
 public:
     explicit DataDirectory(std::filesystem::path dir) : dir_(std::move(dir)) {}
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path path(std::string_view name) const { return dir_ / std::string(name); }
     bool exists(std::string_view name) const;
+    FileStatus status(std::string_view name) const;
     // The whole file; a missing file raises 53, other failures their own numbers.
     std::string read_all(std::string_view name) const;
     // Replace the file whole: written to a temporary file in the same directory, flushed to

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
 #include "printing/printed_form.hpp"
 

@@ -1,7 +1,7 @@
 // The item lines, the totals block, the foot and the page footer of a printed document.
 #include <gtest/gtest.h>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "printing/print_golden.hpp"
 #include "printing/printed_form.hpp"
 #include "tests/test_support.hpp"

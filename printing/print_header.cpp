@@ -2,11 +2,11 @@
 // the ship-to and terms lines and the column heading.
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
-#include "records/record_screens.hpp"
+#include "core/current_record.hpp"
 
 namespace quirva {
 
@@ -119,6 +119,13 @@ void print_record_address(Program& program) {
         p.printer.end_line();
         set_printed_zip(p);
     }
+}
+
+// The record a document prints: its address block follows, unless it was picked on a list
+// (the caller prints that block then).
+void read_record_for_print(Program& p) {
+    read_document_record(p);
+    if (p.document.address_source != address_source_code::selected) print_record_address(p);
 }
 
 void print_document_top(Program& program) {

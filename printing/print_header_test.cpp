@@ -2,7 +2,7 @@
 // address block.
 #include <gtest/gtest.h>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
 #include "printing/print_golden.hpp"
 #include "printing/printed_form.hpp"

@@ -4,14 +4,13 @@
 #include <exception>
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
-#include "document/document_screens.hpp"
-#include "frame/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
+#include "core/document_numbers.hpp"
+#include "ui/screen_areas.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
-#include "records/record_screens.hpp"
 
 namespace quirva {
 
@@ -52,17 +51,6 @@ void print_one_copy_body(Program& p) {
     print_line_items(p);
     print_totals_block(p);
     print_foot(p);
-}
-
-// After each copy: a form feed on a laser printer, otherwise empty lines up to the next
-// form of a continuous feed.
-void print_document_separator(Program& p) {
-    if (p.setup.laser_printer == "Y") {
-        p.printer.send(12);
-        return;
-    }
-    double line_feeds = numeric_value(p.setup.document_line_feeds);
-    for (double i = 1; i <= line_feeds; ++i) p.printer.end_line();
 }
 
 // A whole number of copies or pages: 2.5 copies are two copies, as the print loop counts
@@ -139,24 +127,18 @@ Next run_print_document(Program& program) {
         print_document_top(p);
         print_one_copy_body(p);
         if (d.advance_number_later != "Y") advance_document_number(p);
-        print_document_separator(p);
+        print_copy_separator(p);
     }
     return Next::after_print_menu;
 }
 
-void ask_copies_of_each(Program& program) {
-    Program& p = program;
-    Document& d = p.document;
-    clear_message_area(p);
-    p.write_at(21, 38, "1");
-    p.highlight_colours();
-    p.write_at(21, 11, "How Many Copies of Each ? ");
-    p.text_colours();
-    p.screen.locate(21, 38);
-    d.series_copies_text = read_line(p.screen, p.keys);
-    if (d.series_copies_text.empty()) d.series_copies_text = "1";
-    d.series_copies = numeric_value(d.series_copies_text);
-    d.series_copies_left = d.series_copies;
+void print_copy_separator(Program& p) {
+    if (p.setup.laser_printer == "Y") {
+        p.printer.send(12);  // form feed, with no line end
+        return;
+    }
+    double line_feeds = numeric_value(p.setup.document_line_feeds);
+    for (double i = 1; i <= line_feeds; ++i) p.printer.end_line();
 }
 
 void print_series_record(Program& program) {

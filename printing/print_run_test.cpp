@@ -4,15 +4,18 @@
 
 #include <filesystem>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
+#include "app/error_handler.hpp"
 #include "basic/numbers.hpp"
 #include "document/document_screens.hpp"
-#include "frame/colour_scheme.hpp"
+#include "core/colour_scheme.hpp"
 #include "frame/frame_screens.hpp"
 #include "platform/error.hpp"
 #include "printing/print_golden.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
+#include "core/document_numbers.hpp"
+#include "records/search_series.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

@@ -2,12 +2,12 @@
 // total due on a panel in the middle of the entry form, with the bar menu that adjusts them.
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
-#include "document/document_screens.hpp"
-#include "frame/bar_menu.hpp"
-#include "frame/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
+#include "ui/entry_form.hpp"
+#include "ui/bar_menu.hpp"
+#include "ui/screen_areas.hpp"
 #include "printing/printing_screens.hpp"
 
 namespace quirva {
@@ -289,6 +289,13 @@ void ask_change_message(Program& program) {
     if (d.change_message_answer != "Y") return;
     d.message.clear();
     enter_message(program);
+}
+
+Next run_change_message(Program& program) {
+    ask_change_message(program);
+    program.highlight_colours();
+    program.blank(18, 2, 78);
+    return Next::address_panel_then_menu;
 }
 
 }  // namespace quirva

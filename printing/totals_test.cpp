@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/program.hpp"
-#include "frame/colour_scheme.hpp"
+#include "core/program.hpp"
+#include "core/colour_scheme.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
 #include "tests/test_support.hpp"

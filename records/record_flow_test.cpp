@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "records/record_test_files.hpp"
 #include "tests/test_support.hpp"
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
-#include "document/document_screens.hpp"
-#include "frame/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
+#include "ui/entry_form.hpp"
+#include "ui/screen_areas.hpp"
 #include "records/record_lists.hpp"
-#include "records/record_reading.hpp"
+#include "core/current_record.hpp"
 #include "records/record_screens.hpp"
-#include "records/sort_table.hpp"
+#include "core/sort_table.hpp"
 
 namespace quirva {
 
@@ -212,7 +212,7 @@ Next run_record_list(Program& p) {
     p.clear_screen();
     draw_entry_form(p);
     clear_form_area(p);
-    return show_address_panel(p) ? Next::address_menu : Next::main_menu;
+    return Next::address_panel_then_menu;
 }
 
 }  // namespace quirva

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
 #include "records/record_screens.hpp"
 #include "records/record_test_files.hpp"
@@ -15,6 +15,7 @@ namespace quirva {
 namespace {
 
 using testing::Harness;
+using testing::through_address_panel;
 using testing::record_file_bytes;
 using testing::stored_code;
 using testing::test_record;
@@ -244,7 +245,7 @@ TEST_F(RecordList, ChooseListOrderAnswers) {
         bool ran_out = false;
         Next next = Next::quit;
         try {
-            next = run_record_list(p);
+            next = through_address_panel(p, run_record_list(p));
         } catch (const EndOfInput&) {
             ran_out = true;
         }

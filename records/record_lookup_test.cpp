@@ -3,10 +3,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
+#include "app/error_handler.hpp"
 #include "frame/frame_screens.hpp"
 #include "platform/error.hpp"
 #include "records/record_screens.hpp"
+#include "core/current_record.hpp"
+#include "document/document_screens.hpp"
+#include "printing/printing_screens.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

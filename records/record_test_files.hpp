@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "records/address_record.hpp"
+#include "core/address_record.hpp"
 
 namespace quirva::testing {
 

@@ -2,18 +2,19 @@
 // text; "Prt Series": the current document printed for each record of a range.
 #include "records/search_series.hpp"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
-#include "document/document_screens.hpp"
-#include "frame/screen_areas.hpp"
-#include "printing/printing_screens.hpp"
-#include "records/record_reading.hpp"
+#include "ui/typed_answer.hpp"
+#include "ui/screen_areas.hpp"
+#include "ui/entry_form.hpp"
+#include "core/current_record.hpp"
 #include "records/record_screens.hpp"
-#include "records/sort_table.hpp"
+#include "core/sort_table.hpp"
 
 namespace quirva {
 
@@ -35,12 +36,82 @@ bool escape_pressed(Program& p) {
     return p.read_key_now().is_char(keys::escape);
 }
 
-// Back to the entry form's frame and the address menu.
-Next back_to_address_menu(Program& p) {
-    return show_address_panel(p) ? Next::address_menu : Next::main_menu;
+// Reads a whole typed line at (row, col) after `prompt`.
+std::string read_line_at(Program& p, int row, int col, std::string_view prompt = {}) {
+    p.screen.locate(row, col);
+    return ask_line(p.screen, p.keys, prompt);
 }
 
 }  // namespace
+
+std::optional<std::string> ask_search_line(Program& p) {
+    static constexpr std::array<std::string_view, 6> legend = {
+        "Line 1 = CODE", "Line 2 = NAME", "Line 3 = ADDR",
+        "Line 4 = CITY", "Line 5 = OPT",  "Line 6 = ZIP",
+    };
+    std::string answer;
+    // Only the six lines of the legend (or the cancel) are taken: any other answer would
+    // leave the search comparing a field the operator did not choose, so it is asked again
+    // with the legend still shown.
+    for (;;) {
+        p.highlight_colours();
+        for (int i = 0; i < 6; ++i) p.write_at(7 + i, 2, legend[static_cast<std::size_t>(i)]);
+        p.text_colours();
+        p.blank(23, 2, 75);
+        p.write_at(23, 68, "\\ =Cancel");
+        answer = read_line_at(p, 23, 10, "Enter Line Number To Search On: ");
+        if (answer == "\\") break;
+        if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '6') break;
+    }
+    clear_search_legend(p);
+    if (answer == "\\") {
+        p.clear_screen();
+        clear_lines_and_totals(p.document);
+        return std::nullopt;
+    }
+    return answer;
+}
+
+std::string pick_search_field(const Program& p, const std::string& answer, SearchField& field,
+                              std::string& search_text) {
+    static constexpr std::array<int, 6> widths = {18, 25, 25, 25, 25, 9};
+    if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '6') {
+        field.line = answer[0] - '0';
+        field.width = widths[static_cast<std::size_t>(field.line - 1)];
+    }
+    const AddressRecord& r = p.record;
+    const std::string* text = nullptr;
+    switch (field.line) {
+        case 1:
+            text = &r.code;
+            break;
+        case 2:
+            text = &r.name;
+            break;
+        case 3:
+            text = &r.addr;
+            break;
+        case 4:
+            text = &r.city;
+            break;
+        case 5:
+            text = &r.opt;
+            break;
+        case 6:
+            text = &r.zip;
+            break;
+        default:
+            return {};  // no field chosen yet: nothing to compare
+    }
+    auto width = static_cast<std::size_t>(field.width);
+    // A search text shorter than the field matches every field that begins with it; one
+    // that is empty or as long as the field is compared over the whole field.
+    std::size_t length =
+        !search_text.empty() && search_text.size() <= width - 1 ? search_text.size() : width;
+    if (search_text.size() > length) search_text.resize(length);
+    return text->substr(0, std::min(length, text->size()));
+}
+
 
 bool search_matches(const std::string& field_text, const SearchField& field,
                     const std::string& search_text) {
@@ -63,7 +134,7 @@ Next run_search(Program& p) {
         p.clear_screen();
         p.document.skip_ship_to_once = "1";
         draw_entry_form(p);
-        return back_to_address_menu(p);
+        return Next::address_panel_then_menu;
     }
     std::optional<std::string> line = ask_search_line(p);
     if (!line) return Next::main_menu;
@@ -97,16 +168,7 @@ Next run_search(Program& p) {
     reset_sort_table(p.sort_table);
     clear_message_area(p);
     clear_form_area(p);
-    return back_to_address_menu(p);
-}
-
-void print_copy_separator(Program& p) {
-    if (p.setup.laser_printer == "Y") {
-        p.printer.print("\f");
-        return;
-    }
-    const double line_feeds = numeric_value(p.setup.document_line_feeds);
-    for (double i = 1; i <= line_feeds; ++i) p.printer.end_line();
+    return Next::address_panel_then_menu;
 }
 
 Next print_series(Program& p, const SeriesRecordPrinter& print_record) {
@@ -143,7 +205,7 @@ Next print_series(Program& p, const SeriesRecordPrinter& print_record) {
             draw_entry_form(p);
             clear_form_area(p);
             p.document.skip_ship_to_once = "1";
-            return back_to_address_menu(p);
+            return Next::address_panel_then_menu;
         }
         start_value = numeric_value(answer);
         if (!outside_range(start_value)) break;
@@ -252,11 +314,27 @@ Next print_series(Program& p, const SeriesRecordPrinter& print_record) {
     p.clear_screen();
     draw_entry_form(p);
     clear_form_area(p);
-    return back_to_address_menu(p);
+    return Next::address_panel_then_menu;
 }
 
-Next run_series(Program& p) {
-    return print_series(p, print_series_record);
+void ask_copies_of_each(Program& program) {
+    Program& p = program;
+    Document& d = p.document;
+    clear_message_area(p);
+    p.write_at(21, 38, "1");
+    p.highlight_colours();
+    p.write_at(21, 11, "How Many Copies of Each ? ");
+    p.text_colours();
+    p.screen.locate(21, 38);
+    d.series_copies_text = read_line(p.screen, p.keys);
+    if (d.series_copies_text.empty()) d.series_copies_text = "1";
+    d.series_copies = numeric_value(d.series_copies_text);
+    d.series_copies_left = d.series_copies;
+}
+
+Next run_series(Program& p, const SeriesRecordPrinter& print_record) {
+    ask_copies_of_each(p);
+    return print_series(p, print_record);
 }
 
 }  // namespace quirva

@@ -6,19 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/record_screens.hpp"
 #include "records/record_test_files.hpp"
+#include "ui/entry_form.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
 
 using testing::Harness;
+using testing::through_address_panel;
 using testing::record_file_bytes;
 using testing::stored_code;
 using testing::test_record;
@@ -82,7 +84,7 @@ protected:
     Next search(const std::string& script, const std::vector<AddressRecord>& records) {
         Program& p = start(script, records);
         p.document.address_source = "2";
-        return run_search(p);
+        return through_address_panel(p, run_search(p));
     }
 };
 
@@ -165,7 +167,7 @@ TEST_F(Search, MissingRecordFileIsCreatedEmpty) {
     Program& p = start("jo<Enter>2<Enter>", people);
     std::filesystem::remove(h.dir.path() / "CUST4");
     p.record_file_name = "CUST5";
-    EXPECT_EQ(run_search(p), Next::address_menu);
+    EXPECT_EQ(through_address_panel(p, run_search(p)), Next::address_menu);
     EXPECT_TRUE(h.dir.exists("CUST5"));
     EXPECT_EQ(h.dir.read("CUST5"), "");
 }
@@ -199,10 +201,11 @@ protected:
         p.document.frame_only_once = 1;
         handed.clear();
         counts.clear();
-        return print_series(p, [this](Program& q) {
-            handed.push_back(q.record.name.substr(0, q.record.name.find(' ')));
-            counts.push_back(h.text_at(21, 46, 4));
-        });
+        return through_address_panel(p, print_series(p, [this](Program& q) {
+                                         handed.push_back(
+                                             q.record.name.substr(0, q.record.name.find(' ')));
+                                         counts.push_back(h.text_at(21, 46, 4));
+                                     }));
     }
     std::vector<std::string> handed;
     std::vector<std::string> counts;  // the printed count shown as each record is handed over
@@ -395,7 +398,7 @@ TEST_F(SeriesPrinting, InvoiceTwoCopiesOfEachInNumberOrder) {
     Program& p = start("1<Enter>3<Enter><Enter><Enter><Enter><Enter>", records);
     prepare_invoice_series(p);
     try {
-        run_series(p);
+        print_series(p, print_series_record);
     } catch (const EndOfInput&) {
         // the invoice's ship-to question after the series
     }
@@ -427,7 +430,7 @@ TEST_F(SeriesPrinting, StreamIsEachRecordPrintedInTurn) {
         Program& p = start(c.script, coded);
         prepare_invoice_series(p, c.copies);
         try {
-            run_series(p);
+            print_series(p, print_series_record);
         } catch (const EndOfInput&) {
             // the invoice's ship-to question after the series
         }

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "records/record_reading.hpp"
+#include "core/current_record.hpp"
 #include "records/record_screens.hpp"
-#include "records/sort_table.hpp"
+#include "core/sort_table.hpp"
 
 namespace quirva {
 

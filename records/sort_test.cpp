@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "records/record_test_files.hpp"
-#include "records/sort_table.hpp"
+#include "core/sort_table.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

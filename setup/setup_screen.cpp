@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 

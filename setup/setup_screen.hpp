@@ -1,5 +1,5 @@
 #pragma once
-#include "app/next.hpp"
+#include "core/next.hpp"
 
 namespace quirva {
 struct Program;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
 #include "tests/test_support.hpp"
 

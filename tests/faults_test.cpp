@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/error.hpp"
-#include "records/address_record.hpp"
+#include "core/address_record.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

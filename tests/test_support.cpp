@@ -89,4 +89,9 @@ std::string Harness::dump() const {
     return screen_dump(screen);
 }
 
+Next through_address_panel(Program& program, Next next) {
+    if (next == Next::change_message) next = dispatch(program, next);
+    return next == Next::address_panel_then_menu ? dispatch(program, next) : next;
+}
+
 }  // namespace quirva::testing

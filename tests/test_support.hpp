@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/driver.hpp"
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "platform/headless/key_script.hpp"
 #include "platform/printers/file_port.hpp"
 
@@ -29,6 +29,12 @@ private:
 // Standard files: INST.DAT with colours 14,7,15,4,15,1,11,1 and a SETUP2.DAT.
 void write_standard_files(const TempDir& dir);
 std::string standard_setup_text();
+
+// A screen that leads to the address panel (directly, or after the message question of
+// "   New Address  ") is followed through it, to the place the
+// panel's ship-to question leads to (the address menu, or the main menu when the document
+// was abandoned there).
+Next through_address_panel(Program& program, Next next);
 
 class Harness {
 public:

@@ -7,8 +7,8 @@
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
-#include "records/address_record.hpp"
-#include "setup/setup_record.hpp"
+#include "core/address_record.hpp"
+#include "core/setup_record.hpp"
 #include "utilities/embedded_data.hpp"
 
 namespace quirva {

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "catalogue/description_catalogue.hpp"
-#include "frame/colour_scheme.hpp"
+#include "core/description_catalogue.hpp"
+#include "core/colour_scheme.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
-#include "records/address_record.hpp"
-#include "setup/setup_record.hpp"
+#include "core/address_record.hpp"
+#include "core/setup_record.hpp"
 #include "tests/test_support.hpp"
 #include "utilities/printer_commands.hpp"
 

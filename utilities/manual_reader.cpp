@@ -1,7 +1,7 @@
 #include "utilities/manual_reader.hpp"
 
-#include "app/program.hpp"
-#include "basic/typed_answer.hpp"
+#include "core/program.hpp"
+#include "ui/typed_answer.hpp"
 #include "platform/files.hpp"
 #include "utilities/utility_screens.hpp"
 

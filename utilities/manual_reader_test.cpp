@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

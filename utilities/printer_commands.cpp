@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
-#include "frame/bar_menu.hpp"
+#include "ui/typed_answer.hpp"
+#include "ui/bar_menu.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "utilities/utility_screens.hpp"

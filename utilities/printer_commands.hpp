@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "app/next.hpp"
-#include "utilities/printer_command_set.hpp"
+#include "core/next.hpp"
+#include "core/printer_command_set.hpp"
 
 namespace quirva {
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
 #include "tests/test_support.hpp"
 

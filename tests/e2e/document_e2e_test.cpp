@@ -7,7 +7,7 @@
 
 #include "platform/error.hpp"
 #include "platform/files.hpp"
-#include "setup/setup_record.hpp"
+#include "core/setup_record.hpp"
 #include "tests/e2e/tmux.hpp"
 
 namespace quirva {

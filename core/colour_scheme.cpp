@@ -1,4 +1,4 @@
-#include "frame/colour_scheme.hpp"
+#include "core/colour_scheme.hpp"
 
 #include <cmath>
 #include <string>

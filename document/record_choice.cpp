@@ -1,13 +1,13 @@
-// The current record file, and reading one address record from it.
+// Choosing the record file of a document, and fetching a record into the address panel.
 #include <algorithm>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "basic/typed_answer.hpp"
-#include "frame/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
+#include "ui/screen_areas.hpp"
 #include "platform/error.hpp"
-#include "printing/printing_screens.hpp"
-#include "records/record_screens.hpp"
+#include "core/current_record.hpp"
+#include "document/document_screens.hpp"
 
 namespace quirva {
 
@@ -19,21 +19,6 @@ std::string dashed_zip(const std::string& zip) {
     std::string first = zip.substr(0, std::min<std::size_t>(5, zip.size()));
     std::string last = zip.size() >= 4 ? zip.substr(zip.size() - 4) : zip;
     return first + "-" + last;
-}
-
-void open_current_record_file(Program& program) {
-    program.record_file.reset();
-    // An empty name would open the data directory itself; no file has been chosen.
-    if (program.record_file_name.empty()) {
-        throw BasicError{error_number::file_not_found, "no record file chosen"};
-    }
-    program.record_file = std::make_unique<RecordFile>(program.dir, program.record_file_name);
-}
-
-void read_open_record(Program& program, double number) {
-    // Record numbers are whole: 1.5 reads record 2 and 2.5 record 2. Below 1 is error 63;
-    // above 32767 the record file refuses it with error 6 before anything is read.
-    program.record = AddressRecord::from_bytes(program.record_file->read(whole_number(number)));
 }
 
 }  // namespace
@@ -66,19 +51,10 @@ void choose_record_file(Program& program) {
     }
 }
 
-void read_address_record(Program& program, double number) {
-    // A pass over many records (the lists, the sort, the search, the series) opens the file
-    // once and reads on from it; one opening per record was most of a pass's cost.
-    if (!program.record_file || program.record_file->name() != program.record_file_name) {
-        open_current_record_file(program);
-    }
-    read_open_record(program, number);
-}
-
 void fetch_record_to_panel(Program& program) {
     program.highlight_colours();
     // A single fetch always opens the file afresh, so a file changed since is seen.
-    open_current_record_file(program);
+    open_record_file(program);
     read_address_record(program, numeric_value(program.document.address_line1));
     const AddressRecord& r = program.record;
     program.blank(10, 30, 6);  // the "1." prompt
@@ -91,15 +67,6 @@ void fetch_record_to_panel(Program& program) {
     program.blank(21, 10, 44);  // the record-file question
     program.highlight_colours();
     program.write_at(14, 34, dashed_zip(r.zip));
-}
-
-void read_record_for_print(Program& program) {
-    open_current_record_file(program);
-    program.document.left_margin = numeric_value(program.setup.left_margin);
-    bool selected = program.document.address_source == address_source_code::selected;
-    read_open_record(program, numeric_value(selected ? program.selected_record
-                                                     : program.document.address_line1));
-    if (!selected) print_record_address(program);
 }
 
 }  // namespace quirva

@@ -1,4 +1,4 @@
-#include "setup/setup_record.hpp"
+#include "core/setup_record.hpp"
 
 #include <gtest/gtest.h>
 

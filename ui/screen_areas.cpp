@@ -1,8 +1,8 @@
-#include "frame/screen_areas.hpp"
+#include "ui/screen_areas.hpp"
 
 #include <string>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 
 namespace quirva {
 

@@ -1,4 +1,4 @@
-#include "records/address_record.hpp"
+#include "core/address_record.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "basic/typed_answer.hpp"
+#include "ui/typed_answer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/program.hpp"
+#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "document/document_screens.hpp"
-#include "setup/setup_record.hpp"
+#include "core/document_numbers.hpp"
+#include "core/setup_record.hpp"
 
 namespace quirva {
 

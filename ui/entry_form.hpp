@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers shared by the entry-form screens.
+// The entry form: the framed screen every document is typed on, which the document, the
+// totals and the record screens draw and write into.
 #include <cstddef>
 #include <string>
 
@@ -19,5 +20,16 @@ std::string read_over(Program& program, int row, int col, std::size_t shown_leng
 // (up to last_col).
 void write_over(Program& program, int row, int col, const std::string& text,
                 std::size_t shown_length, int last_col);
+
+// The whole form: the frame, the title, the header and its values; only the frame once
+// after `frame_only_once` was set, and the line-item heading when revisiting lines.
+void draw_entry_form(Program& program);
+void draw_form_header(Program& program);
+void show_header_values(Program& program);
+// Rows 2 and 3 as the line-item view (column header, document number kept visible).
+void draw_column_header(Program& program);
+void show_header_help(Program& program);
+// The current record's lines in the address panel, the ZIP code as stored.
+void show_record_in_panel(Program& program);
 
 }  // namespace quirva

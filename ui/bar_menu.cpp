@@ -1,8 +1,8 @@
-#include "frame/bar_menu.hpp"
+#include "ui/bar_menu.hpp"
 
 #include <stdexcept>
 
-#include "app/program.hpp"
+#include "core/program.hpp"
 
 namespace quirva {
 

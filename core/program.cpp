@@ -1,4 +1,4 @@
-#include "app/program.hpp"
+#include "core/program.hpp"
 
 namespace quirva {
 

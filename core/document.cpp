@@ -1,6 +1,6 @@
-#include "document/document.hpp"
+#include "core/document.hpp"
 
-#include "records/address_record.hpp"
+#include "core/address_record.hpp"
 
 namespace quirva {
 
