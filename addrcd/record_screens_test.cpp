@@ -11,12 +11,12 @@
 #include <fstream>
 
 #include "addrcd/field_rules.hpp"
+#include "core/current_record.hpp"
 #include "core/program.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/record_lists.hpp"
 #include "records/record_screens.hpp"
-#include "core/current_record.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva::addrcd {
@@ -377,7 +377,7 @@ TEST_F(AddressRecords, TheBillingProgramFetchesListsAndPrintsTheRecords) {
     Program& printing = h.start("");
     printing.record_file_name = "CUST1";
     read_address_record(printing, 1);
-    printing.document.address_source = "3";
+    printing.document.address.address_source = AddressSource::list;
     print_record_address(printing);
     h.port->end_job();
     std::string printed = h.printed();

@@ -1,12 +1,11 @@
 #include "app/data_check.hpp"
 
-
 #include <cmath>
 
 #include "basic/numbers.hpp"
+#include "core/setup_record.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
-#include "core/setup_record.hpp"
 
 namespace quirva {
 

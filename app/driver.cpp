@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "core/program.hpp"
+#include "app/error_handler.hpp"
 #include "basic/numbers.hpp"
 #include "catalogue/catalogue_screen.hpp"
+#include "core/program.hpp"
 #include "document/document_screens.hpp"
-#include "app/error_handler.hpp"
 #include "frame/frame_screens.hpp"
-#include "records/search_series.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/record_screens.hpp"
+#include "records/search_series.hpp"
 #include "setup/setup_screen.hpp"
 #include "utilities/utility_screens.hpp"
 

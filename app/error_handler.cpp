@@ -19,7 +19,7 @@ Next error_handler(Program& p, const BasicError& error) {
         p.write_at(21, 16, "Press Any Key To Continue.");
     }
     p.wait_key();
-    if (numeric_value(p.document.address_source) > 0) {
+    if (p.document.address.address_source != AddressSource::none) {
         clear_message_area(p);
         clear_after_error(p.document);
         show_address_rows(p);

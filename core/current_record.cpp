@@ -42,9 +42,10 @@ void read_address_record(Program& program, double number) {
 void read_document_record(Program& program) {
     open_record_file(program);
     Document& d = program.document;
-    d.left_margin = numeric_value(program.setup.left_margin);
-    bool selected = d.address_source == address_source_code::selected;
-    read_open_record(program, numeric_value(selected ? program.selected_record : d.address_line1));
+    d.run.left_margin = numeric_value(program.setup.left_margin);
+    bool selected = d.address.address_source == AddressSource::selected;
+    read_open_record(program,
+                     numeric_value(selected ? program.selected_record : d.address.address_line1));
 }
 
 }  // namespace quirva

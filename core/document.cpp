@@ -4,62 +4,88 @@
 
 namespace quirva {
 
+std::string_view kind_code(DocumentKind kind) {
+    switch (kind) {
+        case DocumentKind::statement:
+            return "1";
+        case DocumentKind::invoice:
+            return "2";
+        case DocumentKind::purchase_order:
+            return "3";
+        case DocumentKind::none:
+            break;
+    }
+    return "";
+}
+
+DocumentKind kind_from_code(std::string_view code) {
+    if (code == "1") return DocumentKind::statement;
+    if (code == "2") return DocumentKind::invoice;
+    if (code == "3") return DocumentKind::purchase_order;
+    return DocumentKind::none;
+}
+
+AddressSource address_source_from_code(std::string_view code) {
+    if (code.size() != 1 || code[0] < '1' || code[0] > '6') return AddressSource::none;
+    return static_cast<AddressSource>(code[0] - '0');
+}
+
 void reset_document(Document& d) {
-    d.temporary_tax_rate.clear();
-    d.pages_text.clear();
-    d.skip_ship_to_once.clear();
-    d.address_source.clear();
-    d.copies_text.clear();
-    d.last_copies_text.clear();
-    d.address_line1.clear();
-    d.no_print = 0;
-    d.entry_pass = 0;
-    d.pages_left = 0;
-    d.page_footer_wanted = 0;
-    d.reprint_running_page = 0;
-    d.multi_page_run = 0;
-    d.copies_left = 0;
-    d.page_copies_left = 0;
-    d.page_number = 0;
-    d.page_count = 0;
+    d.totals.temporary_tax_rate.clear();
+    d.run.pages_text.clear();
+    d.address.skip_ship_to_once = false;
+    d.address.address_source = AddressSource::none;
+    d.run.copies_text.clear();
+    d.run.last_copies_text.clear();
+    d.address.address_line1.clear();
+    d.totals.no_print = false;
+    d.entry.entry_pass = 0;
+    d.run.pages_left = 0;
+    d.run.page_footer_wanted = false;
+    d.run.reprint_running_page = false;
+    d.run.multi_page_run = false;
+    d.run.copies_left = 0;
+    d.run.page_copies_left = 0;
+    d.header.page_number = 0;
+    d.header.page_count = 0;
 }
 
 void clear_entry_scratch(Document& d) {
-    d.address_line4.clear();
-    d.copies_text.clear();
+    d.address.address_line4.clear();
+    d.run.copies_text.clear();
 }
 
 void clear_typed_address(Document& d) {
-    d.address_line1.clear();
-    d.address_line2.clear();
-    d.address_line3.clear();
-    d.address_line4.clear();
+    d.address.address_line1.clear();
+    d.address.address_line2.clear();
+    d.address.address_line3.clear();
+    d.address.address_line4.clear();
 }
 
 void clear_record_fields(Document& d, AddressRecord& record) {
     record = AddressRecord{};
-    d.ship_to.clear();
-    d.printed_zip.clear();
+    d.address.ship_to.clear();
+    d.address.printed_zip.clear();
 }
 
 void clear_line(Document& d, int slot) {
     d.slot(slot) = LineItem{};
-    d.current_extension = 0.0;
+    d.entry.current_extension = 0.0;
 }
 
 void clear_totals(Document& d) {
-    d.current_extension = 0.0;
-    d.sales_tax = 0.0;
-    d.taxable_total = 0.0;
-    d.sub_total = 0.0;
-    d.discounted_sub_total = 0.0;
-    d.discount_percent = 0.0;
-    d.total_due = 0.0;
-    d.ship_hand = 0.0;
-    d.discount_amount = 0.0;
-    d.amount_paid = 0.0;
-    d.ship_to.clear();
-    d.message.clear();
+    d.entry.current_extension = 0.0;
+    d.totals.sales_tax = 0.0;
+    d.totals.taxable_total = 0.0;
+    d.totals.sub_total = 0.0;
+    d.totals.discounted_sub_total = 0.0;
+    d.totals.discount_percent = 0.0;
+    d.totals.total_due = 0.0;
+    d.totals.ship_hand = 0.0;
+    d.totals.discount_amount = 0.0;
+    d.totals.amount_paid = 0.0;
+    d.address.ship_to.clear();
+    d.totals.message.clear();
 }
 
 void clear_lines_and_totals(Document& d) {
@@ -68,18 +94,16 @@ void clear_lines_and_totals(Document& d) {
 }
 
 void clear_after_error(Document& d) {
-    d.address_source.clear();
-    d.address_line1.clear();
-    d.address_line3.clear();
-    d.address_line4.clear();
-    d.printed_zip.clear();
+    d.address.address_source = AddressSource::none;
+    d.address.address_line1.clear();
+    d.address.address_line3.clear();
+    d.address.address_line4.clear();
+    d.address.printed_zip.clear();
 }
 
 void clear_series_state(Document& d) {
-    d.advance_number_later.clear();
-    d.series_copies_text.clear();
-    d.series_copies = 0;
-    d.series_copies_left = 0;
+    d.run.advance_number_later = false;
+    d.series.reset();
 }
 
 }  // namespace quirva

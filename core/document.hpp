@@ -3,26 +3,22 @@
 // a print run. Nothing of it is stored in a file except through the setup record.
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace quirva {
 
-// The one-character kind codes; every kind-dependent step compares the code.
-namespace document_kind {
-inline constexpr const char* statement = "1";
-inline constexpr const char* invoice = "2";
-inline constexpr const char* purchase_order = "3";
-}  // namespace document_kind
+// The kind of document; its one-character code ("1", "2", "3") is what the program
+// compares and names in its texts.
+enum class DocumentKind { none, statement, invoice, purchase_order };
 
-// How the address was chosen: "1" typed or by record number, "2" search, "3" list viewed,
-// "4" the selected record printed, "5" series, "6" next document; empty: none yet.
-namespace address_source_code {
-inline constexpr const char* typed = "1";
-inline constexpr const char* search = "2";
-inline constexpr const char* list = "3";
-inline constexpr const char* selected = "4";
-inline constexpr const char* series = "5";
-inline constexpr const char* next_document = "6";
-}  // namespace address_source_code
+// How the address was chosen; the codes "1" to "6" in that order, none yet before.
+enum class AddressSource { none, typed, search, list, selected, series, next_document };
+
+// The code of a kind ("1", "2", "3"; "" for none) and back (anything else is none).
+std::string_view kind_code(DocumentKind kind);
+DocumentKind kind_from_code(std::string_view code);
+// The address source of a code "1" to "6" (anything else is none).
+AddressSource address_source_from_code(std::string_view code);
 
 struct LineItem {
     std::string qty;
@@ -31,6 +27,7 @@ struct LineItem {
     std::string tax_flag;
     std::string extension;
     double taxable_amount = 0.0;
+    // The values of the previous pass over the lines, shown and kept on Enter.
     std::string kept_qty;
     std::string kept_description;
     std::string kept_unit_price;
@@ -41,90 +38,108 @@ struct LineItem {
 struct Document {
     static constexpr int slot_count = 17;
 
-    // Header.
-    std::string kind;
-    std::string number_text;
-    std::string terms;
-    int page_number = 0;
-    int page_count = 0;
+    struct Header {
+        DocumentKind kind = DocumentKind::none;
+        std::string number_text;  // the document number as typed or moved on; empty: none
+        std::string terms;        // the terms of payment (or routing, for a purchase order)
+        int page_number = 0;      // the page of a multi-page run being entered, 0 outside one
+        int page_count = 0;       // the pages of that run
+        void reset() { *this = {}; }
+    };
 
-    // Address.
-    std::string address_line1;
-    std::string address_line2;
-    std::string address_line3;
-    std::string address_line4;
-    std::string ship_to;
-    std::string last_ship_to;
-    std::string skip_ship_to_once;
-    std::string address_source;
-    std::string printed_zip;
+    struct Address {
+        std::string address_line1;  // a typed line, "CASH", or a record number
+        std::string address_line2;
+        std::string address_line3;
+        std::string address_line4;
+        std::string ship_to;             // the ship-to text of this document
+        std::string last_ship_to;        // the ship-to shown as the default next time
+        bool skip_ship_to_once = false;  // the next address panel skips the ship-to question
+        AddressSource address_source = AddressSource::none;
+        std::string printed_zip;  // the ZIP code as the last print wrote it
+        void reset() { *this = {}; }
+    };
 
+    struct Entry {
+        double current_extension = 0.0;  // the extension of the line being entered
+        int entry_pass = 0;              // passes over the lines since the document started
+        int lines_entered = 0;           // lines entered in this pass
+        bool revisiting_lines = false;   // "   Change Desc  ": the printed lines are gone over
+        bool number_adjusted = false;    // the number menu shows the number alone
+        bool frame_only_once = false;    // the next entry form draws only its frame
+        bool from_catalogue = false;     // the description was taken from the catalogue
+        int catalogue_index = 0;         // the catalogue entry it was taken from, 1 to 17
+        void reset() { *this = {}; }
+    };
+
+    struct Totals {
+        double sub_total = 0.0;
+        double discount_percent = 0.0;  // the discount as a decimal (.10 for 10 %)
+        double discount_amount = 0.0;
+        double discounted_sub_total = 0.0;
+        double taxable_total = 0.0;
+        double sales_tax = 0.0;
+        double ship_hand = 0.0;
+        double amount_paid = 0.0;
+        double total_due = 0.0;
+        std::string temporary_tax_rate;  // a rate for this document only; empty: the setup's
+        std::string message;             // the one-line message printed above "THANK YOU!"
+        bool no_print = false;           // the purchase order prints without prices
+        bool discount_pending = false;   // a discount was asked for and is not worked out yet
+        bool discount_requested = false;
+        std::string change_message_answer;  // the answer to "CHANGE MESSAGE ?  Y/N : "
+        void reset() { *this = {}; }
+    };
+
+    struct PrintRun {
+        std::string copies_text;       // the copies to print now, as typed
+        std::string last_copies_text;  // the copies of the last answer, for a later page
+        std::string pages_text;        // the pages, as typed
+        double copies_left = 0;
+        double page_copies_left = 0;
+        double pages_left = 0;  // pages of a multi-page run still to be entered and printed
+        bool multi_page_run = false;
+        bool page_footer_wanted = false;  // each page ends with "Page k of n"
+        double run_sheets = 0;            // sheets of the whole run: pages times copies
+        double sheets_before_last_page = 0;
+        bool page_footer_done = false;      // the footer of the page just printed is out
+        bool reprint_running_page = false;  // the page just printed is printed again
+        bool reprint_after_run = false;     // the last page of a finished run is printed again
+        bool reprint_single = false;        // one copy of a several-copy print again
+        // While a reprint set up by "  Prt Same One  " has moved the number back (or kept
+        // its advance pending) and has not been printed yet: leaving the print menu without
+        // printing moves the number on again, so the next document never repeats a number.
+        bool reprint_number_owed = false;
+        // With several copies the number moves on only after the last copy.
+        bool advance_number_later = false;
+        int last_run_page = 0;  // the page and page count of the run's last printed page
+        int last_run_page_count = 0;
+        double left_margin = 0;  // the printing left margin taken from the setup
+        void reset() { *this = {}; }
+    };
+
+    struct Series {
+        std::string series_copies_text;  // "How Many Copies of Each ? " as typed
+        double series_copies = 0;
+        double series_copies_left = 0;
+        void reset() { *this = {}; }
+    };
+
+    Header header;
+    Address address;
     // Line slots 1 to 17 (index 0 is slot 1).
     std::array<LineItem, slot_count> lines{};
+    Entry entry;
+    Totals totals;
+    PrintRun run;
+    Series series;
+
     LineItem& slot(int k) { return lines.at(static_cast<std::size_t>(k - 1)); }
     const LineItem& slot(int k) const { return lines.at(static_cast<std::size_t>(k - 1)); }
 
-    // Entry state.
-    double current_extension = 0.0;
-    int entry_pass = 0;
-    int lines_entered = 0;
-    int revisiting_lines = 0;
-    int number_adjusted = 0;
-    int frame_only_once = 0;
-    std::string advance_number_later;
-    int from_catalogue = 0;
-    int catalogue_index = 0;
-
-    // Totals.
-    double sub_total = 0.0;
-    double discount_percent = 0.0;
-    double discount_amount = 0.0;
-    double discounted_sub_total = 0.0;
-    double taxable_total = 0.0;
-    double sales_tax = 0.0;
-    double ship_hand = 0.0;
-    double amount_paid = 0.0;
-    double total_due = 0.0;
-    std::string temporary_tax_rate;
-    std::string message;
-    int no_print = 0;
-    std::string discount_pending;
-    int discount_requested = 0;
-    std::string change_message_answer;
-
-    // Print run.
-    std::string copies_text;
-    std::string last_copies_text;
-    std::string pages_text;
-    double copies_left = 0;
-    double page_copies_left = 0;
-    double pages_left = 0;
-    int multi_page_run = 0;
-    int page_footer_wanted = 0;
-    double run_sheets = 0;
-    double sheets_before_last_page = 0;
-    int page_footer_done = 0;
-    int reprint_running_page = 0;
-    int reprint_after_run = 0;
-    int reprint_single = 0;
-    // 1 while a reprint set up by "  Prt Same One  " has moved the number back (or kept its
-    // advance pending) and has not been printed yet: leaving the print menu without printing
-    // moves the number on again, so the next document never repeats a printed number.
-    int reprint_number_owed = 0;
-    int last_run_page = 0;
-    int last_run_page_count = 0;
-
-    // Series print.
-    std::string series_copies_text;
-    double series_copies = 0;
-    double series_copies_left = 0;
-
-    // The printing left margin taken from the setup when a document starts.
-    double left_margin = 0;
-
-    bool is_statement() const { return kind == document_kind::statement; }
-    bool is_invoice() const { return kind == document_kind::invoice; }
-    bool is_purchase_order() const { return kind == document_kind::purchase_order; }
+    bool is_statement() const { return header.kind == DocumentKind::statement; }
+    bool is_invoice() const { return header.kind == DocumentKind::invoice; }
+    bool is_purchase_order() const { return header.kind == DocumentKind::purchase_order; }
 };
 
 struct AddressRecord;

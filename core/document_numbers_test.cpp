@@ -12,7 +12,7 @@ using testing::setup_text_with;
 
 struct NumberCase {
     const char* name;
-    const char* kind;
+    DocumentKind kind;
     const char* number_text;
     double run_sheets;
     const char* advanced;  // number_text after advance_document_number
@@ -21,12 +21,12 @@ struct NumberCase {
 };
 
 const NumberCase number_cases[] = {
-    {"plain number", document_kind::invoice, "41", 0, " 42", " 40", true},
-    {"stored form", document_kind::purchase_order, " 41", 0, " 42", " 40", true},
-    {"space and zero", document_kind::invoice, " 0", 0, " 0", " 0", false},
-    {"letters", document_kind::invoice, "ABC", 0, "ABC", "ABC", false},
-    {"empty", document_kind::invoice, "", 0, "", "", false},
-    {"statement", document_kind::statement, "41", 0, "41", "41", false},
+    {"plain number", DocumentKind::invoice, "41", 0, " 42", " 40", true},
+    {"stored form", DocumentKind::purchase_order, " 41", 0, " 42", " 40", true},
+    {"space and zero", DocumentKind::invoice, " 0", 0, " 0", " 0", false},
+    {"letters", DocumentKind::invoice, "ABC", 0, "ABC", "ABC", false},
+    {"empty", DocumentKind::invoice, "", 0, "", "", false},
+    {"statement", DocumentKind::statement, "41", 0, "41", "41", false},
 };
 
 TEST(DocumentNumber, AdvanceAndStepBack) {
@@ -36,15 +36,15 @@ TEST(DocumentNumber, AdvanceAndStepBack) {
             Harness h;
             Program& p = h.start("");
             load_setup(p.setup, p.dir);
-            p.document.kind = c.kind;
-            p.document.number_text = c.number_text;
+            p.document.header.kind = c.kind;
+            p.document.header.number_text = c.number_text;
             if (advance) {
                 advance_document_number(p);
             } else {
                 step_back_document_number(p);
             }
             const char* expected = advance ? c.advanced : c.stepped;
-            EXPECT_EQ(p.document.number_text, expected);
+            EXPECT_EQ(p.document.header.number_text, expected);
             std::string saved = c.saved ? expected : "1001";
             EXPECT_EQ(p.setup.document_number, saved);
             EXPECT_EQ(h.dir.read("SETUP2.DAT"),
@@ -57,13 +57,13 @@ TEST(DocumentNumber, MultiPageRunCountsPagesInsteadOfAdvancing) {
     Harness h;
     Program& p = h.start("");
     load_setup(p.setup, p.dir);
-    p.document.kind = document_kind::invoice;
-    p.document.number_text = "1001";
-    p.document.run_sheets = 4;
-    p.document.pages_left = 2;
+    p.document.header.kind = DocumentKind::invoice;
+    p.document.header.number_text = "1001";
+    p.document.run.run_sheets = 4;
+    p.document.run.pages_left = 2;
     advance_document_number(p);
-    EXPECT_EQ(p.document.pages_left, 1);
-    EXPECT_EQ(p.document.number_text, "1001");
+    EXPECT_EQ(p.document.run.pages_left, 1);
+    EXPECT_EQ(p.document.header.number_text, "1001");
     EXPECT_EQ(h.dir.read("SETUP2.DAT"), testing::standard_setup_text());
 }
 

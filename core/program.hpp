@@ -4,19 +4,19 @@
 #include <memory>
 #include <string>
 
+#include "core/address_record.hpp"
+#include "core/colour_scheme.hpp"
 #include "core/description_catalogue.hpp"
 #include "core/document.hpp"
-#include "core/colour_scheme.hpp"
+#include "core/printer_command_set.hpp"
+#include "core/setup_record.hpp"
+#include "core/sort_table.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/printer.hpp"
 #include "platform/program_launcher.hpp"
 #include "platform/screen.hpp"
-#include "core/address_record.hpp"
-#include "core/sort_table.hpp"
-#include "core/setup_record.hpp"
-#include "core/printer_command_set.hpp"
 
 namespace quirva {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
+#include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "ui/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 
@@ -48,18 +48,18 @@ void blank_panel(Program& p) {
 // operator goes back to the address menu.
 Next missing_line_3(Program& p) {
     Document& d = p.document;
-    d.address_line1.clear();
-    d.address_line2.clear();
-    d.address_line3.clear();
-    d.address_line4.clear();
-    d.printed_zip.clear();
+    d.address.address_line1.clear();
+    d.address.address_line2.clear();
+    d.address.address_line3.clear();
+    d.address.address_line4.clear();
+    d.address.printed_zip.clear();
     clear_message_area(p);
     p.highlight_colours();
     p.write_at(21, 6, "Line 3 must have an entry in order to print. Press any Key to Continue.");
     p.text_colours();
     p.wait_key();
     clear_message_area(p);
-    d.skip_ship_to_once = "1";
+    d.address.skip_ship_to_once = true;
     clear_form_area(p);
     show_address_panel(p);  // skips the ship-to question this time
     clear_message_area(p);
@@ -70,9 +70,9 @@ Next missing_line_3(Program& p) {
 
 bool show_address_panel(Program& p) {
     Document& d = p.document;
-    if (d.is_statement() || d.skip_ship_to_once == "1") {
+    if (d.is_statement() || d.address.skip_ship_to_once) {
         clear_message_area(p);
-        d.skip_ship_to_once.clear();
+        d.address.skip_ship_to_once = false;
     } else {
         clear_message_area(p);
         blank_panel(p);
@@ -81,22 +81,22 @@ bool show_address_panel(Program& p) {
         show_options_help(p);
         p.highlight_colours();
         p.blank(17, 2, 78);
-        p.write_at(14, 14, d.last_ship_to);
+        p.write_at(14, 14, d.address.last_ship_to);
         // The typing covers the shown text; only what is typed is read.
-        d.ship_to = read_line_at(p, 14, 14);
-        if (d.ship_to == "\\") {
+        d.address.ship_to = read_line_at(p, 14, 14);
+        if (d.address.ship_to == "\\") {
             // The document is abandoned.
             p.clear_screen();
-            d.no_print = 0;
-            d.last_ship_to.clear();
-            d.message.clear();
+            d.totals.no_print = false;
+            d.address.last_ship_to.clear();
+            d.totals.message.clear();
             clear_lines_and_totals(d);
             return false;
         }
         // Enter alone keeps the previous ship-to; a single space stays as typed and prints
         // a blank ship-to line.
-        if (d.ship_to.empty()) d.ship_to = d.last_ship_to;
-        d.last_ship_to = d.ship_to;
+        if (d.address.ship_to.empty()) d.address.ship_to = d.address.last_ship_to;
+        d.address.last_ship_to = d.address.ship_to;
         clear_message_area(p);
         p.highlight_colours();
         p.blank(14, 5, 74);
@@ -121,10 +121,11 @@ Next run_address_entry(Program& p) {
         p.flush_keyboard();
         p.highlight_colours();
         p.write_at(21, 19, " Type in address or enter Recd# on 1st line.");
-        d.address_line1 = read_line_at(p, 10, 32, "1.");
-        if (d.address_line1 == "cash" || d.address_line1 == "Cash") d.address_line1 = "CASH";
-        if (d.address_line1 == "CASH") return Next::copies_and_pages;  // a cash sale
-        double number = numeric_value(d.address_line1);
+        d.address.address_line1 = read_line_at(p, 10, 32, "1.");
+        if (d.address.address_line1 == "cash" || d.address.address_line1 == "Cash")
+            d.address.address_line1 = "CASH";
+        if (d.address.address_line1 == "CASH") return Next::copies_and_pages;  // a cash sale
+        double number = numeric_value(d.address.address_line1);
         if (number > highest_typed_record) {
             p.blank(10, 34, 3);
             continue;
@@ -141,26 +142,26 @@ Next run_address_entry(Program& p) {
         break;
     }
     p.blank(10, 31, 30);
-    p.write_at(10, 34, d.address_line1);
+    p.write_at(10, 34, d.address.address_line1);
     clear_message_area(p);
     p.highlight_colours();
 
-    d.address_line2 = read_line_at(p, 11, 32, "2.");
+    d.address.address_line2 = read_line_at(p, 11, 32, "2.");
     p.blank(11, 30, 30);
-    p.write_at(11, 34, d.address_line2);
+    p.write_at(11, 34, d.address.address_line2);
 
     p.write_at(21, 20, "Line 3 must have an entry in order to print.");
-    d.address_line3 = read_line_at(p, 12, 32, "3.");
+    d.address.address_line3 = read_line_at(p, 12, 32, "3.");
     p.text_colours();
     p.blank(23, 5, 60);
     p.highlight_colours();
-    if (d.address_line3.empty()) return missing_line_3(p);
+    if (d.address.address_line3.empty()) return missing_line_3(p);
     p.blank(12, 30, 30);
-    p.write_at(12, 34, d.address_line3);
+    p.write_at(12, 34, d.address.address_line3);
 
-    d.address_line4 = read_line_at(p, 13, 32, "4.");
+    d.address.address_line4 = read_line_at(p, 13, 32, "4.");
     p.blank(13, 30, 30);
-    p.write_at(13, 34, d.address_line4);
+    p.write_at(13, 34, d.address.address_line4);
 
     p.text_colours();
     p.blank(21, 2, 75);

@@ -5,9 +5,9 @@
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"
-#include "ui/entry_form.hpp"
 #include "records/search_series.hpp"
 #include "tests/test_support.hpp"
+#include "ui/entry_form.hpp"
 
 namespace quirva {
 namespace {
@@ -32,13 +32,13 @@ std::string record_file_of(int count) {
     return bytes;
 }
 
-Program& start(Harness& h, const std::string& script, const char* kind = "2") {
+Program& start(Harness& h, const std::string& script, DocumentKind kind = DocumentKind::invoice) {
     Program& p = h.start(script);
     p.colours.text_fg = 15;
     p.colours.text_bg = 1;
     p.text_colours();
     load_setup(p.setup, p.dir);  // home record file "1"
-    p.document.kind = kind;
+    p.document.header.kind = kind;
     p.record_file_name = "CUST1";
     return p;
 }
@@ -47,10 +47,10 @@ Program& start(Harness& h, const std::string& script, const char* kind = "2") {
 void fill_lines_and_totals(Document& d) {
     d.slot(1).qty = "2";
     d.slot(17).description = "BOLTS";
-    d.sub_total = 12.5;
-    d.total_due = 13.25;
-    d.message = "THANKS";
-    d.no_print = 1;
+    d.totals.sub_total = 12.5;
+    d.totals.total_due = 13.25;
+    d.totals.message = "THANKS";
+    d.totals.no_print = true;
 }
 
 TEST(AddressEntry, FirstLine) {
@@ -82,7 +82,7 @@ TEST(AddressEntry, FirstLine) {
         p.record.name = "";
         EXPECT_EQ(run_address_entry(p), c.next) << c.script;
         EXPECT_EQ(h.keys->remaining(), 0u) << c.script;
-        EXPECT_EQ(p.document.address_line1, c.line1) << c.script;
+        EXPECT_EQ(p.document.address.address_line1, c.line1) << c.script;
         EXPECT_EQ(p.record.name.substr(0, std::string(c.record_name).size()), c.record_name)
             << c.script;
         if (*c.record_name == '\0') {
@@ -100,7 +100,7 @@ TEST(AddressEntry, RecordNumberAsksForTheFileAndShowsTheRecord) {
     EXPECT_EQ(h.text_at(10, 30, 13), "    NAME 12  ");  // the "1." prompt removed
     EXPECT_EQ(h.text_at(14, 34, 10), "12345-6789");
     EXPECT_EQ(h.screen.current_attribute(), text_attr);
-    EXPECT_EQ(p.document.address_line2, "");  // the other lines are not asked
+    EXPECT_EQ(p.document.address.address_line2, "");  // the other lines are not asked
 }
 
 TEST(AddressEntry, RecordFromAMissingFileLeavesItEmptyAndShowsBlank) {
@@ -126,10 +126,10 @@ TEST(AddressEntry, FourTypedLines) {
     Program& p = start(h, "ACME TOOLS<Enter>9 ELM ST<Enter>SALEM, OR<Enter><Enter>");
     EXPECT_EQ(run_address_entry(p), Next::confirmation_menu);
     const Document& d = p.document;
-    EXPECT_EQ(d.address_line1, "ACME TOOLS");
-    EXPECT_EQ(d.address_line2, "9 ELM ST");
-    EXPECT_EQ(d.address_line3, "SALEM, OR");  // a whole line: the comma is kept
-    EXPECT_EQ(d.address_line4, "");
+    EXPECT_EQ(d.address.address_line1, "ACME TOOLS");
+    EXPECT_EQ(d.address.address_line2, "9 ELM ST");
+    EXPECT_EQ(d.address.address_line3, "SALEM, OR");  // a whole line: the comma is kept
+    EXPECT_EQ(d.address.address_line4, "");
     EXPECT_EQ(h.text_at(10, 30, 14), "    ACME TOOLS");
     EXPECT_EQ(h.text_at(11, 30, 12), "    9 ELM ST");
     EXPECT_EQ(h.text_at(12, 30, 13), "    SALEM, OR");
@@ -161,15 +161,17 @@ TEST(AddressEntry, FirstLineHint) {
 TEST(AddressEntry, MissingThirdLineGoesBackToTheAddressMenu) {
     Harness h;
     Program& p = start(h, "ACME<Enter>9 ELM<Enter><Enter>x");
-    p.document.printed_zip = "12345-6789";
-    p.document.last_ship_to = "DOCK";
+    p.document.address.printed_zip = "12345-6789";
+    p.document.address.last_ship_to = "DOCK";
     EXPECT_EQ(run_address_entry(p), Next::address_menu);
     EXPECT_EQ(h.keys->remaining(), 0u);  // the key after the message was taken
     const Document& d = p.document;
-    EXPECT_EQ(d.address_line1 + d.address_line2 + d.address_line3 + d.address_line4, "");
-    EXPECT_EQ(d.printed_zip, "");
-    EXPECT_EQ(d.skip_ship_to_once, "");  // used by the redrawn panel
-    EXPECT_EQ(d.last_ship_to, "DOCK");
+    EXPECT_EQ(d.address.address_line1 + d.address.address_line2 + d.address.address_line3 +
+                  d.address.address_line4,
+              "");
+    EXPECT_EQ(d.address.printed_zip, "");
+    EXPECT_EQ(d.address.skip_ship_to_once, false);  // used by the redrawn panel
+    EXPECT_EQ(d.address.last_ship_to, "DOCK");
     // The panel is drawn again without the ship-to question.
     EXPECT_EQ(h.row(14).find("SHIP TO"), std::string::npos);
     EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
@@ -197,10 +199,10 @@ TEST(AddressPanel, ShipToQuestion) {
     for (const auto& c : cases) {
         Harness h;
         Program& p = start(h, c.script);
-        p.document.last_ship_to = "DOCK 5";
+        p.document.address.last_ship_to = "DOCK 5";
         EXPECT_EQ(run_address_panel_then_menu(p), Next::address_menu) << c.script;
-        EXPECT_EQ(p.document.ship_to, c.ship_to) << c.script;
-        EXPECT_EQ(p.document.last_ship_to, c.ship_to) << c.script;
+        EXPECT_EQ(p.document.address.ship_to, c.ship_to) << c.script;
+        EXPECT_EQ(p.document.address.last_ship_to, c.ship_to) << c.script;
         EXPECT_EQ(h.row(14).substr(4, 74), std::string(74, ' ')) << c.script;
         EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
     }
@@ -208,8 +210,8 @@ TEST(AddressPanel, ShipToQuestion) {
 
 TEST(AddressPanel, ShipToQuestionLayout) {
     Harness h;
-    Program& p = start(h, "", "3");
-    p.document.last_ship_to = "DOCK 5";
+    Program& p = start(h, "", DocumentKind::purchase_order);
+    p.document.address.last_ship_to = "DOCK 5";
     EXPECT_THROW(show_address_panel(p), EndOfInput);
     EXPECT_EQ(h.text_at(14, 5, 16), "SHIP TO: DOCK 5\xC4");
     EXPECT_EQ(h.text_at(14, 15, 62).substr(6), std::string(56, '\xC4'));
@@ -227,17 +229,17 @@ TEST(AddressPanel, BackslashAbandonsTheDocument) {
     Program& p = start(h, "\\<Enter>");
     Document& d = p.document;
     fill_lines_and_totals(d);
-    d.last_ship_to = "DOCK 5";
-    d.address_line2 = "KEPT";
+    d.address.last_ship_to = "DOCK 5";
+    d.address.address_line2 = "KEPT";
     EXPECT_FALSE(show_address_panel(p));
     EXPECT_EQ(d.slot(1).qty, "");
     EXPECT_EQ(d.slot(17).description, "");
-    EXPECT_EQ(d.sub_total, 0);
-    EXPECT_EQ(d.total_due, 0);
-    EXPECT_EQ(d.message, "");
-    EXPECT_EQ(d.last_ship_to, "");
-    EXPECT_EQ(d.ship_to, "");
-    EXPECT_EQ(d.no_print, 0);
+    EXPECT_EQ(d.totals.sub_total, 0);
+    EXPECT_EQ(d.totals.total_due, 0);
+    EXPECT_EQ(d.totals.message, "");
+    EXPECT_EQ(d.address.last_ship_to, "");
+    EXPECT_EQ(d.address.ship_to, "");
+    EXPECT_EQ(d.totals.no_print, false);
     EXPECT_EQ(h.row(14), std::string(80, ' '));  // the screen was cleared
 
     Harness h2;
@@ -247,22 +249,22 @@ TEST(AddressPanel, BackslashAbandonsTheDocument) {
 
 TEST(AddressPanel, NoShipToQuestion) {
     struct Case {
-        const char* kind;
-        const char* skip;
+        DocumentKind kind;
+        bool skip;
         const char* label;
     } cases[] = {
-        {"1", "", "SOLD TO"},   // a statement never asks
-        {"2", "1", "SOLD TO"},  // asked to skip once
-        {"3", "1", "VENDOR "},
+        {DocumentKind::statement, false, "SOLD TO"},  // a statement never asks
+        {DocumentKind::invoice, true, "SOLD TO"},     // asked to skip once
+        {DocumentKind::purchase_order, true, "VENDOR "},
     };
     for (const auto& c : cases) {
         Harness h;
         Program& p = start(h, "", c.kind);  // no keys: asking would end the run
-        p.document.skip_ship_to_once = c.skip;
-        p.document.last_ship_to = "DOCK 5";
+        p.document.address.skip_ship_to_once = c.skip;
+        p.document.address.last_ship_to = "DOCK 5";
         EXPECT_EQ(run_address_panel_then_menu(p), Next::address_menu) << c.kind;
-        EXPECT_EQ(p.document.skip_ship_to_once, "") << c.kind;
-        EXPECT_EQ(p.document.ship_to, "") << c.kind;
+        EXPECT_EQ(p.document.address.skip_ship_to_once, false) << c.kind;
+        EXPECT_EQ(p.document.address.ship_to, "") << c.kind;
         EXPECT_EQ(h.text_at(10, 23, 7), c.label) << c.kind;
         for (int row = 10; row <= 13; ++row) EXPECT_EQ(h.text_at(row, 34, 25), rule25);
         EXPECT_EQ(h.attr_at(10, 20), highlight_attr);

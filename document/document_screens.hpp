@@ -8,7 +8,7 @@ namespace quirva {
 struct Program;
 
 // Places.
-Next run_start_document(Program& program, const char* kind);
+Next run_start_document(Program& program, DocumentKind kind);
 Next run_start_invoice(Program& program);
 Next run_start_statement(Program& program);
 Next run_start_purchase_order(Program& program);

@@ -65,9 +65,9 @@ TEST(EntryForm, EachKindShowsItsTitleAndHeader) {
         EXPECT_EQ(h.text_at(21, 5, 11), " Continue  ");
         EXPECT_EQ(h.attr_at(21, 5), highlight);
         EXPECT_EQ(h.text_at(23, 16, 26), "Use cursur keys to select.");
-        EXPECT_EQ(h.program->document.kind, std::string(1, "213"[&c - cases]));
-        EXPECT_EQ(h.program->document.terms, "NET 30");
-        EXPECT_EQ(h.program->document.number_text, "1001");
+        EXPECT_EQ(kind_code(h.program->document.header.kind), std::string(1, "213"[&c - cases]));
+        EXPECT_EQ(h.program->document.header.terms, "NET 30");
+        EXPECT_EQ(h.program->document.header.number_text, "1001");
     }
 }
 
@@ -88,9 +88,9 @@ TEST(EntryForm, NewDocumentStartsFromACleanHeaderState) {
     // from an earlier document do not change how the next document's form is drawn.
     Harness h;
     run_prepared(h, "", Next::start_statement, [](Program& p) {
-        p.document.number_adjusted = 1;
-        p.document.frame_only_once = 1;
-        p.document.revisiting_lines = 1;
+        p.document.entry.number_adjusted = true;
+        p.document.entry.frame_only_once = true;
+        p.document.entry.revisiting_lines = true;
     });
     EXPECT_EQ(h.text_at(2, 23, 11), " STATEMENT ");
     EXPECT_EQ(h.text_at(2, 9, 7), "2/14/91");
@@ -111,9 +111,9 @@ TEST(HeaderEntry, EnterOnEveryFieldKeepsTheHeaderAndSavesTheSetup) {
     EXPECT_EQ(h.text_at(3, 10, 7), "NET 30 ");
     EXPECT_EQ(h.dir.read("SETUP2.DAT"), setup_text_with({{testing::setup_document_number, "57"}}));
     const Document& d = h.program->document;
-    EXPECT_EQ(d.number_text, "57");
-    EXPECT_EQ(d.terms, "NET 30");
-    EXPECT_EQ(d.number_adjusted, 0);
+    EXPECT_EQ(d.header.number_text, "57");
+    EXPECT_EQ(d.header.terms, "NET 30");
+    EXPECT_EQ(d.entry.number_adjusted, false);
     // The help is gone again.
     EXPECT_EQ(h.text_at(22, 7, 10), "          ");
 }
@@ -128,7 +128,7 @@ TEST(HeaderEntry, TypedValuesBecomeTheSetupsDefaults) {
     EXPECT_EQ(h.text_at(2, 9, 8), "3/1/91  ");
     EXPECT_EQ(h.text_at(3, 10, 7), "COD    ");
     EXPECT_EQ(h.text_at(2, 36, 7), " 1250  ");
-    EXPECT_EQ(h.program->document.terms, "COD");
+    EXPECT_EQ(h.program->document.header.terms, "COD");
 }
 
 TEST(HeaderEntry, NumberAnswers) {
@@ -149,7 +149,7 @@ TEST(HeaderEntry, NumberAnswers) {
         SCOPED_TRACE(std::string("[") + c.typed + "]");
         Harness h;
         run_prepared(h, date_term + "<Enter>" + c.typed + "<Enter><Enter>", Next::start_invoice);
-        EXPECT_EQ(h.program->document.number_text, c.number_text);
+        EXPECT_EQ(h.program->document.header.number_text, c.number_text);
         EXPECT_EQ(h.program->setup.document_number, c.saved_number);
         EXPECT_EQ(h.dir.read("SETUP2.DAT"),
                   setup_text_with({{testing::setup_document_number, c.saved_number}}));
@@ -170,7 +170,7 @@ TEST(HeaderEntry, StatementAsksNoNumberButItsHelpShowsTheNumberLine) {
     // Two answers only: the date and the terms.
     run_prepared(h, date_term + "3/1/91<Enter>NET 10<Enter>", Next::start_statement);
     EXPECT_EQ(h.dir.read("SETUP2.DAT"), setup_text_with({{8, "NET 10"}, {9, "3/1/91"}}));
-    EXPECT_EQ(h.program->document.number_text, "1001");
+    EXPECT_EQ(h.program->document.header.number_text, "1001");
 
     Harness during;
     run_prepared(during, date_term + "<Enter>", Next::start_statement);

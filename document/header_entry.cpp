@@ -1,6 +1,6 @@
 // Entering the header of a document: the date, the number and the terms.
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
+#include "core/program.hpp"
 #include "core/setup_record.hpp"
 #include "document/document_screens.hpp"
 #include "ui/entry_form.hpp"
@@ -18,25 +18,25 @@ void enter_header(Program& p) {
     if (!d.is_statement()) {
         p.highlight_colours();
         p.screen.locate(2, 37);
-        d.number_text = read_line(p.screen, p.keys);
-        bool few_spaces = !d.number_text.empty() && d.number_text.size() <= 5 &&
-                          d.number_text.find_first_not_of(' ') == std::string::npos;
+        d.header.number_text = read_line(p.screen, p.keys);
+        bool few_spaces = !d.header.number_text.empty() && d.header.number_text.size() <= 5 &&
+                          d.header.number_text.find_first_not_of(' ') == std::string::npos;
         if (few_spaces) {
             // One to five spaces: this document has no number; the setup keeps its own.
             // The old number is taken off the screen too.
-            d.number_text.clear();
+            d.header.number_text.clear();
             p.blank(2, 36, 9);
         } else {
-            if (d.number_text.empty()) d.number_text = setup.document_number;
+            if (d.header.number_text.empty()) d.header.number_text = setup.document_number;
             p.blank(2, 36, 8);
             p.blank(2, 36, 9);
-            p.write_at(2, 36, number_print(numeric_value(d.number_text)));
-            setup.document_number = d.number_text;
+            p.write_at(2, 36, number_print(numeric_value(d.header.number_text)));
+            setup.document_number = d.header.number_text;
         }
     }
     std::string typed_terms = read_over(p, 3, 10, setup.saved_terms.size(), 79);
-    d.terms = typed_terms.empty() ? setup.saved_terms : typed_terms;
-    setup.saved_terms = d.terms;
+    d.header.terms = typed_terms.empty() ? setup.saved_terms : typed_terms;
+    setup.saved_terms = d.header.terms;
     save_setup(setup, p.dir);
 }
 

@@ -1,12 +1,12 @@
 #include "document/line_entry.hpp"
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
+#include "core/program.hpp"
 #include "document/document_screens.hpp"
+#include "platform/files.hpp"
 #include "ui/entry_form.hpp"
 #include "ui/screen_areas.hpp"
-#include "platform/files.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 
@@ -41,7 +41,7 @@ std::string remove_commas(std::string text) {
 }
 
 void show_line_help(Program& p) {
-    if (p.document.entry_pass >= 2) {
+    if (p.document.entry.entry_pass >= 2) {
         show_revisit_help(p);
         return;
     }
@@ -63,7 +63,7 @@ void show_revisit_help(Program& p) {
 }
 
 void show_tax_help(Program& p) {
-    if (p.document.entry_pass >= 2) return;
+    if (p.document.entry.entry_pass >= 2) return;
     p.highlight_colours();
     p.write_at(23, 7, "TAX = Enter a  Y  if subject to sales tax. Just press <ENTER> if not.");
     p.text_colours();
@@ -92,7 +92,7 @@ void show_all_lines(Program& p) {
 void look_up_catalogue_description(Program& p, int slot) {
     Document& d = p.document;
     LineItem& line = d.slot(slot);
-    d.catalogue_index = 0;
+    d.entry.catalogue_index = 0;
     ValueReader descriptions = ValueReader::open(p.dir, description_file);
     ValueReader prices = ValueReader::open(p.dir, price_file);
     double wanted = numeric_value(line.description);
@@ -101,7 +101,7 @@ void look_up_catalogue_description(Program& p, int slot) {
         p.catalogue.catalogue_description[index] = descriptions.read_value();
         p.catalogue.catalogue_price[index] = prices.read_value();
         if (wanted == n) {
-            d.catalogue_index = n;
+            d.entry.catalogue_index = n;
             std::size_t typed_length = line.description.size();
             line.description = p.catalogue.catalogue_description[index];
             write_over(p, slot + 2, 12, line.description, typed_length, description_last_col);
@@ -111,7 +111,7 @@ void look_up_catalogue_description(Program& p, int slot) {
 }
 
 void view_descriptions(Program& p, int row) {
-    p.document.lines_entered = 0;
+    p.document.entry.lines_entered = 0;
     ValueReader descriptions = ValueReader::open(p.dir, description_file);
     ValueReader prices = ValueReader::open(p.dir, price_file);
     p.text_colours();
@@ -132,7 +132,7 @@ void view_descriptions(Program& p, int row) {
 
 Next enter_line_items(Program& p) {
     Document& d = p.document;
-    if (d.entry_pass >= 2) show_all_lines(p);
+    if (d.entry.entry_pass >= 2) show_all_lines(p);
     enum class Step { frame, qty, description, unit_price, tax, extension };
     int k = 1;
     Step step = Step::frame;
@@ -142,7 +142,7 @@ Next enter_line_items(Program& p) {
         p.highlight_colours();
         switch (step) {
             case Step::frame:
-                if (d.entry_pass < 2) p.write_at(row, 6, slot_separator);
+                if (d.entry.entry_pass < 2) p.write_at(row, 6, slot_separator);
                 p.write_at(row, 51, std::string(1, field_end_mark));
                 p.write_at(row, 2, number_print(k));
                 step = Step::qty;
@@ -170,7 +170,7 @@ Next enter_line_items(Program& p) {
                 }
                 if (line.qty.empty() && line.kept_qty.empty()) p.write_at(row, 6, " ");
                 if (line.qty == "M" || line.qty == "m") {
-                    d.current_extension = 0;
+                    d.entry.current_extension = 0;
                     line.qty.clear();
                     p.blank(row, 3, 70);
                     clear_message_area(p);
@@ -178,8 +178,8 @@ Next enter_line_items(Program& p) {
                 }
                 if (line.qty.empty()) line.qty = line.kept_qty;
                 line.kept_qty = line.qty;
-                d.lines_entered += 1;
-                if (d.lines_entered == 1 && d.entry_pass < 2) {
+                d.entry.lines_entered += 1;
+                if (d.entry.lines_entered == 1 && d.entry.entry_pass < 2) {
                     clear_message_area(p);
                     p.highlight_colours();
                     p.write_at(21, 7,
@@ -199,12 +199,12 @@ Next enter_line_items(Program& p) {
                     read_over(p, row, 12, line.description.size(), description_last_col);
                 p.write_at(row, 51, " ");
                 if (numeric_value(line.description) >= 1) {
-                    d.from_catalogue = 1;
+                    d.entry.from_catalogue = true;
                     look_up_catalogue_description(p, k);
                     p.highlight_colours();
                 }
                 if (line.description == "\\") {
-                    d.from_catalogue = 0;
+                    d.entry.from_catalogue = false;
                     step = Step::qty;
                     break;
                 }
@@ -213,21 +213,21 @@ Next enter_line_items(Program& p) {
                 }
                 if (line.description.empty()) line.description = line.kept_description;
                 line.kept_description = line.description;
-                if (d.from_catalogue == 1 && d.catalogue_index >= 1 &&
-                    d.catalogue_index <= DescriptionCatalogue::entry_count &&
+                if (d.entry.from_catalogue && d.entry.catalogue_index >= 1 &&
+                    d.entry.catalogue_index <= DescriptionCatalogue::entry_count &&
                     numeric_value(p.catalogue.catalogue_price[static_cast<std::size_t>(
-                        d.catalogue_index - 1)]) > 0) {
-                    d.from_catalogue = 0;
+                        d.entry.catalogue_index - 1)]) > 0) {
+                    d.entry.from_catalogue = false;
                     std::size_t shown = line.unit_price.size();
                     line.unit_price =
                         p.catalogue
-                            .catalogue_price[static_cast<std::size_t>(d.catalogue_index - 1)];
+                            .catalogue_price[static_cast<std::size_t>(d.entry.catalogue_index - 1)];
                     write_over(p, row, 54, line.unit_price, shown, unit_price_last_col);
                     line.kept_unit_price = line.unit_price;
                     step = Step::tax;
                     break;
                 }
-                d.from_catalogue = 0;
+                d.entry.from_catalogue = false;
                 step = Step::unit_price;
                 break;
 
@@ -260,7 +260,7 @@ Next enter_line_items(Program& p) {
                 p.write_at(row, 64, " ");
                 p.screen.locate(row, 64);
                 line.tax_flag = read_line(p.screen, p.keys);
-                if (d.entry_pass < 2) {
+                if (d.entry.entry_pass < 2) {
                     p.text_colours();
                     p.blank(23, 4, 74);
                     p.highlight_colours();
@@ -269,7 +269,7 @@ Next enter_line_items(Program& p) {
                     line.kept_unit_price.clear();
                     line.unit_price.clear();
                     p.blank(row, 54, 6);
-                    d.from_catalogue = 0;
+                    d.entry.from_catalogue = false;
                     step = Step::unit_price;
                     break;
                 }
@@ -293,9 +293,10 @@ Next enter_line_items(Program& p) {
 
             case Step::extension:
                 if (!line.unit_price.empty() && numeric_value(line.unit_price) > 0) {
-                    d.current_extension = numeric_value(line.unit_price) * numeric_value(line.qty);
-                    show_extension(p, row, d.current_extension);
-                    line.extension = number_text(d.current_extension);
+                    d.entry.current_extension =
+                        numeric_value(line.unit_price) * numeric_value(line.qty);
+                    show_extension(p, row, d.entry.current_extension);
+                    line.extension = number_text(d.entry.current_extension);
                 } else {
                     p.screen.locate(row, 69);
                     line.extension = remove_commas(read_line(p.screen, p.keys));
@@ -318,13 +319,13 @@ Next enter_line_items(Program& p) {
 
 Next revisit_lines(Program& p) {
     Document& d = p.document;
-    d.revisiting_lines = 0;
-    d.discount_requested = 0;
+    d.entry.revisiting_lines = false;
+    d.totals.discount_requested = false;
     clear_totals(d);
     show_all_lines(p);
     show_revisit_help(p);
-    d.entry_pass = 2;
-    if ((d.is_invoice() || d.is_purchase_order()) && !d.number_text.empty()) {
+    d.entry.entry_pass = 2;
+    if ((d.is_invoice() || d.is_purchase_order()) && !d.header.number_text.empty()) {
         p.highlight_colours();
         p.write_at(2, 36, p.setup.document_number);
     }

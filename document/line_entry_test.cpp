@@ -108,7 +108,7 @@ TEST(LineEntry, CatalogueNumberAsDescription) {
     EXPECT_EQ(priced.h.text_at(3, 12, 10), "WIDGET    ");
     EXPECT_EQ(priced.h.text_at(3, 54, 4), "2.50");
     EXPECT_EQ(priced.extension_cells(1), "      5.00");
-    EXPECT_EQ(priced.h.program->document.catalogue_index, 1);
+    EXPECT_EQ(priced.h.program->document.entry.catalogue_index, 1);
 
     // Entries 2 (empty price) and 3 (price 0): the price is asked.
     LineRun unpriced("2<Enter>2<Enter>4<Enter><Enter>1<Enter>3<Enter>6<Enter><Enter>M<Enter>");
@@ -121,7 +121,7 @@ TEST(LineEntry, CatalogueNumberAsDescription) {
     LineRun beyond("1<Enter>18 inch pipe<Enter>9<Enter><Enter>M<Enter>");
     EXPECT_EQ(beyond.slot(1).description, "18 inch pipe");
     EXPECT_EQ(beyond.slot(1).unit_price, "9");
-    EXPECT_EQ(beyond.h.program->document.catalogue_index, 0);
+    EXPECT_EQ(beyond.h.program->document.entry.catalogue_index, 0);
 }
 
 TEST(LineEntry, BackslashInEachField) {
@@ -193,8 +193,8 @@ TEST(LineEntry, MenuKeepsTheOtherFieldsOfTheLine) {
     EXPECT_EQ(line.unit_price, "1.25");
     EXPECT_EQ(line.extension, " 3.75");
     EXPECT_EQ(line.taxable_amount, 3.75);
-    EXPECT_EQ(run.h.program->document.current_extension, 0);
-    EXPECT_EQ(run.h.program->document.entry_pass, 2);
+    EXPECT_EQ(run.h.program->document.entry.current_extension, 0);
+    EXPECT_EQ(run.h.program->document.entry.entry_pass, 2);
     EXPECT_EQ(run.h.text_at(3, 3, 70), std::string(70, ' '));
 }
 
@@ -280,7 +280,7 @@ TEST(LineEntry, ViewDescriptions) {
     EXPECT_EQ(quit.h.text_at(21, 4, 10), "          ");
     EXPECT_EQ(quit.h.text_at(3, 6, 2), "  ");
     EXPECT_EQ(quit.h.screen.cursor_col(), 6);
-    EXPECT_EQ(quit.h.program->document.lines_entered, 0);
+    EXPECT_EQ(quit.h.program->document.entry.lines_entered, 0);
 
     // After the 17th entry any key ends the view too.
     LineRun all("D<Enter>" + std::string(17, 'x') + "2<Enter>A<Enter>1<Enter><Enter>M<Enter>");

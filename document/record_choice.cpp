@@ -1,13 +1,13 @@
 // Choosing the record file of a document, and fetching a record into the address panel.
 #include <algorithm>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
-#include "ui/screen_areas.hpp"
-#include "platform/error.hpp"
 #include "core/current_record.hpp"
+#include "core/program.hpp"
 #include "document/document_screens.hpp"
+#include "platform/error.hpp"
+#include "ui/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 
@@ -55,7 +55,7 @@ void fetch_record_to_panel(Program& program) {
     program.highlight_colours();
     // A single fetch always opens the file afresh, so a file changed since is seen.
     open_record_file(program);
-    read_address_record(program, numeric_value(program.document.address_line1));
+    read_address_record(program, numeric_value(program.document.address.address_line1));
     const AddressRecord& r = program.record;
     program.blank(10, 30, 6);  // the "1." prompt
     program.write_at(10, 34, r.name);

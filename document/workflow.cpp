@@ -1,14 +1,14 @@
 // Starting a document and the six menus that drive it from the header to the print.
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
+#include "core/current_record.hpp"
+#include "core/document_numbers.hpp"
+#include "core/program.hpp"
+#include "core/setup_record.hpp"
 #include "document/document_screens.hpp"
 #include "document/line_entry.hpp"
 #include "ui/bar_menu.hpp"
-#include "ui/screen_areas.hpp"
-#include "core/current_record.hpp"
-#include "core/document_numbers.hpp"
-#include "core/setup_record.hpp"
 #include "ui/entry_form.hpp"
+#include "ui/screen_areas.hpp"
 
 namespace quirva {
 
@@ -42,8 +42,8 @@ void show_cursor_hint(Program& p) {
 }
 
 void advance_if_pending(Program& p) {
-    if (p.document.advance_number_later == "Y") {
-        p.document.advance_number_later.clear();
+    if (p.document.run.advance_number_later) {
+        p.document.run.advance_number_later = false;
         advance_document_number(p);
     }
 }
@@ -52,37 +52,37 @@ void advance_if_pending(Program& p) {
 // number is moved on again (it was stepped back, or its advance is still pending).
 void settle_unprinted_reprint(Program& p) {
     Document& d = p.document;
-    if (d.reprint_number_owed != 1) return;
-    d.reprint_number_owed = 0;
-    d.reprint_single = 0;
-    d.reprint_after_run = 0;
-    d.advance_number_later.clear();
+    if (!d.run.reprint_number_owed) return;
+    d.run.reprint_number_owed = false;
+    d.run.reprint_single = false;
+    d.run.reprint_after_run = false;
+    d.run.advance_number_later = false;
     advance_document_number(p);
 }
 
 void leave_document_state(Document& d) {
-    d.no_print = 0;
-    d.last_ship_to.clear();
-    d.message.clear();
+    d.totals.no_print = false;
+    d.address.last_ship_to.clear();
+    d.totals.message.clear();
     clear_lines_and_totals(d);
 }
 
 }  // namespace
 
-Next run_start_document(Program& p, const char* kind) {
+Next run_start_document(Program& p, DocumentKind kind) {
     Document& d = p.document;
     p.clear_screen();
     reset_document(d);
-    d.kind = kind;
+    d.header.kind = kind;
     // Screen flags of an earlier document must not change how this one's form is drawn.
-    d.number_adjusted = 0;
-    d.frame_only_once = 0;
-    d.revisiting_lines = 0;
+    d.entry.number_adjusted = false;
+    d.entry.frame_only_once = false;
+    d.entry.revisiting_lines = false;
     load_setup(p.setup, p.dir);
-    d.left_margin = numeric_value(p.setup.left_margin);
+    d.run.left_margin = numeric_value(p.setup.left_margin);
     select_home_record_file(p);
-    d.terms = p.setup.saved_terms;
-    d.number_text = p.setup.document_number;
+    d.header.terms = p.setup.saved_terms;
+    d.header.number_text = p.setup.document_number;
     clear_entry_scratch(d);
     draw_entry_form(p);
     show_header_values(p);
@@ -90,15 +90,15 @@ Next run_start_document(Program& p, const char* kind) {
 }
 
 Next run_start_invoice(Program& p) {
-    return run_start_document(p, document_kind::invoice);
+    return run_start_document(p, DocumentKind::invoice);
 }
 
 Next run_start_statement(Program& p) {
-    return run_start_document(p, document_kind::statement);
+    return run_start_document(p, DocumentKind::statement);
 }
 
 Next run_start_purchase_order(Program& p) {
-    return run_start_document(p, document_kind::purchase_order);
+    return run_start_document(p, DocumentKind::purchase_order);
 }
 
 Next run_document_menu(Program& p) {
@@ -123,13 +123,13 @@ Next run_document_menu(Program& p, bool flush) {
     show_cursor_hint(p);
     switch (run_bar_menu(p, document_menu)) {
         case 1:  // " Continue  "
-            d.revisiting_lines = 0;
-            d.lines_entered = 0;
-            d.entry_pass = 0;
+            d.entry.revisiting_lines = false;
+            d.entry.lines_entered = 0;
+            d.entry.entry_pass = 0;
             clear_form_area(p);
             return Next::totals;
         case 2:  // " Date/Term "
-            d.number_adjusted = 0;
+            d.entry.number_adjusted = false;
             p.highlight_colours();
             p.blank(2, 2, 78);
             p.blank(3, 2, 78);
@@ -139,9 +139,9 @@ Next run_document_menu(Program& p, bool flush) {
             clear_message_area(p);
             return Next::document_menu;
         case 3:  // " Descript  "
-            if (d.revisiting_lines == 1) return Next::revisit_lines;
-            d.lines_entered = 0;
-            d.entry_pass += 1;
+            if (d.entry.revisiting_lines) return Next::revisit_lines;
+            d.entry.lines_entered = 0;
+            d.entry.entry_pass += 1;
             draw_column_header(p);
             show_line_help(p);
             return Next::line_entry;
@@ -150,9 +150,9 @@ Next run_document_menu(Program& p, bool flush) {
             clear_message_area(p);
             return Next::number_menu;
         case 5:  // "  Cancel   "
-            d.revisiting_lines = 0;
-            d.lines_entered = 0;
-            d.entry_pass = 0;
+            d.entry.revisiting_lines = false;
+            d.entry.lines_entered = 0;
+            d.entry.entry_pass = 0;
             clear_lines_and_totals(d);
             clear_message_area(p);
             clear_form_area(p);
@@ -160,9 +160,9 @@ Next run_document_menu(Program& p, bool flush) {
             return Next::document_menu_flush;
         default:  // " Main Menu "
             p.clear_screen();
-            d.revisiting_lines = 0;
-            d.entry_pass = 0;
-            d.lines_entered = 0;
+            d.entry.revisiting_lines = false;
+            d.entry.entry_pass = 0;
+            d.entry.lines_entered = 0;
             clear_lines_and_totals(d);
             clear_entry_scratch(d);
             return Next::main_menu;
@@ -176,15 +176,15 @@ Next run_number_menu(Program& p) {
         clear_message_area(p);
         // The number-only display is for this menu; the next drawing of the header shows
         // the date and terms again.
-        d.number_adjusted = 0;
+        d.entry.number_adjusted = false;
         return Next::document_menu_flush;
     }
     p.highlight_colours();
     p.blank(2, 36, 9);
-    d.number_adjusted = 1;
+    d.entry.number_adjusted = true;
     // A document without a number keeps having none; it is not given a negative one.
-    if (choice == 2 && numeric_value(d.number_text) != 0) {
-        d.number_text = number_text(numeric_value(d.number_text) - 2);
+    if (choice == 2 && numeric_value(d.header.number_text) != 0) {
+        d.header.number_text = number_text(numeric_value(d.header.number_text) - 2);
     }
     advance_document_number(p);
     show_header_values(p);
@@ -205,51 +205,51 @@ Next run_address_menu(Program& p) {
     show_cursor_hint(p);
     switch (run_bar_menu(p, address_menu)) {
         case 1:  // "Manl/Recd "
-            d.address_source = address_source_code::typed;
+            d.address.address_source = AddressSource::typed;
             clear_series_state(d);
             clear_typed_address(d);
             clear_message_area(p);
             return Next::address_entry;
         case 2:  // " Srch/Prt "
-            d.multi_page_run = 0;
+            d.run.multi_page_run = false;
             choose_record_file(p);
-            d.address_source = address_source_code::search;
-            d.address_line1.clear();
+            d.address.address_source = AddressSource::search;
+            d.address.address_line1.clear();
             return Next::search;
         case 3:  // " View/Sel "
-            d.address_source = address_source_code::list;
-            d.address_line1.clear();
+            d.address.address_source = AddressSource::list;
+            d.address.address_line1.clear();
             clear_series_state(d);
-            d.skip_ship_to_once = "1";
-            d.frame_only_once = 1;
+            d.address.skip_ship_to_once = true;
+            d.entry.frame_only_once = true;
             clear_message_area(p);
             choose_record_file(p);
             p.clear_screen();
             return Next::record_list;
         case 4:  // "Print Sel "
             if (p.selected_record.empty()) return Next::address_menu;
-            d.address_source = address_source_code::selected;
-            d.address_line1.clear();
+            d.address.address_source = AddressSource::selected;
+            d.address.address_line1.clear();
             clear_message_area(p);
             read_document_record(p);
             show_record_in_panel(p);
             return Next::confirmation_menu;
         case 5:  // "Prt Series"
-            d.address_source = address_source_code::series;
-            d.address_line1.clear();
+            d.address.address_source = AddressSource::series;
+            d.address.address_line1.clear();
             clear_series_state(d);
             p.clear_screen();
-            d.frame_only_once = 1;
+            d.entry.frame_only_once = true;
             clear_message_area(p);
             choose_record_file(p);
-            d.page_footer_wanted = 0;
+            d.run.page_footer_wanted = false;
             return Next::series;
         case 6:  // "   Next   "
-            d.no_print = 0;
-            d.address_source = address_source_code::next_document;
-            d.last_ship_to.clear();
-            d.message.clear();
-            d.skip_ship_to_once.clear();
+            d.totals.no_print = false;
+            d.address.address_source = AddressSource::next_document;
+            d.address.last_ship_to.clear();
+            d.totals.message.clear();
+            d.address.skip_ship_to_once = false;
             clear_lines_and_totals(d);
             clear_message_area(p);
             clear_form_area(p);
@@ -258,10 +258,10 @@ Next run_address_menu(Program& p) {
             return Next::document_menu_flush;
         default:  // "Main Menu "
             p.clear_screen();
-            d.no_print = 0;
-            d.advance_number_later.clear();
-            d.last_ship_to.clear();
-            d.message.clear();
+            d.totals.no_print = false;
+            d.run.advance_number_later = false;
+            d.address.last_ship_to.clear();
+            d.totals.message.clear();
             clear_lines_and_totals(d);
             return Next::main_menu;
     }
@@ -283,14 +283,14 @@ Next run_print_menu(Program& p, bool flush) {
     show_cursor_hint(p);
     switch (run_bar_menu(p, print_menu)) {
         case 1:  // "       Print       "
-            d.reprint_number_owed = 0;
-            if (d.reprint_running_page == 1 || d.reprint_after_run == 1) {
-                d.copies_text = "1";
-            } else if (d.reprint_single == 1) {
-                d.reprint_single = 0;
-                d.copies_text = "1";
+            d.run.reprint_number_owed = false;
+            if (d.run.reprint_running_page || d.run.reprint_after_run) {
+                d.run.copies_text = "1";
+            } else if (d.run.reprint_single) {
+                d.run.reprint_single = false;
+                d.run.copies_text = "1";
             } else {
-                d.copies_text = d.last_copies_text;
+                d.run.copies_text = d.run.last_copies_text;
             }
             return Next::print_document;
         case 2:  // "  Change Address   "
@@ -308,7 +308,7 @@ Next run_print_menu(Program& p, bool flush) {
             leave_document_state(d);
             clear_entry_scratch(d);
             clear_record_fields(d, p.record);
-            d.skip_ship_to_once.clear();
+            d.address.skip_ship_to_once = false;
             return Next::main_menu;
     }
 }
@@ -317,12 +317,12 @@ Next run_after_print_menu(Program& p) {
     Document& d = p.document;
     switch (run_bar_menu(p, after_print_menu)) {
         case 1:  // "    Continue    "
-            d.reprint_after_run = 0;
-            d.reprint_running_page = 0;
-            d.page_footer_done = 0;
-            d.no_print = 0;
-            d.last_ship_to.clear();
-            d.message.clear();
+            d.run.reprint_after_run = false;
+            d.run.reprint_running_page = false;
+            d.run.page_footer_done = false;
+            d.totals.no_print = false;
+            d.address.last_ship_to.clear();
+            d.totals.message.clear();
             clear_message_area(p);
             clear_lines_and_totals(d);
             clear_form_area(p);
@@ -331,33 +331,33 @@ Next run_after_print_menu(Program& p) {
             clear_series_state(d);
             return Next::document_menu_flush;
         case 2:  // "  Prt Same One  "
-            d.copies_text = "1";
-            d.reprint_running_page = 0;
-            d.reprint_after_run = 0;
+            d.run.copies_text = "1";
+            d.run.reprint_running_page = false;
+            d.run.reprint_after_run = false;
             clear_message_area(p);
-            if (d.page_footer_done == 1 && d.page_count == 0) {
+            if (d.run.page_footer_done && d.header.page_count == 0) {
                 // A multi-page run has just ended: its last page is printed again.
                 step_back_document_number(p);
-                d.reprint_after_run = 1;
-                d.page_footer_done = 0;
-                d.sheets_before_last_page += 1;
-                d.reprint_number_owed = 1;
-            } else if (d.page_footer_done == 1) {
+                d.run.reprint_after_run = true;
+                d.run.page_footer_done = false;
+                d.run.sheets_before_last_page += 1;
+                d.run.reprint_number_owed = true;
+            } else if (d.run.page_footer_done) {
                 // A run is still going: the page just printed is printed again.
-                d.page_footer_done = 0;
-                d.reprint_running_page = 1;
-                d.run_sheets += 1;
-                d.sheets_before_last_page += 1;
-            } else if (d.advance_number_later == "Y") {
-                d.reprint_single = 1;
-                d.reprint_number_owed = 1;
+                d.run.page_footer_done = false;
+                d.run.reprint_running_page = true;
+                d.run.run_sheets += 1;
+                d.run.sheets_before_last_page += 1;
+            } else if (d.run.advance_number_later) {
+                d.run.reprint_single = true;
+                d.run.reprint_number_owed = true;
             } else {
                 step_back_document_number(p);
-                d.reprint_number_owed = 1;
+                d.run.reprint_number_owed = true;
             }
             return Next::print_menu;
         case 3:  // "   New Address  "
-            d.printed_zip.clear();
+            d.address.printed_zip.clear();
             clear_typed_address(d);
             clear_message_area(p);
             // The copies are printed: their number moves on now, whatever the operator does
@@ -366,14 +366,14 @@ Next run_after_print_menu(Program& p) {
             clear_series_state(d);
             return Next::change_message;
         case 4:  // "   Change Desc  "
-            d.revisiting_lines = 1;
+            d.entry.revisiting_lines = true;
             draw_entry_form(p);
             return Next::revisit_lines;
         default:  // "    Main Menu   "
-            d.no_print = 0;
+            d.totals.no_print = false;
             p.clear_screen();
-            d.last_ship_to.clear();
-            d.message.clear();
+            d.address.last_ship_to.clear();
+            d.totals.message.clear();
             clear_lines_and_totals(d);
             advance_if_pending(p);
             clear_series_state(d);

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "document/document_test_support.hpp"
 #include "core/setup_record.hpp"
+#include "document/document_test_support.hpp"
 
 namespace quirva {
 namespace {
@@ -17,21 +17,21 @@ using testing::run_prepared;
 using testing::setup_text_with;
 
 // A document in the middle of its life: header, address, a line, totals, print state.
-void fill_document(Program& p, const char* kind = document_kind::invoice) {
+void fill_document(Program& p, DocumentKind kind = DocumentKind::invoice) {
     Document& d = p.document;
-    d.kind = kind;
-    d.number_text = "57";
+    d.header.kind = kind;
+    d.header.number_text = "57";
     p.setup.document_number = "57";
-    d.terms = "NET 30";
-    d.address_line1 = "JOHN DOE";
-    d.address_line2 = "2 ELM ST";
-    d.address_line3 = "OAK PARK, IL";
-    d.address_line4 = "USA";
-    d.ship_to = "DOCK 4";
-    d.last_ship_to = "DOCK 4";
-    d.message = "THANK YOU";
-    d.printed_zip = "60301";
-    d.address_source = address_source_code::typed;
+    d.header.terms = "NET 30";
+    d.address.address_line1 = "JOHN DOE";
+    d.address.address_line2 = "2 ELM ST";
+    d.address.address_line3 = "OAK PARK, IL";
+    d.address.address_line4 = "USA";
+    d.address.ship_to = "DOCK 4";
+    d.address.last_ship_to = "DOCK 4";
+    d.totals.message = "THANK YOU";
+    d.address.printed_zip = "60301";
+    d.address.address_source = AddressSource::typed;
     LineItem& line = d.slot(1);
     line.qty = line.kept_qty = "3";
     line.description = line.kept_description = "BOLTS";
@@ -39,16 +39,16 @@ void fill_document(Program& p, const char* kind = document_kind::invoice) {
     line.tax_flag = line.kept_tax_flag = "Y";
     line.extension = " 3.75";
     line.taxable_amount = 3.75;
-    d.sub_total = d.discounted_sub_total = d.total_due = 3.75;
-    d.sales_tax = 0.23;
-    d.copies_text = "2";
-    d.last_copies_text = "2";
-    d.entry_pass = 1;
-    d.lines_entered = 1;
-    d.revisiting_lines = 0;
-    d.no_print = 1;
-    d.series_copies_text = "2";
-    d.series_copies = 2;
+    d.totals.sub_total = d.totals.discounted_sub_total = d.totals.total_due = 3.75;
+    d.totals.sales_tax = 0.23;
+    d.run.copies_text = "2";
+    d.run.last_copies_text = "2";
+    d.entry.entry_pass = 1;
+    d.entry.lines_entered = 1;
+    d.entry.revisiting_lines = false;
+    d.totals.no_print = true;
+    d.series.series_copies_text = "2";
+    d.series.series_copies = 2;
     p.record.name = "ACME CORP";
 }
 
@@ -58,13 +58,13 @@ bool lines_and_totals_cleared(const Document& d) {
             !line.extension.empty() || line.taxable_amount != 0)
             return false;
     }
-    return d.sub_total == 0 && d.total_due == 0 && d.sales_tax == 0 && d.ship_to.empty() &&
-           d.message.empty();
+    return d.totals.sub_total == 0 && d.totals.total_due == 0 && d.totals.sales_tax == 0 &&
+           d.address.ship_to.empty() && d.totals.message.empty();
 }
 
 struct MenuCase {
     const char* name;
-    const char* kind;
+    DocumentKind kind;
     std::function<Next(Program&)> menu;
     std::string keys;
     Next expected;
@@ -91,52 +91,52 @@ void run_cases(const std::vector<MenuCase>& cases) {
 auto document_menu = [](Program& p) { return run_document_menu(p, true); };
 
 TEST(DocumentMenu, ItemsAndWhatTheyReset) {
-    const char* invoice = document_kind::invoice;
+    DocumentKind invoice = DocumentKind::invoice;
     run_cases({
         {"Continue", invoice, document_menu, item(1), Next::totals,
          [](const Program& p) {
-             EXPECT_EQ(p.document.entry_pass, 0);
-             EXPECT_EQ(p.document.lines_entered, 0);
+             EXPECT_EQ(p.document.entry.entry_pass, 0);
+             EXPECT_EQ(p.document.entry.lines_entered, 0);
              EXPECT_EQ(p.document.slot(1).qty, "3");  // the lines go on to the totals
          },
-         [](Program& p) { p.document.revisiting_lines = 1; }},
+         [](Program& p) { p.document.entry.revisiting_lines = true; }},
         {"Date/Term", invoice, document_menu, item(2) + enters(3), Next::document_menu,
          [](const Program& p) {
-             EXPECT_EQ(p.document.number_adjusted, 0);
-             EXPECT_EQ(p.document.number_text, "57");
+             EXPECT_EQ(p.document.entry.number_adjusted, false);
+             EXPECT_EQ(p.document.header.number_text, "57");
          },
-         [](Program& p) { p.document.number_adjusted = 1; }},
+         [](Program& p) { p.document.entry.number_adjusted = true; }},
         {"Descript", invoice, document_menu, item(3), Next::line_entry,
          [](const Program& p) {
-             EXPECT_EQ(p.document.entry_pass, 2);
-             EXPECT_EQ(p.document.lines_entered, 0);
+             EXPECT_EQ(p.document.entry.entry_pass, 2);
+             EXPECT_EQ(p.document.entry.lines_entered, 0);
          }},
         {"Descript after the totals", invoice, document_menu, item(3), Next::revisit_lines,
-         [](const Program& p) { EXPECT_EQ(p.document.entry_pass, 1); },
-         [](Program& p) { p.document.revisiting_lines = 1; }},
+         [](const Program& p) { EXPECT_EQ(p.document.entry.entry_pass, 1); },
+         [](Program& p) { p.document.entry.revisiting_lines = true; }},
         {"Number", invoice, document_menu, item(4), Next::number_menu, [](const Program&) {}},
-        {"Number on a statement", document_kind::statement, document_menu, item(4),
+        {"Number on a statement", DocumentKind::statement, document_menu, item(4),
          Next::document_menu_flush,
-         [](const Program& p) { EXPECT_EQ(p.document.number_text, "57"); }},
+         [](const Program& p) { EXPECT_EQ(p.document.header.number_text, "57"); }},
         {"Cancel", invoice, document_menu, item(5), Next::document_menu_flush,
          [](const Program& p) {
              const Document& d = p.document;
              EXPECT_TRUE(lines_and_totals_cleared(d));
-             EXPECT_EQ(d.number_text, "57");
-             EXPECT_EQ(d.terms, "NET 30");
-             EXPECT_EQ(d.address_line1, "JOHN DOE");
-             EXPECT_EQ(d.address_line4, "USA");
-             EXPECT_EQ(d.last_ship_to, "DOCK 4");
-             EXPECT_EQ(d.entry_pass, 0);
+             EXPECT_EQ(d.header.number_text, "57");
+             EXPECT_EQ(d.header.terms, "NET 30");
+             EXPECT_EQ(d.address.address_line1, "JOHN DOE");
+             EXPECT_EQ(d.address.address_line4, "USA");
+             EXPECT_EQ(d.address.last_ship_to, "DOCK 4");
+             EXPECT_EQ(d.entry.entry_pass, 0);
          }},
         {"Main Menu", invoice, document_menu, item(6), Next::main_menu,
          [](const Program& p) {
              const Document& d = p.document;
              EXPECT_TRUE(lines_and_totals_cleared(d));
-             EXPECT_EQ(d.address_line4, "");
-             EXPECT_EQ(d.copies_text, "");
-             EXPECT_EQ(d.address_line3, "OAK PARK, IL");
-             EXPECT_EQ(d.entry_pass, 0);
+             EXPECT_EQ(d.address.address_line4, "");
+             EXPECT_EQ(d.run.copies_text, "");
+             EXPECT_EQ(d.address.address_line3, "OAK PARK, IL");
+             EXPECT_EQ(d.entry.entry_pass, 0);
          }},
     });
 }
@@ -171,7 +171,7 @@ TEST(NumberMenu, IncreaseAndDecreaseSaveTheNumberAtOnce) {
         h.dir.write("SETUP2.DAT", setup_text_with({{testing::setup_document_number, c.number}}));
         Next waiting = run_prepared(h, item(4) + c.keys, Next::start_invoice);
         EXPECT_EQ(waiting, Next::number_menu);
-        EXPECT_EQ(h.program->document.number_text, c.number_text);
+        EXPECT_EQ(h.program->document.header.number_text, c.number_text);
         EXPECT_EQ(h.dir.read("SETUP2.DAT"),
                   setup_text_with({{testing::setup_document_number, c.number_text}}));
         EXPECT_EQ(h.text_at(2, 36, static_cast<int>(std::string(c.cells).size())), c.cells);
@@ -186,7 +186,7 @@ TEST(NumberMenu, DocumentWithoutANumberKeepsHavingNone) {
     // The number removed with three spaces, then decreased and increased.
     run_prepared(h, item(2) + "<Enter>   <Enter><Enter>" + item(4) + item(2) + item(1),
                  Next::start_invoice);
-    EXPECT_EQ(h.program->document.number_text, "");
+    EXPECT_EQ(h.program->document.header.number_text, "");
     EXPECT_EQ(h.program->setup.document_number, "1001");
     EXPECT_EQ(h.dir.read("SETUP2.DAT"), testing::standard_setup_text());
 }
@@ -203,45 +203,47 @@ TEST(NumberMenu, MenuGoesBackAndTheHeaderShowsEverythingAgain) {
 
 TEST(AddressMenu, ItemsAndWhatTheySet) {
     auto menu = [](Program& p) { return run_address_menu(p); };
-    const char* invoice = document_kind::invoice;
+    DocumentKind invoice = DocumentKind::invoice;
     // The record-file question and the copies-of-each question take an Enter each.
     run_cases({
         {"Manl/Recd", invoice, menu, item(1), Next::address_entry,
          [](const Program& p) {
              const Document& d = p.document;
-             EXPECT_EQ(d.address_source, "1");
-             EXPECT_EQ(d.address_line1 + d.address_line2 + d.address_line3 + d.address_line4, "");
-             EXPECT_EQ(d.advance_number_later, "");
-             EXPECT_EQ(d.series_copies_text, "");
+             EXPECT_EQ(d.address.address_source, AddressSource::typed);
+             EXPECT_EQ(d.address.address_line1 + d.address.address_line2 + d.address.address_line3 +
+                           d.address.address_line4,
+                       "");
+             EXPECT_EQ(d.run.advance_number_later, false);
+             EXPECT_EQ(d.series.series_copies_text, "");
          },
-         [](Program& p) { p.document.advance_number_later = "Y"; }},
+         [](Program& p) { p.document.run.advance_number_later = true; }},
         {"Srch/Prt", invoice, menu, item(2) + "<Enter>", Next::search,
          [](const Program& p) {
              const Document& d = p.document;
-             EXPECT_EQ(d.address_source, "2");
-             EXPECT_EQ(d.multi_page_run, 0);
-             EXPECT_EQ(d.address_line1, "");
-             EXPECT_EQ(d.address_line2, "2 ELM ST");
+             EXPECT_EQ(d.address.address_source, AddressSource::search);
+             EXPECT_EQ(d.run.multi_page_run, false);
+             EXPECT_EQ(d.address.address_line1, "");
+             EXPECT_EQ(d.address.address_line2, "2 ELM ST");
          },
-         [](Program& p) { p.document.multi_page_run = 1; }},
+         [](Program& p) { p.document.run.multi_page_run = true; }},
         {"View/Sel", invoice, menu, item(3) + "<Enter>", Next::record_list,
          [](const Program& p) {
              const Document& d = p.document;
-             EXPECT_EQ(d.address_source, "3");
-             EXPECT_EQ(d.skip_ship_to_once, "1");
-             EXPECT_EQ(d.frame_only_once, 1);
-             EXPECT_EQ(d.address_line1, "");
-             EXPECT_EQ(d.series_copies_text, "");
+             EXPECT_EQ(d.address.address_source, AddressSource::list);
+             EXPECT_EQ(d.address.skip_ship_to_once, true);
+             EXPECT_EQ(d.entry.frame_only_once, true);
+             EXPECT_EQ(d.address.address_line1, "");
+             EXPECT_EQ(d.series.series_copies_text, "");
          }},
         {"Print Sel without a selection", invoice, menu, item(4), Next::address_menu,
          [](const Program& p) {
-             EXPECT_EQ(p.document.address_source, "1");
-             EXPECT_EQ(p.document.address_line1, "JOHN DOE");
+             EXPECT_EQ(p.document.address.address_source, AddressSource::typed);
+             EXPECT_EQ(p.document.address.address_line1, "JOHN DOE");
          }},
         {"Print Sel", invoice, menu, item(4), Next::confirmation_menu,
          [](const Program& p) {
-             EXPECT_EQ(p.document.address_source, "4");
-             EXPECT_EQ(p.document.address_line1, "");
+             EXPECT_EQ(p.document.address.address_source, AddressSource::selected);
+             EXPECT_EQ(p.document.address.address_line1, "");
          },
          [](Program& p) {
              p.selected_record = "1";
@@ -250,33 +252,33 @@ TEST(AddressMenu, ItemsAndWhatTheySet) {
         {"Prt Series", invoice, menu, item(5) + "<Enter><Enter>", Next::series,
          [](const Program& p) {
              const Document& d = p.document;
-             EXPECT_EQ(d.address_source, "5");
-             EXPECT_EQ(d.page_footer_wanted, 0);
-             EXPECT_EQ(d.frame_only_once, 1);
-             EXPECT_EQ(d.address_line1, "");
+             EXPECT_EQ(d.address.address_source, AddressSource::series);
+             EXPECT_EQ(d.run.page_footer_wanted, false);
+             EXPECT_EQ(d.entry.frame_only_once, true);
+             EXPECT_EQ(d.address.address_line1, "");
          },
-         [](Program& p) { p.document.page_footer_wanted = 1; }},
+         [](Program& p) { p.document.run.page_footer_wanted = true; }},
         {"Next", invoice, menu, item(6), Next::document_menu_flush,
          [](const Program& p) {
              const Document& d = p.document;
              EXPECT_TRUE(lines_and_totals_cleared(d));
-             EXPECT_EQ(d.address_source, "6");
-             EXPECT_EQ(d.last_ship_to, "");
-             EXPECT_EQ(d.skip_ship_to_once, "");
-             EXPECT_EQ(d.no_print, 0);
-             EXPECT_EQ(d.address_line1, "JOHN DOE");  // same address for the next document
-             EXPECT_EQ(d.number_text, "57");
+             EXPECT_EQ(d.address.address_source, AddressSource::next_document);
+             EXPECT_EQ(d.address.last_ship_to, "");
+             EXPECT_EQ(d.address.skip_ship_to_once, false);
+             EXPECT_EQ(d.totals.no_print, false);
+             EXPECT_EQ(d.address.address_line1, "JOHN DOE");  // same address for the next document
+             EXPECT_EQ(d.header.number_text, "57");
          },
-         [](Program& p) { p.document.skip_ship_to_once = "1"; }},
+         [](Program& p) { p.document.address.skip_ship_to_once = true; }},
         {"Main Menu", invoice, menu, item(7), Next::main_menu,
          [](const Program& p) {
              const Document& d = p.document;
              EXPECT_TRUE(lines_and_totals_cleared(d));
-             EXPECT_EQ(d.advance_number_later, "");
-             EXPECT_EQ(d.last_ship_to, "");
-             EXPECT_EQ(d.no_print, 0);
+             EXPECT_EQ(d.run.advance_number_later, false);
+             EXPECT_EQ(d.address.last_ship_to, "");
+             EXPECT_EQ(d.totals.no_print, false);
          },
-         [](Program& p) { p.document.advance_number_later = "Y"; }},
+         [](Program& p) { p.document.run.advance_number_later = true; }},
     });
 }
 
@@ -295,18 +297,18 @@ TEST(AddressMenu, NextShowsTheHeaderOfTheNextDocument) {
 TEST(ConfirmationMenu, ContinueAndCancel) {
     auto menu = [](Program& p) { return run_confirmation_menu(p); };
     run_cases({
-        {"Continue", document_kind::invoice, menu, item(1), Next::copies_and_pages,
-         [](const Program& p) { EXPECT_EQ(p.document.address_line4, "USA"); }},
-        {"Cancel", document_kind::statement, menu, item(2), Next::address_menu,
+        {"Continue", DocumentKind::invoice, menu, item(1), Next::copies_and_pages,
+         [](const Program& p) { EXPECT_EQ(p.document.address.address_line4, "USA"); }},
+        {"Cancel", DocumentKind::statement, menu, item(2), Next::address_menu,
          [](const Program& p) {
              const Document& d = p.document;
-             EXPECT_EQ(d.address_line4, "");
-             EXPECT_EQ(d.copies_text, "");
-             EXPECT_EQ(d.printed_zip, "");
+             EXPECT_EQ(d.address.address_line4, "");
+             EXPECT_EQ(d.run.copies_text, "");
+             EXPECT_EQ(d.address.printed_zip, "");
              EXPECT_EQ(p.record.name, "");
-             EXPECT_EQ(d.address_line1, "JOHN DOE");
+             EXPECT_EQ(d.address.address_line1, "JOHN DOE");
          }},
-        {"Cancel, then the document abandoned at the ship-to prompt", document_kind::invoice, menu,
+        {"Cancel, then the document abandoned at the ship-to prompt", DocumentKind::invoice, menu,
          item(2) + "\\<Enter>", Next::main_menu,
          [](const Program& p) { EXPECT_TRUE(lines_and_totals_cleared(p.document)); }},
     });
@@ -328,9 +330,9 @@ TEST(PrintMenu, PrintChoosesTheCopies) {
     };
     const Case cases[] = {
         {"first print", [](Document&) {}, "2", 0},
-        {"running page again", [](Document& d) { d.reprint_running_page = 1; }, "1", 0},
-        {"last page after the run", [](Document& d) { d.reprint_after_run = 1; }, "1", 0},
-        {"single document again", [](Document& d) { d.reprint_single = 1; }, "1", 0},
+        {"running page again", [](Document& d) { d.run.reprint_running_page = true; }, "1", 0},
+        {"last page after the run", [](Document& d) { d.run.reprint_after_run = true; }, "1", 0},
+        {"single document again", [](Document& d) { d.run.reprint_single = true; }, "1", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,40 +341,42 @@ TEST(PrintMenu, PrintChoosesTheCopies) {
             h, item(1),
             [&](Program& p) {
                 fill_document(p);
-                p.document.copies_text.clear();
+                p.document.run.copies_text.clear();
                 c.prepare(p.document);
             },
             [](Program& p) { return run_print_menu(p, true); });
         EXPECT_EQ(next, Next::print_document);
-        EXPECT_EQ(h.program->document.copies_text, c.copies);
-        EXPECT_EQ(h.program->document.reprint_single, c.reprint_single_after);
+        EXPECT_EQ(h.program->document.run.copies_text, c.copies);
+        EXPECT_EQ(h.program->document.run.reprint_single, c.reprint_single_after);
     }
 }
 
 TEST(PrintMenu, ChangeAddressAndMainMenu) {
     auto menu = [](Program& p) { return run_print_menu(p, false); };
     run_cases({
-        {"Change Address", document_kind::statement, menu, item(2), Next::address_menu,
+        {"Change Address", DocumentKind::statement, menu, item(2), Next::address_menu,
          [](const Program& p) {
              const Document& d = p.document;
-             EXPECT_EQ(d.address_line1 + d.address_line2 + d.address_line3 + d.address_line4, "");
-             EXPECT_EQ(d.series_copies_text, "");
-             EXPECT_EQ(d.printed_zip, "");
+             EXPECT_EQ(d.address.address_line1 + d.address.address_line2 + d.address.address_line3 +
+                           d.address.address_line4,
+                       "");
+             EXPECT_EQ(d.series.series_copies_text, "");
+             EXPECT_EQ(d.address.printed_zip, "");
              EXPECT_EQ(p.record.name, "");
              EXPECT_EQ(d.slot(1).qty, "3");  // the lines stay for the next address
          }},
-        {"Main Menu", document_kind::invoice, menu, item(3), Next::main_menu,
+        {"Main Menu", DocumentKind::invoice, menu, item(3), Next::main_menu,
          [](const Program& p) {
              const Document& d = p.document;
              EXPECT_TRUE(lines_and_totals_cleared(d));
-             EXPECT_EQ(d.address_line4, "");
-             EXPECT_EQ(d.copies_text, "");
-             EXPECT_EQ(d.last_ship_to, "");
-             EXPECT_EQ(d.skip_ship_to_once, "");
-             EXPECT_EQ(d.no_print, 0);
+             EXPECT_EQ(d.address.address_line4, "");
+             EXPECT_EQ(d.run.copies_text, "");
+             EXPECT_EQ(d.address.last_ship_to, "");
+             EXPECT_EQ(d.address.skip_ship_to_once, false);
+             EXPECT_EQ(d.totals.no_print, false);
              EXPECT_EQ(p.record.name, "");
          },
-         [](Program& p) { p.document.skip_ship_to_once = "1"; }},
+         [](Program& p) { p.document.address.skip_ship_to_once = true; }},
     });
 }
 
@@ -380,29 +384,29 @@ TEST(PrintMenu, ChangeAddressAndMainMenu) {
 
 TEST(AfterPrintMenu, ContinueStartsTheNextDocumentOfTheSameKind) {
     struct Case {
-        const char* pending;
+        bool pending;
         const char* number_after;
     };
-    for (const Case& c : {Case{"", "57"}, Case{"Y", " 58"}}) {
+    for (const Case& c : {Case{false, "57"}, Case{true, " 58"}}) {
         SCOPED_TRACE(c.pending);
         Harness h;
         Next waiting = run_prepared(h, item(1), Next::after_print_menu, [&](Program& p) {
             fill_document(p);
-            p.document.advance_number_later = c.pending;
-            p.document.reprint_after_run = 1;
-            p.document.page_footer_done = 1;
+            p.document.run.advance_number_later = c.pending;
+            p.document.run.reprint_after_run = true;
+            p.document.run.page_footer_done = true;
         });
         EXPECT_EQ(waiting, Next::document_menu_flush);
         const Document& d = h.program->document;
         EXPECT_TRUE(lines_and_totals_cleared(d));
-        EXPECT_EQ(d.number_text, c.number_after);
+        EXPECT_EQ(d.header.number_text, c.number_after);
         EXPECT_EQ(h.program->setup.document_number, c.number_after);
-        EXPECT_EQ(d.advance_number_later, "");
-        EXPECT_EQ(d.reprint_after_run, 0);
-        EXPECT_EQ(d.page_footer_done, 0);
-        EXPECT_EQ(d.no_print, 0);
-        EXPECT_EQ(d.last_ship_to, "");
-        EXPECT_EQ(d.address_line1, "JOHN DOE");
+        EXPECT_EQ(d.run.advance_number_later, false);
+        EXPECT_EQ(d.run.reprint_after_run, false);
+        EXPECT_EQ(d.run.page_footer_done, false);
+        EXPECT_EQ(d.totals.no_print, false);
+        EXPECT_EQ(d.address.last_ship_to, "");
+        EXPECT_EQ(d.address.address_line1, "JOHN DOE");
         EXPECT_EQ(h.text_at(2, 24, 9), " INVOICE ");
     }
 }
@@ -410,31 +414,31 @@ TEST(AfterPrintMenu, ContinueStartsTheNextDocumentOfTheSameKind) {
 TEST(AfterPrintMenu, PrintSameOneCases) {
     struct Case {
         const char* name;
-        const char* kind;
+        DocumentKind kind;
         std::function<void(Document&)> prepare;
         const char* number_after;  // number_text and the saved number
         int reprint_after_run, reprint_running_page, reprint_single;
         double run_sheets, sheets_before_last_page;
     };
     const Case cases[] = {
-        {"single copy: the number steps back", document_kind::invoice, [](Document&) {}, " 56", 0,
-         0, 0, 0, 0},
-        {"statement: the number stays", document_kind::statement, [](Document&) {}, "57", 0, 0, 0,
-         0, 0},
-        {"several copies: the advance is still pending", document_kind::invoice,
-         [](Document& d) { d.advance_number_later = "Y"; }, "57", 0, 0, 1, 0, 0},
-        {"a multi-page run has just ended", document_kind::invoice,
+        {"single copy: the number steps back", DocumentKind::invoice, [](Document&) {}, " 56", 0, 0,
+         0, 0, 0},
+        {"statement: the number stays", DocumentKind::statement, [](Document&) {}, "57", 0, 0, 0, 0,
+         0},
+        {"several copies: the advance is still pending", DocumentKind::invoice,
+         [](Document& d) { d.run.advance_number_later = true; }, "57", 0, 0, 1, 0, 0},
+        {"a multi-page run has just ended", DocumentKind::invoice,
          [](Document& d) {
-             d.page_footer_done = 1;
-             d.sheets_before_last_page = 0;
+             d.run.page_footer_done = true;
+             d.run.sheets_before_last_page = 0;
          },
          " 56", 1, 0, 0, 0, 1},
-        {"a multi-page run is going on", document_kind::invoice,
+        {"a multi-page run is going on", DocumentKind::invoice,
          [](Document& d) {
-             d.page_footer_done = 1;
-             d.page_count = 3;
-             d.run_sheets = 4;
-             d.sheets_before_last_page = 2;
+             d.run.page_footer_done = true;
+             d.header.page_count = 3;
+             d.run.run_sheets = 4;
+             d.run.sheets_before_last_page = 2;
          },
          "57", 0, 1, 0, 5, 3},
     };
@@ -446,23 +450,23 @@ TEST(AfterPrintMenu, PrintSameOneCases) {
             [&](Program& p) {
                 fill_document(p, c.kind);
                 save_setup(p.setup, p.dir);
-                p.document.reprint_running_page = 1;
+                p.document.run.reprint_running_page = true;
                 c.prepare(p.document);
             },
             [](Program& p) { return run_after_print_menu(p); });
         EXPECT_EQ(next, Next::print_menu);
         const Document& d = h.program->document;
-        EXPECT_EQ(d.copies_text, "1");
-        EXPECT_EQ(d.number_text, c.number_after);
+        EXPECT_EQ(d.run.copies_text, "1");
+        EXPECT_EQ(d.header.number_text, c.number_after);
         SetupRecord saved;
         load_setup(saved, h.program->dir);
         EXPECT_EQ(saved.document_number, c.number_after);
-        EXPECT_EQ(d.reprint_after_run, c.reprint_after_run);
-        EXPECT_EQ(d.reprint_running_page, c.reprint_running_page);
-        EXPECT_EQ(d.reprint_single, c.reprint_single);
-        EXPECT_EQ(d.page_footer_done, 0);
-        EXPECT_EQ(d.run_sheets, c.run_sheets);
-        EXPECT_EQ(d.sheets_before_last_page, c.sheets_before_last_page);
+        EXPECT_EQ(d.run.reprint_after_run, c.reprint_after_run);
+        EXPECT_EQ(d.run.reprint_running_page, c.reprint_running_page);
+        EXPECT_EQ(d.run.reprint_single, c.reprint_single);
+        EXPECT_EQ(d.run.page_footer_done, false);
+        EXPECT_EQ(d.run.run_sheets, c.run_sheets);
+        EXPECT_EQ(d.run.sheets_before_last_page, c.sheets_before_last_page);
         EXPECT_EQ(d.slot(1).qty, "3");
     }
 }
@@ -478,59 +482,61 @@ TEST(AfterPrintMenu, ReprintNotPrintedGivesTheNumberBack) {
         std::string keys = item(2) + item(leave) + (leave == 2 ? "<Enter>" : "");
         run_prepared(h, keys, Next::after_print_menu, [](Program& p) {
             fill_document(p);
-            p.document.number_text = p.setup.document_number = " 58";
+            p.document.header.number_text = p.setup.document_number = " 58";
         });
-        EXPECT_EQ(h.program->document.number_text, " 58");
+        EXPECT_EQ(h.program->document.header.number_text, " 58");
         EXPECT_EQ(h.program->setup.document_number, " 58");
-        EXPECT_EQ(h.program->document.reprint_number_owed, 0);
+        EXPECT_EQ(h.program->document.run.reprint_number_owed, false);
     }
     // With the advance still pending after several copies, leaving moves it on once.
     Harness pending;
     run_prepared(pending, item(2) + item(3), Next::after_print_menu, [](Program& p) {
         fill_document(p);
-        p.document.advance_number_later = "Y";
+        p.document.run.advance_number_later = true;
     });
     EXPECT_EQ(pending.program->setup.document_number, " 58");
-    EXPECT_EQ(pending.program->document.reprint_single, 0);
+    EXPECT_EQ(pending.program->document.run.reprint_single, false);
 }
 
 TEST(AfterPrintMenu, NewAddressChangeDescAndMainMenu) {
     auto menu = [](Program& p) { return run_after_print_menu(p); };
     auto pending = [](Program& p) {
-        p.document.advance_number_later = "Y";
+        p.document.run.advance_number_later = true;
         save_setup(p.setup, p.dir);
     };
     // "   New Address  " asks about the message (N keeps it) and the ship-to text.
     run_cases({
-        {"New Address", document_kind::invoice, menu, item(3) + "N<Enter><Enter>",
+        {"New Address", DocumentKind::invoice, menu, item(3) + "N<Enter><Enter>",
          Next::address_menu,
          [](const Program& p) {
              const Document& d = p.document;
-             EXPECT_EQ(d.address_line1 + d.address_line2 + d.address_line3 + d.address_line4, "");
-             EXPECT_EQ(d.printed_zip, "");
-             EXPECT_EQ(d.number_text, " 58");
-             EXPECT_EQ(d.advance_number_later, "");
+             EXPECT_EQ(d.address.address_line1 + d.address.address_line2 + d.address.address_line3 +
+                           d.address.address_line4,
+                       "");
+             EXPECT_EQ(d.address.printed_zip, "");
+             EXPECT_EQ(d.header.number_text, " 58");
+             EXPECT_EQ(d.run.advance_number_later, false);
              EXPECT_EQ(d.slot(1).qty, "3");
          },
          pending},
-        {"New Address abandoned at the ship-to prompt", document_kind::invoice, menu,
+        {"New Address abandoned at the ship-to prompt", DocumentKind::invoice, menu,
          item(3) + "N<Enter>\\<Enter>", Next::main_menu,
          [](const Program& p) {
              // The copies were printed: their number still moves on.
-             EXPECT_EQ(p.document.number_text, " 58");
-             EXPECT_EQ(p.document.advance_number_later, "");
+             EXPECT_EQ(p.document.header.number_text, " 58");
+             EXPECT_EQ(p.document.run.advance_number_later, false);
          },
          pending},
-        {"Change Desc", document_kind::invoice, menu, item(4), Next::revisit_lines,
-         [](const Program& p) { EXPECT_EQ(p.document.revisiting_lines, 1); }},
-        {"Main Menu", document_kind::invoice, menu, item(5), Next::main_menu,
+        {"Change Desc", DocumentKind::invoice, menu, item(4), Next::revisit_lines,
+         [](const Program& p) { EXPECT_EQ(p.document.entry.revisiting_lines, true); }},
+        {"Main Menu", DocumentKind::invoice, menu, item(5), Next::main_menu,
          [](const Program& p) {
              const Document& d = p.document;
              EXPECT_TRUE(lines_and_totals_cleared(d));
-             EXPECT_EQ(d.number_text, " 58");
-             EXPECT_EQ(d.advance_number_later, "");
-             EXPECT_EQ(d.last_ship_to, "");
-             EXPECT_EQ(d.no_print, 0);
+             EXPECT_EQ(d.header.number_text, " 58");
+             EXPECT_EQ(d.run.advance_number_later, false);
+             EXPECT_EQ(d.address.last_ship_to, "");
+             EXPECT_EQ(d.totals.no_print, false);
          },
          pending},
     });
@@ -544,9 +550,9 @@ TEST(AfterPrintMenu, ChangeDescGoesOverTheExistingLines) {
     });
     EXPECT_EQ(waiting, Next::revisit_lines);
     const Document& d = h.program->document;
-    EXPECT_EQ(d.revisiting_lines, 0);
-    EXPECT_EQ(d.entry_pass, 2);
-    EXPECT_EQ(d.sub_total, 0);  // the totals are worked out again after the revisit
+    EXPECT_EQ(d.entry.revisiting_lines, false);
+    EXPECT_EQ(d.entry.entry_pass, 2);
+    EXPECT_EQ(d.totals.sub_total, 0);  // the totals are worked out again after the revisit
     EXPECT_EQ(h.text_at(2, 3, 6), "   Qty");
     EXPECT_EQ(h.text_at(2, 36, 4), " 57 ");  // the stored text of the number
     EXPECT_EQ(h.text_at(3, 2, 16), " 1  3     BOLTS ");
@@ -563,9 +569,9 @@ TEST(ErrorRecovery, FileErrorInLineEntryGoesBackToTheAddressMenu) {
                                 Next::address_menu, [](Program& p) { fill_document(p); });
     EXPECT_EQ(waiting, Next::address_menu);
     const Document& d = h.program->document;
-    EXPECT_EQ(d.address_source, "");
-    EXPECT_EQ(d.address_line1, "");
-    EXPECT_EQ(d.address_line2, "2 ELM ST");
+    EXPECT_EQ(d.address.address_source, AddressSource::none);
+    EXPECT_EQ(d.address.address_line1, "");
+    EXPECT_EQ(d.address.address_line2, "2 ELM ST");
     EXPECT_EQ(h.text_at(21, 2, 10), "Manl/Recd ");
     EXPECT_EQ(h.text_at(10, 34, 3), "\xC4\xC4\xC4");  // the empty address rows
 }

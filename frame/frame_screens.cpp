@@ -1,10 +1,10 @@
 #include "frame/frame_screens.hpp"
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
+#include "core/program.hpp"
+#include "platform/error.hpp"
 #include "ui/bar_menu.hpp"
 #include "ui/screen_areas.hpp"
-#include "platform/error.hpp"
 
 namespace quirva {
 
@@ -148,7 +148,7 @@ Next run_main_menu(Program& p) {
         case 3:
             return Next::start_purchase_order;
         case 4:
-            p.document.address_source.clear();
+            p.document.address.address_source = AddressSource::none;
             load_setup(p.setup, p.dir);
             return Next::setup_screen;
         case 5:

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
+#include "core/program.hpp"
 #include "printing/printed_form.hpp"
 
 namespace quirva {
@@ -73,11 +73,11 @@ void print_line_items(Program& program) {
 void print_totals_block(Program& program) {
     Program& p = program;
     const Document& d = p.document;
-    if (d.is_purchase_order() && d.no_print > 0) {
+    if (d.is_purchase_order() && d.totals.no_print) {
         print_empty_lines(p, 4);
     } else {
         print_empty_lines(p, 3);
-        print_total(p, "Sub Total $ ", d.sub_total);
+        print_total(p, "Sub Total $ ", d.totals.sub_total);
     }
 
     if (d.is_purchase_order()) {
@@ -88,19 +88,20 @@ void print_totals_block(Program& program) {
         return;
     }
 
-    print_total(p, "Discount  : ", "Discount  % ", d.discount_percent);
-    print_total(p, "Sub Total : ", "Sub Total : ", d.discounted_sub_total);
-    print_total(p, "Sales Tax : ", "Sales Tax : ", d.sales_tax);
-    print_total(p, "Ship/Hand : ", "Shipping  : ", d.ship_hand);
-    print_total(p, "Amt Paid  : ", "Amt Paid  : ", d.amount_paid);
+    print_total(p, "Discount  : ", "Discount  % ", d.totals.discount_percent);
+    print_total(p, "Sub Total : ", "Sub Total : ", d.totals.discounted_sub_total);
+    print_total(p, "Sales Tax : ", "Sales Tax : ", d.totals.sales_tax);
+    print_total(p, "Ship/Hand : ", "Shipping  : ", d.totals.ship_hand);
+    print_total(p, "Amt Paid  : ", "Amt Paid  : ", d.totals.amount_paid);
     // Before the sheets of the last page the running total is only a page's sub total.
-    print_total(p, d.sheets_before_last_page > 0 ? "Sub Total $ " : "Total Due $ ", d.total_due);
+    print_total(p, d.run.sheets_before_last_page > 0 ? "Sub Total $ " : "Total Due $ ",
+                d.totals.total_due);
 }
 
 void print_foot(Program& program) {
     Program& p = program;
-    print_line_at(p, 5, p.document.message);
-    if (p.document.page_footer_wanted > 0) {
+    print_line_at(p, 5, p.document.totals.message);
+    if (p.document.run.page_footer_wanted) {
         print_page_footer(p);
     } else {
         p.printer.end_line();
@@ -111,44 +112,44 @@ void print_foot(Program& program) {
 void print_page_footer(Program& program) {
     Program& p = program;
     Document& d = p.document;
-    d.page_footer_done = 1;
-    d.sheets_before_last_page -= 1;
+    d.run.page_footer_done = true;
+    d.run.sheets_before_last_page -= 1;
 
-    bool reprint = d.reprint_running_page == 1 || d.reprint_after_run == 1;
-    if (!reprint && d.page_number == d.page_count) {
+    bool reprint = d.run.reprint_running_page || d.run.reprint_after_run;
+    if (!reprint && d.header.page_number == d.header.page_count) {
         // The last page: each copy of it finishes one copy of the document.
-        print_footer_line(p, d.page_number, d.page_count, true);
-        d.copies_left -= 1;
-        if (d.copies_left == 0 || d.copies_left == -1) {
-            d.last_run_page = d.page_number;
-            d.last_run_page_count = d.page_count;
-            d.multi_page_run = 0;
-            d.pages_left = 0;
-            d.run_sheets = 0;
-            d.page_number = 0;
-            d.page_count = 0;
+        print_footer_line(p, d.header.page_number, d.header.page_count, true);
+        d.run.copies_left -= 1;
+        if (d.run.copies_left == 0 || d.run.copies_left == -1) {
+            d.run.last_run_page = d.header.page_number;
+            d.run.last_run_page_count = d.header.page_count;
+            d.run.multi_page_run = false;
+            d.run.pages_left = 0;
+            d.run.run_sheets = 0;
+            d.header.page_number = 0;
+            d.header.page_count = 0;
         }
         return;
     }
-    if (!reprint && d.page_copies_left > 1) {
-        d.page_copies_left -= 1;
-        print_footer_line(p, d.page_number, d.page_count, false);
+    if (!reprint && d.run.page_copies_left > 1) {
+        d.run.page_copies_left -= 1;
+        print_footer_line(p, d.header.page_number, d.header.page_count, false);
         return;
     }
-    if (d.reprint_running_page == 1) {
+    if (d.run.reprint_running_page) {
         // page_number has already moved past the page printed last.
-        print_footer_line(p, d.page_number - 1, d.page_count, false);
-        d.reprint_running_page = 0;
-        d.reprint_after_run = 0;
+        print_footer_line(p, d.header.page_number - 1, d.header.page_count, false);
+        d.run.reprint_running_page = false;
+        d.run.reprint_after_run = false;
         return;
     }
-    if (d.reprint_after_run == 1) {
-        print_footer_line(p, d.last_run_page, d.last_run_page_count, true);
+    if (d.run.reprint_after_run) {
+        print_footer_line(p, d.run.last_run_page, d.run.last_run_page_count, true);
         return;
     }
-    print_footer_line(p, d.page_number, d.page_count, false);
-    d.page_number += 1;
-    d.page_copies_left = std::trunc(numeric_value(d.last_copies_text));
+    print_footer_line(p, d.header.page_number, d.header.page_count, false);
+    d.header.page_number += 1;
+    d.run.page_copies_left = std::trunc(numeric_value(d.run.last_copies_text));
 }
 
 }  // namespace quirva

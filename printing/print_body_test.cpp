@@ -32,7 +32,7 @@ protected:
     Program& p = h.start("");
     Document& d = p.document;
 
-    void SetUp() override { d.kind = document_kind::invoice; }
+    void SetUp() override { d.header.kind = DocumentKind::invoice; }
     void fresh() { h.dir.write("PRINTER.OUT", ""); }
     std::vector<std::string> printed_lines() const { return testing::split_printed(h.printed()); }
 };
@@ -144,19 +144,19 @@ TEST_F(PrintedBody, TotalsOfAStatementOrInvoice) {
          {"Discount  : ", "Sub Total : ", "Sales Tax : ", "Ship/Hand : ", "Amt Paid  : ",
           "Total Due $     150.00"}},
     };
-    for (const char* kind : {document_kind::invoice, document_kind::statement}) {
+    for (DocumentKind kind : {DocumentKind::invoice, DocumentKind::statement}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(kind) + " " + c.name);
+            SCOPED_TRACE(std::string(kind_code(kind)) + " " + c.name);
             fresh();
-            d.kind = kind;
-            d.sub_total = 1500;
-            d.discount_percent = c.discount_percent;
-            d.discounted_sub_total = c.discounted_sub_total;
-            d.sales_tax = c.sales_tax;
-            d.ship_hand = c.ship_hand;
-            d.amount_paid = c.amount_paid;
-            d.total_due = 150;
-            d.sheets_before_last_page = c.sheets_before_last_page;
+            d.header.kind = kind;
+            d.totals.sub_total = 1500;
+            d.totals.discount_percent = c.discount_percent;
+            d.totals.discounted_sub_total = c.discounted_sub_total;
+            d.totals.sales_tax = c.sales_tax;
+            d.totals.ship_hand = c.ship_hand;
+            d.totals.amount_paid = c.amount_paid;
+            d.totals.total_due = 150;
+            d.run.sheets_before_last_page = c.sheets_before_last_page;
             print_totals_block(p);
             Printout expected;
             expected.empty_lines(3).line(at(55, "Sub Total $   1,500.00"));
@@ -172,12 +172,12 @@ TEST_F(PrintedBody, ZeroTotalDueIsPrinted) {
 }
 
 TEST_F(PrintedBody, PurchaseOrderTotalsKeepTenLines) {
-    d.kind = document_kind::purchase_order;
-    d.sub_total = 99.999;
-    d.total_due = 1e6;  // a purchase order shows no total due
+    d.header.kind = DocumentKind::purchase_order;
+    d.totals.sub_total = 99.999;
+    d.totals.total_due = 1e6;  // a purchase order shows no total due
     for (int no_print : {0, 1}) {
         fresh();
-        d.no_print = no_print;
+        d.totals.no_print = no_print;
         print_totals_block(p);
         Printout expected;
         if (no_print == 1) {
@@ -193,7 +193,7 @@ TEST_F(PrintedBody, PurchaseOrderTotalsKeepTenLines) {
 TEST_F(PrintedBody, FootOfASinglePage) {
     for (const char* message : {"", "ALL PRICES NET"}) {
         fresh();
-        d.message = message;
+        d.totals.message = message;
         print_foot(p);
         auto lines = printed_lines();
         ASSERT_EQ(lines.size(), 4u);
@@ -202,34 +202,34 @@ TEST_F(PrintedBody, FootOfASinglePage) {
         EXPECT_EQ(lines[2].find("THANK YOU!"), 35u);  // columns 36 to 45
         EXPECT_EQ(lines[2].size(), 51u);
     }
-    EXPECT_EQ(d.page_footer_done, 0);
+    EXPECT_EQ(d.run.page_footer_done, false);
 }
 
 struct FooterState {
     int page_number = 0, page_count = 0;
     double page_copies_left = 0, copies_left = 0;
-    int reprint_running_page = 0, reprint_after_run = 0;
+    bool reprint_running_page = false, reprint_after_run = false;
     int last_run_page = 0, last_run_page_count = 0;
     double run_sheets = 0;
     bool operator==(const FooterState&) const = default;
 };
 
 FooterState state_of(const Document& d) {
-    return {d.page_number,   d.page_count,           d.page_copies_left,
-            d.copies_left,   d.reprint_running_page, d.reprint_after_run,
-            d.last_run_page, d.last_run_page_count,  d.run_sheets};
+    return {d.header.page_number, d.header.page_count,        d.run.page_copies_left,
+            d.run.copies_left,    d.run.reprint_running_page, d.run.reprint_after_run,
+            d.run.last_run_page,  d.run.last_run_page_count,  d.run.run_sheets};
 }
 
 void set_state(Document& d, const FooterState& s) {
-    d.page_number = s.page_number;
-    d.page_count = s.page_count;
-    d.page_copies_left = s.page_copies_left;
-    d.copies_left = s.copies_left;
-    d.reprint_running_page = s.reprint_running_page;
-    d.reprint_after_run = s.reprint_after_run;
-    d.last_run_page = s.last_run_page;
-    d.last_run_page_count = s.last_run_page_count;
-    d.run_sheets = s.run_sheets;
+    d.header.page_number = s.page_number;
+    d.header.page_count = s.page_count;
+    d.run.page_copies_left = s.page_copies_left;
+    d.run.copies_left = s.copies_left;
+    d.run.reprint_running_page = s.reprint_running_page;
+    d.run.reprint_after_run = s.reprint_after_run;
+    d.run.last_run_page = s.last_run_page;
+    d.run.last_run_page_count = s.last_run_page_count;
+    d.run.run_sheets = s.run_sheets;
 }
 
 TEST_F(PrintedBody, PageFooterMovesThroughTheRun) {
@@ -273,30 +273,30 @@ TEST_F(PrintedBody, PageFooterMovesThroughTheRun) {
         SCOPED_TRACE(c.name);
         fresh();
         set_state(d, c.before);
-        d.last_copies_text = "2";
-        d.page_footer_done = 0;
-        d.sheets_before_last_page = 1;
+        d.run.last_copies_text = "2";
+        d.run.page_footer_done = false;
+        d.run.sheets_before_last_page = 1;
         print_page_footer(p);
         EXPECT_TRUE(same_printout(h.printed(), Printout().lines({"", at(5, c.footer)})));
         EXPECT_TRUE(state_of(d) == c.after);
-        EXPECT_EQ(d.page_footer_done, 1);
-        EXPECT_EQ(d.sheets_before_last_page, 0);
+        EXPECT_EQ(d.run.page_footer_done, true);
+        EXPECT_EQ(d.run.sheets_before_last_page, 0);
     }
 }
 
 TEST_F(PrintedBody, RunEndClearsTheMultiPageState) {
-    d.page_number = 2;
-    d.page_count = 2;
-    d.copies_left = 1;
-    d.multi_page_run = 1;
-    d.pages_left = 1;
-    d.run_sheets = 2;
-    d.page_footer_wanted = 1;
-    d.message = "LAST PAGE";
+    d.header.page_number = 2;
+    d.header.page_count = 2;
+    d.run.copies_left = 1;
+    d.run.multi_page_run = true;
+    d.run.pages_left = 1;
+    d.run.run_sheets = 2;
+    d.run.page_footer_wanted = true;
+    d.totals.message = "LAST PAGE";
     print_foot(p);
-    EXPECT_EQ(d.multi_page_run, 0);
-    EXPECT_EQ(d.pages_left, 0);
-    EXPECT_EQ(d.run_sheets, 0);
+    EXPECT_EQ(d.run.multi_page_run, false);
+    EXPECT_EQ(d.run.pages_left, 0);
+    EXPECT_EQ(d.run.run_sheets, 0);
     EXPECT_TRUE(same_printout(
         h.printed(),
         Printout().lines({at(5, "LAST PAGE"), "",

@@ -2,11 +2,11 @@
 // the ship-to and terms lines and the column heading.
 #include <string>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
+#include "core/current_record.hpp"
+#include "core/program.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
-#include "core/current_record.hpp"
 
 namespace quirva {
 
@@ -36,7 +36,7 @@ std::string zip_form(const std::string& zip, bool extension_wanted) {
 
 void set_printed_zip(Program& p) {
     const std::string& zip = p.record.zip;
-    p.document.printed_zip = numeric_value(right(zip, 4)) < 1 ? left(zip, 5) : zip;
+    p.document.address.printed_zip = numeric_value(right(zip, 4)) < 1 ? left(zip, 5) : zip;
 }
 
 void print_empty_lines(Program& p, double count) {
@@ -46,7 +46,7 @@ void print_empty_lines(Program& p, double count) {
 }  // namespace
 
 int print_margin(const Program& program) {
-    double margin = program.document.left_margin;
+    double margin = program.document.run.left_margin;
     if (margin < 1) return 1;
     return static_cast<int>(whole_number(margin));
 }
@@ -110,10 +110,10 @@ void print_record_address(Program& program) {
         p.printer.end_line();
     }
 
-    if (d.address_source == address_source_code::search ||
-        d.address_source == address_source_code::series) {
+    if (d.address.address_source == AddressSource::search ||
+        d.address.address_source == AddressSource::series) {
         p.printer.end_line();
-    } else if (numeric_value(d.address_line1) >= 1) {
+    } else if (numeric_value(d.address.address_line1) >= 1) {
         // A record fetched by the number on line 1: its block is a line shorter.
     } else {
         p.printer.end_line();
@@ -125,7 +125,7 @@ void print_record_address(Program& program) {
 // (the caller prints that block then).
 void read_record_for_print(Program& p) {
     read_document_record(p);
-    if (p.document.address_source != address_source_code::selected) print_record_address(p);
+    if (p.document.address.address_source != AddressSource::selected) print_record_address(p);
 }
 
 void print_document_top(Program& program) {
@@ -150,7 +150,7 @@ void print_document_top(Program& program) {
     printer.print(s.saved_date);
     printer.end_line();
 
-    if (!d.is_statement() && !d.number_text.empty()) {
+    if (!d.is_statement() && !d.header.number_text.empty()) {
         printer.tab(63);
         printer.print("No.");
         printer.print(number_print(numeric_value(s.document_number)));
@@ -170,28 +170,28 @@ void print_document_top(Program& program) {
 
     print_line_at(p, margin, d.is_purchase_order() ? "TO: " : "SOLD TO:");
 
-    if (d.address_line1 == "CASH") {
+    if (d.address.address_line1 == "CASH") {
         print_cash_sale(p);
-    } else if (d.address_source == address_source_code::selected) {
+    } else if (d.address.address_source == AddressSource::selected) {
         print_record_address(p);
         printer.end_line();
-    } else if (numeric_value(d.address_line1) >= 1) {
+    } else if (numeric_value(d.address.address_line1) >= 1) {
         clear_record_fields(d, p.record);
         read_record_for_print(p);
         printer.end_line();
-    } else if (d.address_source == address_source_code::series) {
+    } else if (d.address.address_source == AddressSource::series) {
         // The series print prints the record's block itself.
-    } else if (d.address_source == address_source_code::search) {
+    } else if (d.address.address_source == AddressSource::search) {
         print_record_address(p);
         printer.end_line();
     } else {
         printer.end_line();
-        print_line_at(p, margin, d.address_line1);
-        print_line_at(p, margin, d.address_line2);
-        print_line_at(p, margin, d.address_line3);
-        print_line_at(p, margin, d.address_line4);
-        if (d.address_source == address_source_code::typed &&
-            (s.address_spacing_flag == "N" || d.printed_zip == "     ")) {
+        print_line_at(p, margin, d.address.address_line1);
+        print_line_at(p, margin, d.address.address_line2);
+        print_line_at(p, margin, d.address.address_line3);
+        print_line_at(p, margin, d.address.address_line4);
+        if (d.address.address_source == AddressSource::typed &&
+            (s.address_spacing_flag == "N" || d.address.printed_zip == "     ")) {
             printer.end_line();
         }
     }
@@ -206,19 +206,19 @@ void print_ship_to_and_columns(Program& program) {
     static constexpr std::string_view heading =
         "    QTY    DESCRIPTION                            UNIT PRICE  TAX  EXTENSION";
 
-    if (d.is_statement() || d.ship_to.empty()) {
+    if (d.is_statement() || d.address.ship_to.empty()) {
         print_empty_lines(p, 3);
     } else {
         print_empty_lines(p, 2);
         printer.tab(5);
         printer.print("SHIP TO: ");
-        printer.print(d.ship_to);
+        printer.print(d.address.ship_to);
         printer.end_line();
     }
     printer.end_line();
     printer.tab(5);
     printer.print("TERMS: ");
-    printer.print(d.terms);
+    printer.print(d.header.terms);
     printer.end_line();
     print_line_at(p, 1, rule);
     print_line_at(p, 1, heading);

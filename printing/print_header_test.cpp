@@ -2,8 +2,8 @@
 // address block.
 #include <gtest/gtest.h>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
+#include "core/program.hpp"
 #include "printing/print_golden.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
@@ -34,10 +34,10 @@ protected:
 
     void SetUp() override {
         load_setup(p.setup, p.dir);
-        d.kind = document_kind::invoice;
-        d.number_text = p.setup.document_number;
-        d.terms = p.setup.saved_terms;
-        d.left_margin = 5;
+        d.header.kind = DocumentKind::invoice;
+        d.header.number_text = p.setup.document_number;
+        d.header.terms = p.setup.saved_terms;
+        d.run.left_margin = 5;
     }
     // What the printer received, from the label line on.
     std::string after_label() const {
@@ -50,23 +50,27 @@ protected:
 
 TEST_F(PrintedTop, TitleDateAndNumberLines) {
     struct Case {
-        const char* kind;
+        DocumentKind kind;
         const char* number_text;
         std::vector<std::string> lines;
     } cases[] = {
-        {"2", "1001", {at(35, "***INVOICE***"), at(61, "Date: 2/14/91"), at(63, "No. 1001 ")}},
-        {"1", "1001", {at(35, "**STATEMENT**"), at(61, "Date: 2/14/91"), ""}},
-        {"3", "1001", {at(32, "**PURCHASE ORDER**"), at(61, "Date: 2/14/91"), at(63, "No. 1001 ")}},
+        {DocumentKind::invoice,
+         "1001",
+         {at(35, "***INVOICE***"), at(61, "Date: 2/14/91"), at(63, "No. 1001 ")}},
+        {DocumentKind::statement, "1001", {at(35, "**STATEMENT**"), at(61, "Date: 2/14/91"), ""}},
+        {DocumentKind::purchase_order,
+         "1001",
+         {at(32, "**PURCHASE ORDER**"), at(61, "Date: 2/14/91"), at(63, "No. 1001 ")}},
         // A document without a number prints an empty line in its place.
-        {"2", "", {at(35, "***INVOICE***"), at(61, "Date: 2/14/91"), ""}},
+        {DocumentKind::invoice, "", {at(35, "***INVOICE***"), at(61, "Date: 2/14/91"), ""}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + "/" + c.number_text);
+        SCOPED_TRACE(std::string(kind_code(c.kind)) + "/" + c.number_text);
         h.dir.write("PRINTER.OUT", "");
-        d.kind = c.kind;
-        d.number_text = c.number_text;
-        d.address_source = address_source_code::typed;
-        d.address_line1 = "X";
+        d.header.kind = c.kind;
+        d.header.number_text = c.number_text;
+        d.address.address_source = AddressSource::typed;
+        d.address.address_line1 = "X";
         print_document_top(p);
         auto lines = testing::split_printed(h.printed());
         ASSERT_GE(lines.size(), 3u);
@@ -77,8 +81,8 @@ TEST_F(PrintedTop, TitleDateAndNumberLines) {
 TEST_F(PrintedTop, NumberIsTheSetupsNumberAsANumber) {
     // The number printed is the numeric value of the saved number, not the typed text.
     p.setup.document_number = " 0042";
-    d.number_text = "whatever";
-    d.address_source = address_source_code::typed;
+    d.header.number_text = "whatever";
+    d.address.address_source = AddressSource::typed;
     print_document_top(p);
     EXPECT_EQ(testing::split_printed(h.printed())[2], at(63, "No. 42 "));
 }
@@ -88,7 +92,7 @@ TEST_F(PrintedTop, ReturnAddressOffKeepsTheLayout) {
         h.dir.write("PRINTER.OUT", "");
         p.setup.print_return_address = flag;
         p.setup.address_line_feeds = "0";
-        d.address_source = address_source_code::typed;
+        d.address.address_source = AddressSource::typed;
         print_document_top(p);
         auto lines = testing::split_printed(h.printed());
         ASSERT_GE(lines.size(), 8u) << flag;
@@ -112,7 +116,7 @@ TEST_F(PrintedTop, AddressLineFeedsBeforeTheLabel) {
     for (const auto& c : cases) {
         h.dir.write("PRINTER.OUT", "");
         p.setup.address_line_feeds = c.feeds;
-        d.address_source = address_source_code::typed;
+        d.address.address_source = AddressSource::typed;
         print_document_top(p);
         auto lines = testing::split_printed(h.printed());
         ASSERT_GT(lines.size(), static_cast<std::size_t>(7 + c.lines)) << c.feeds;
@@ -123,9 +127,9 @@ TEST_F(PrintedTop, AddressLineFeedsBeforeTheLabel) {
 TEST_F(PrintedTop, MarginBelowOneIsColumnOne) {
     for (double margin : {0.0, -3.0}) {
         h.dir.write("PRINTER.OUT", "");
-        d.left_margin = margin;
-        d.address_source = address_source_code::typed;
-        d.address_line1 = "BAKER BROS.";
+        d.run.left_margin = margin;
+        d.address.address_source = AddressSource::typed;
+        d.address.address_line1 = "BAKER BROS.";
         print_document_top(p);
         auto lines = testing::split_printed(h.printed());
         EXPECT_EQ(lines[3], "ACME SUPPLY");
@@ -148,12 +152,12 @@ TEST_F(PrintedTop, TypedAddressClosingLine) {
         SCOPED_TRACE(std::string(c.source) + c.spacing_flag + "[" + c.printed_zip + "]");
         h.dir.write("PRINTER.OUT", "");
         p.setup.address_spacing_flag = c.spacing_flag;
-        d.address_source = c.source;
-        d.printed_zip = c.printed_zip;
-        d.address_line1 = "BAKER BROS.";
-        d.address_line2 = "";  // empty lines are printed too
-        d.address_line3 = "22 RIVER RD";
-        d.address_line4 = "DAYTON, OH 45402";
+        d.address.address_source = address_source_from_code(c.source);
+        d.address.printed_zip = c.printed_zip;
+        d.address.address_line1 = "BAKER BROS.";
+        d.address.address_line2 = "";  // empty lines are printed too
+        d.address.address_line3 = "22 RIVER RD";
+        d.address.address_line4 = "DAYTON, OH 45402";
         print_document_top(p);
         Printout block;
         block.lines(
@@ -175,19 +179,19 @@ TEST_F(PrintedTop, RecordFromASearchOrAListOrASeries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         h.dir.write("PRINTER.OUT", "");
-        d.address_source = c.source;
-        d.address_line1 = "";
-        d.ship_to = "DOCK 4";
+        d.address.address_source = address_source_from_code(c.source);
+        d.address.address_line1 = "";
+        d.address.ship_to = "DOCK 4";
         print_document_top(p);
         Printout block;
         block.lines(record_lines).empty_lines(c.empty_lines_after);
         EXPECT_TRUE(same_printout(after_label(), block));
         // A search or a list keeps its ship-to line.
-        EXPECT_EQ(d.ship_to, "DOCK 4");
+        EXPECT_EQ(d.address.ship_to, "DOCK 4");
     }
     // A series print ends the top at the label and prints the block itself.
     h.dir.write("PRINTER.OUT", "");
-    d.address_source = address_source_code::series;
+    d.address.address_source = AddressSource::series;
     print_document_top(p);
     EXPECT_EQ(after_label(), "");
 }
@@ -199,11 +203,11 @@ TEST_F(PrintedTop, ListRecordSetsThePrintedZip) {
     } cases[] = {{"616021234", "616021234"}, {"61602    ", "61602"}, {"616020000", "61602"}};
     for (const auto& c : cases) {
         p.record = record("PEORIA, IL", "", c.zip);
-        d.address_source = address_source_code::selected;
-        d.address_line1 = "";
-        d.printed_zip = "untouched";
+        d.address.address_source = AddressSource::selected;
+        d.address.address_line1 = "";
+        d.address.printed_zip = "untouched";
         print_record_address(p);
-        EXPECT_EQ(d.printed_zip, c.printed_zip) << c.zip;
+        EXPECT_EQ(d.address.printed_zip, c.printed_zip) << c.zip;
     }
 }
 
@@ -228,8 +232,8 @@ TEST_F(PrintedTop, ZipFormThresholds) {
         SCOPED_TRACE(std::string(c.opt) + "/" + c.zip);
         h.dir.write("PRINTER.OUT", "");
         p.record = record("PEORIA, IL", c.opt, c.zip);
-        d.address_source = address_source_code::search;
-        d.address_line1 = "";
+        d.address.address_source = AddressSource::search;
+        d.address.address_line1 = "";
         print_record_address(p);
         auto lines = testing::split_printed(h.printed());
         ASSERT_EQ(lines.size(), 7u);
@@ -288,12 +292,12 @@ TEST_F(PrintedTop, SpacingCommandInPlaceOfTheFirstEmptyLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.margin);
         h.dir.write("PRINTER.OUT", "");
-        d.left_margin = c.margin;
-        d.address_source = address_source_code::search;
-        d.printed_zip = "x";
+        d.run.left_margin = c.margin;
+        d.address.address_source = AddressSource::search;
+        d.address.printed_zip = "x";
         print_record_address(p);
         EXPECT_TRUE(same_printout(h.printed(), Printout().lines(c.lines)));
-        EXPECT_EQ(d.printed_zip, "61602");
+        EXPECT_EQ(d.address.printed_zip, "61602");
     }
 }
 
@@ -302,20 +306,20 @@ TEST_F(PrintedTop, ShipToAndColumnHeading) {
     const std::string heading = testing::columns(
         {{5, "QTY"}, {12, "DESCRIPTION"}, {51, "UNIT PRICE"}, {63, "TAX"}, {68, "EXTENSION"}});
     struct Case {
-        const char* kind;
+        DocumentKind kind;
         const char* ship_to;
         std::vector<std::string> first_lines;
     } cases[] = {
-        {"2", "DOCK 4", {"", "", at(5, "SHIP TO: DOCK 4")}},
-        {"3", "DOCK 4", {"", "", at(5, "SHIP TO: DOCK 4")}},
-        {"2", "", {"", "", ""}},
-        {"1", "DOCK 4", {"", "", ""}},  // never on a statement
+        {DocumentKind::invoice, "DOCK 4", {"", "", at(5, "SHIP TO: DOCK 4")}},
+        {DocumentKind::purchase_order, "DOCK 4", {"", "", at(5, "SHIP TO: DOCK 4")}},
+        {DocumentKind::invoice, "", {"", "", ""}},
+        {DocumentKind::statement, "DOCK 4", {"", "", ""}},  // never on a statement
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + c.ship_to);
+        SCOPED_TRACE(std::string(kind_code(c.kind)) + c.ship_to);
         h.dir.write("PRINTER.OUT", "");
-        d.kind = c.kind;
-        d.ship_to = c.ship_to;
+        d.header.kind = c.kind;
+        d.address.ship_to = c.ship_to;
         print_ship_to_and_columns(p);
         Printout expected;
         expected.lines(c.first_lines).lines({"", at(5, "TERMS: NET 30"), rule, heading, rule, ""});

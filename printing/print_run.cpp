@@ -4,13 +4,13 @@
 #include <exception>
 #include <string>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
 #include "core/document_numbers.hpp"
-#include "ui/screen_areas.hpp"
+#include "core/program.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
+#include "ui/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 
@@ -40,7 +40,7 @@ std::string job_name(const Program& p) {
     std::string name = d.is_statement()        ? "STATEMENT"
                        : d.is_purchase_order() ? "PURCHASE-ORDER"
                                                : "INVOICE";
-    if (!d.is_statement() && !d.number_text.empty()) {
+    if (!d.is_statement() && !d.header.number_text.empty()) {
         name += "-" + number_text(numeric_value(p.setup.document_number)).substr(1);
     }
     return name;
@@ -64,9 +64,9 @@ double whole_count(const std::string& answer) {
 Next run_copies_and_pages(Program& program) {
     Program& p = program;
     Document& d = p.document;
-    if (d.pages_left > 0) {
+    if (d.run.pages_left > 0) {
         // A later page of a running multi-page run keeps the first page's copies.
-        d.copies_text = d.last_copies_text;
+        d.run.copies_text = d.run.last_copies_text;
         clear_message_area(p);
         return Next::print_menu;
     }
@@ -80,38 +80,38 @@ Next run_copies_and_pages(Program& program) {
         p.text_colours();
         for (;;) {
             p.screen.locate(21, 41);
-            d.copies_text = read_line(p.screen, p.keys);
-            d.copies_left = whole_count(d.copies_text);
+            d.run.copies_text = read_line(p.screen, p.keys);
+            d.run.copies_left = whole_count(d.run.copies_text);
             p.highlight_colours();
             p.write_at(22, 20, " HOW MANY PAGES ?  ");
             p.text_colours();
             p.write_at(22, 55, " \\ = Change Copies ");
             p.write_at(22, 41, "1");
             p.screen.locate(22, 41);
-            d.pages_text = read_line(p.screen, p.keys);
-            d.page_footer_wanted = 0;
-            if (d.pages_text != "\\") break;
+            d.run.pages_text = read_line(p.screen, p.keys);
+            d.run.page_footer_wanted = false;
+            if (d.run.pages_text != "\\") break;
         }
-        if (d.pages_text.empty()) d.pages_text = "1";
-        if (d.copies_text.empty()) d.copies_text = "1";
-        if (numeric_value(d.copies_text) >= 1 && numeric_value(d.pages_text) >= 1) break;
+        if (d.run.pages_text.empty()) d.run.pages_text = "1";
+        if (d.run.copies_text.empty()) d.run.copies_text = "1";
+        if (numeric_value(d.run.copies_text) >= 1 && numeric_value(d.run.pages_text) >= 1) break;
     }
-    double copies = whole_count(d.copies_text);
-    double pages = whole_count(d.pages_text);
+    double copies = whole_count(d.run.copies_text);
+    double pages = whole_count(d.run.pages_text);
     if (pages > 1) {
-        d.pages_left = pages;
-        d.page_number = 1;
-        d.page_count = static_cast<int>(std::fmin(pages, 1e9));
-        d.page_footer_wanted = 1;
-        d.multi_page_run = 1;
-        d.page_copies_left = copies;
-        d.run_sheets = pages * copies;
-        d.sheets_before_last_page = d.run_sheets - copies;
+        d.run.pages_left = pages;
+        d.header.page_number = 1;
+        d.header.page_count = static_cast<int>(std::fmin(pages, 1e9));
+        d.run.page_footer_wanted = true;
+        d.run.multi_page_run = true;
+        d.run.page_copies_left = copies;
+        d.run.run_sheets = pages * copies;
+        d.run.sheets_before_last_page = d.run.run_sheets - copies;
     }
     // With several copies the number moves on when the operator leaves the after-print
     // menu, so that every copy carries the same number.
-    if (copies > 1) d.advance_number_later = "Y";
-    d.last_copies_text = d.copies_text;
+    if (copies > 1) d.run.advance_number_later = true;
+    d.run.last_copies_text = d.run.copies_text;
     clear_message_area(p);
     return Next::print_menu;
 }
@@ -121,12 +121,12 @@ Next run_print_document(Program& program) {
     Document& d = p.document;
     FreshCountIfAbandoned fresh_count(p.printer);
     p.printer.port().name_job(job_name(p));
-    double copies = numeric_value(d.copies_text);
+    double copies = numeric_value(d.run.copies_text);
     for (double copy = 1; copy <= copies; ++copy) {
-        d.left_margin = numeric_value(p.setup.left_margin);
+        d.run.left_margin = numeric_value(p.setup.left_margin);
         print_document_top(p);
         print_one_copy_body(p);
-        if (d.advance_number_later != "Y") advance_document_number(p);
+        if (!d.run.advance_number_later) advance_document_number(p);
         print_copy_separator(p);
     }
     return Next::after_print_menu;
@@ -145,21 +145,21 @@ void print_series_record(Program& program) {
     Program& p = program;
     Document& d = p.document;
     FreshCountIfAbandoned fresh_count(p.printer);
-    if (d.series_copies <= 0) {
+    if (d.series.series_copies <= 0) {
         // No copies wanted: nothing is printed, so no document number is used up either.
-        if (d.series_copies < 0) clear_series_state(d);
-        d.series_copies_left = d.series_copies;
+        if (d.series.series_copies < 0) clear_series_state(d);
+        d.series.series_copies_left = d.series.series_copies;
         return;
     }
     p.printer.port().name_job(job_name(p));
-    while (d.series_copies_left > 0) {
+    while (d.series.series_copies_left > 0) {
         print_document_top(p);
         print_record_address(p);
         print_one_copy_body(p);
-        d.series_copies_left -= 1;
+        d.series.series_copies_left -= 1;
         print_copy_separator(p);
     }
-    d.series_copies_left = d.series_copies;
+    d.series.series_copies_left = d.series.series_copies;
     advance_document_number(p);
 }
 

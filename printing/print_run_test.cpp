@@ -4,17 +4,17 @@
 
 #include <filesystem>
 
-#include "core/program.hpp"
 #include "app/error_handler.hpp"
 #include "basic/numbers.hpp"
-#include "document/document_screens.hpp"
 #include "core/colour_scheme.hpp"
+#include "core/document_numbers.hpp"
+#include "core/program.hpp"
+#include "document/document_screens.hpp"
 #include "frame/frame_screens.hpp"
 #include "platform/error.hpp"
 #include "printing/print_golden.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
-#include "core/document_numbers.hpp"
 #include "records/search_series.hpp"
 #include "tests/test_support.hpp"
 
@@ -109,23 +109,23 @@ protected:
         d = &p->document;
         p->colours = read_colour_scheme(p->dir);
         load_setup(p->setup, p->dir);
-        d->kind = document_kind::invoice;
-        d->terms = p->setup.saved_terms;
-        d->number_text = p->setup.document_number;
-        d->left_margin = numeric_value(p->setup.left_margin);
+        d->header.kind = DocumentKind::invoice;
+        d->header.terms = p->setup.saved_terms;
+        d->header.number_text = p->setup.document_number;
+        d->run.left_margin = numeric_value(p->setup.left_margin);
         p->record_file_name = "CUST1";
-        d->copies_text = "1";
-        d->last_copies_text = "1";
+        d->run.copies_text = "1";
+        d->run.last_copies_text = "1";
         return *p;
     }
 
     void typed_address() {
-        d->address_source = address_source_code::typed;
-        d->address_line1 = "BAKER BROS.";
-        d->address_line2 = "ATTN: MARY BAKER";
-        d->address_line3 = "22 RIVER RD";
-        d->address_line4 = "DAYTON, OH 45402";
-        d->ship_to = "DOCK 4";
+        d->address.address_source = AddressSource::typed;
+        d->address.address_line1 = "BAKER BROS.";
+        d->address.address_line2 = "ATTN: MARY BAKER";
+        d->address.address_line3 = "22 RIVER RD";
+        d->address.address_line4 = "DAYTON, OH 45402";
+        d->address.ship_to = "DOCK 4";
     }
 
     void sample_lines() {
@@ -141,11 +141,11 @@ protected:
         two.unit_price = "45";
         two.extension = " 45";
         d->slot(3).description = "NOTE ONLY";
-        d->sub_total = 70;
-        d->discounted_sub_total = 70;
-        d->sales_tax = 1.5;
-        d->total_due = 71.5;
-        d->message = "PLEASE PAY WITHIN 30 DAYS";
+        d->totals.sub_total = 70;
+        d->totals.discounted_sub_total = 70;
+        d->totals.sales_tax = 1.5;
+        d->totals.total_due = 71.5;
+        d->totals.message = "PLEASE PAY WITHIN 30 DAYS";
     }
 
     void sample_invoice_fields() {
@@ -172,7 +172,7 @@ TEST_F(PrintRun, InvoiceWithReturnAddressAndTypedAddress) {
     EXPECT_EQ(run_print_document(*p), Next::after_print_menu);
     EXPECT_TRUE(same_printout(h.printed(), sample_invoice().raw("\f")));
     // One copy: the number moves on at once, and is saved.
-    EXPECT_EQ(d->number_text, " 1002");
+    EXPECT_EQ(d->header.number_text, " 1002");
     EXPECT_EQ(saved_number(), " 1002");
     EXPECT_EQ(d->slot(1).tax_flag, "Tx");
 }
@@ -192,7 +192,7 @@ TEST_F(PrintRun, PrintingTwiceShowsTheTaxMarkBothTimes) {
     start();
     sample_invoice_fields();
     run_print_document(*p);
-    d->number_text = " 1001";
+    d->header.number_text = " 1001";
     p->setup.document_number = " 1001";
     run_print_document(*p);
     // The form feed takes the first column of the next copy's title line.
@@ -204,11 +204,11 @@ TEST_F(PrintRun, PrintingTwiceShowsTheTaxMarkBothTimes) {
 TEST_F(PrintRun, Statement) {
     start();
     sample_invoice_fields();
-    d->kind = document_kind::statement;
-    d->ship_to = "NOT PRINTED ON A STATEMENT";
-    d->sales_tax = 0;
-    d->total_due = 70;
-    d->discount_percent = 0.1;  // the block prints the totals as they stand
+    d->header.kind = DocumentKind::statement;
+    d->address.ship_to = "NOT PRINTED ON A STATEMENT";
+    d->totals.sales_tax = 0;
+    d->totals.total_due = 70;
+    d->totals.discount_percent = 0.1;  // the block prints the totals as they stand
     run_print_document(*p);
     Printout expected;
     expected.lines({at(35, "**STATEMENT**"), at(61, "Date: 2/14/91"), ""})
@@ -236,10 +236,10 @@ TEST_F(PrintRun, PurchaseOrderWithAndWithoutNoPrint) {
         start();
         typed_address();
         sample_lines();
-        d->kind = document_kind::purchase_order;
+        d->header.kind = DocumentKind::purchase_order;
         d->slot(1).tax_flag = "";  // a purchase order has no tax column
-        d->no_print = no_print;
-        d->message = "";
+        d->totals.no_print = no_print;
+        d->totals.message = "";
         run_print_document(*p);
         Printout expected;
         expected.lines({at(32, "**PURCHASE ORDER**"), at(61, "Date: 2/14/91"), at(63, "No. 1001 ")})
@@ -271,8 +271,8 @@ TEST_F(PrintRun, PurchaseOrderWithAndWithoutNoPrint) {
 TEST_F(PrintRun, CashSale) {
     start();
     sample_lines();
-    d->address_source = address_source_code::typed;
-    d->address_line1 = "CASH";
+    d->address.address_source = AddressSource::typed;
+    d->address.address_line1 = "CASH";
     run_print_document(*p);
     Printout expected = invoice_head()
                             .line("")
@@ -326,7 +326,7 @@ TEST_F(PrintRun, InvoiceForARecordFetchedByItsNumber) {
         fresh_files();
         start();
         sample_invoice_fields();
-        d->address_line1 = c.number;
+        d->address.address_line1 = c.number;
         run_print_document(*p);
         // The ship-to line is left off: the record's fields were cleared before reading it.
         Printout expected = invoice_head()
@@ -343,8 +343,8 @@ TEST_F(PrintRun, InvoiceForARecordFetchedByItsNumber) {
 TEST_F(PrintRun, ThreeCopiesOnALaserPrinterCarryOneNumber) {
     start();
     sample_invoice_fields();
-    d->copies_text = "3";
-    d->advance_number_later = "Y";
+    d->run.copies_text = "3";
+    d->run.advance_number_later = true;
     run_print_document(*p);
     // Each copy ends with a form feed, which the printer's column count takes as the first
     // column of the next copy's title line.
@@ -353,7 +353,7 @@ TEST_F(PrintRun, ThreeCopiesOnALaserPrinterCarryOneNumber) {
     Printout expected;
     expected.raw(copy).raw("\f").raw(after_form_feed).raw("\f").raw(after_form_feed).raw("\f");
     EXPECT_TRUE(same_printout(h.printed(), expected));
-    EXPECT_EQ(d->number_text, "1001");
+    EXPECT_EQ(d->header.number_text, "1001");
     EXPECT_EQ(saved_number(), "1001");
 }
 
@@ -365,8 +365,8 @@ TEST_F(PrintRun, DotMatrixPrinterFeedsToTheNextForm) {
         sample_invoice_fields();
         p->setup.laser_printer = "N";
         p->setup.document_line_feeds = feeds;
-        d->copies_text = "2";
-        d->advance_number_later = "Y";
+        d->run.copies_text = "2";
+        d->run.advance_number_later = true;
         run_print_document(*p);
         int n = numeric_value(feeds) > 0 ? 6 : 0;
         Printout expected = sample_invoice().empty_lines(n).then(sample_invoice()).empty_lines(n);
@@ -379,8 +379,8 @@ TEST_F(PrintRun, DotMatrixPrinterFeedsToTheNextForm) {
 // menu takes the copies of the first page.
 void next_page(Document& d, Program& p) {
     clear_lines_and_totals(d);
-    if (d.advance_number_later == "Y") {
-        d.advance_number_later.clear();
+    if (d.run.advance_number_later) {
+        d.run.advance_number_later = false;
         advance_document_number(p);
     }
     clear_series_state(d);
@@ -388,10 +388,10 @@ void next_page(Document& d, Program& p) {
     d.slot(1).description = "PAGE TWO ITEM";
     d.slot(1).unit_price = "10";
     d.slot(1).extension = " 10";
-    d.sub_total = 10;
-    d.discounted_sub_total = 10;
-    d.total_due = 10;
-    d.copies_text = d.last_copies_text;
+    d.totals.sub_total = 10;
+    d.totals.discounted_sub_total = 10;
+    d.totals.total_due = 10;
+    d.run.copies_text = d.run.last_copies_text;
 }
 
 Printout page_two(const std::string& footer) {
@@ -422,9 +422,9 @@ TEST_F(PrintRun, TwoPagesOneCopy) {
     start("<Enter>2<Enter>");  // copies left empty count as one
     sample_invoice_fields();
     EXPECT_EQ(run_copies_and_pages(*p), Next::print_menu);
-    d->copies_text = d->last_copies_text;
+    d->run.copies_text = d->run.last_copies_text;
     run_print_document(*p);
-    EXPECT_EQ(d->page_number, 2);
+    EXPECT_EQ(d->header.page_number, 2);
     EXPECT_EQ(saved_number(), "1001");
     next_page(*d, *p);
     run_print_document(*p);
@@ -434,11 +434,11 @@ TEST_F(PrintRun, TwoPagesOneCopy) {
     std::string second = page_two(page_2_of_2).bytes();
     expected.then(page_one(at(5, "PAGE 1 OF 2 "))).raw("\f").raw(second.substr(1)).raw("\f");
     EXPECT_TRUE(same_printout(h.printed(), expected));
-    EXPECT_EQ(d->page_number, 0);
-    EXPECT_EQ(d->page_count, 0);
-    EXPECT_EQ(d->last_run_page, 2);
-    EXPECT_EQ(d->last_run_page_count, 2);
-    EXPECT_EQ(d->multi_page_run, 0);
+    EXPECT_EQ(d->header.page_number, 0);
+    EXPECT_EQ(d->header.page_count, 0);
+    EXPECT_EQ(d->run.last_run_page, 2);
+    EXPECT_EQ(d->run.last_run_page_count, 2);
+    EXPECT_EQ(d->run.multi_page_run, false);
     // The number moves on once, after the run.
     EXPECT_EQ(saved_number(), " 1002");
 }
@@ -447,12 +447,12 @@ TEST_F(PrintRun, TwoPagesTwoCopies) {
     start("2<Enter>2<Enter>");
     sample_invoice_fields();
     run_copies_and_pages(*p);
-    EXPECT_EQ(d->advance_number_later, "Y");
-    d->copies_text = d->last_copies_text;
+    EXPECT_EQ(d->run.advance_number_later, true);
+    d->run.copies_text = d->run.last_copies_text;
     run_print_document(*p);
-    EXPECT_EQ(d->multi_page_run, 1);
+    EXPECT_EQ(d->run.multi_page_run, true);
     next_page(*d, *p);
-    EXPECT_EQ(d->pages_left, 1);
+    EXPECT_EQ(d->run.pages_left, 1);
     run_print_document(*p);
 
     std::string one = page_one(at(5, "PAGE 1 OF 2 ")).bytes();
@@ -467,8 +467,8 @@ TEST_F(PrintRun, TwoPagesTwoCopies) {
         .raw(two.substr(1))
         .raw("\f");
     EXPECT_TRUE(same_printout(h.printed(), expected));
-    EXPECT_EQ(d->page_count, 0);
-    EXPECT_EQ(d->multi_page_run, 0);
+    EXPECT_EQ(d->header.page_count, 0);
+    EXPECT_EQ(d->run.multi_page_run, false);
     EXPECT_EQ(saved_number(), " 1002");
 }
 
@@ -484,8 +484,8 @@ TEST_F(PrintRun, PrintSameOneReprintsWithTheSameNumber) {
         "<Right><Enter>"
         "<Enter>");
     sample_invoice_fields();
-    d->copies_text.clear();
-    d->last_copies_text.clear();
+    d->run.copies_text.clear();
+    d->run.last_copies_text.clear();
     Next next = run_copies_and_pages(*p);
     ASSERT_EQ(next, Next::print_menu);
     ASSERT_EQ(run_print_menu(*p, false), Next::print_document);
@@ -512,37 +512,37 @@ TEST_F(PrintRun, CopiesAndPagesAnswers) {
         double pages_left;
         int page_count;
         double page_copies_left, run_sheets, sheets_before_last_page;
-        const char* advance_number_later;
+        bool advance_number_later;
     } cases[] = {
-        {"<Enter><Enter>", "1", "1", 0, 0, 0, 0, 0, 0, 0, ""},
-        {"3<Enter><Enter>", "3", "1", 3, 0, 0, 0, 0, 0, 0, "Y"},
+        {"<Enter><Enter>", "1", "1", 0, 0, 0, 0, 0, 0, 0, false},
+        {"3<Enter><Enter>", "3", "1", 3, 0, 0, 0, 0, 0, 0, true},
         // Copies 0 and pages 2 are asked again; letters count 0.
-        {"0<Enter>2<Enter>x<Enter><Enter>1<Enter><Enter>", "1", "1", 1, 0, 0, 0, 0, 0, 0, ""},
+        {"0<Enter>2<Enter>x<Enter><Enter>1<Enter><Enter>", "1", "1", 1, 0, 0, 0, 0, 0, 0, false},
         // "\\" asks for the copies again.
-        {"2<Enter>\\<Enter>3<Enter>2<Enter>", "3", "2", 3, 1, 2, 2, 3, 6, 3, "Y"},
-        {"<Enter>2<Enter>", "1", "2", 0, 1, 2, 2, 1, 2, 1, ""},
+        {"2<Enter>\\<Enter>3<Enter>2<Enter>", "3", "2", 3, 1, 2, 2, 3, 6, 3, true},
+        {"<Enter>2<Enter>", "1", "2", 0, 1, 2, 2, 1, 2, 1, false},
         // Whole copies and pages: 2.5 of each is two of each.
-        {"2.5<Enter>2.5<Enter>", "2.5", "2.5", 2, 1, 2, 2, 2, 4, 2, "Y"},
+        {"2.5<Enter>2.5<Enter>", "2.5", "2.5", 2, 1, 2, 2, 2, 4, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         start(c.script);
-        d->copies_text.clear();
-        d->last_copies_text.clear();
+        d->run.copies_text.clear();
+        d->run.last_copies_text.clear();
         EXPECT_EQ(run_copies_and_pages(*p), Next::print_menu);
-        EXPECT_EQ(d->copies_text, c.copies_text);
-        EXPECT_EQ(d->last_copies_text, c.copies_text);
-        EXPECT_EQ(d->pages_text, c.pages_text);
-        EXPECT_EQ(d->copies_left, c.copies_left);
-        EXPECT_EQ(d->multi_page_run, c.multi_page_run);
-        EXPECT_EQ(d->page_footer_wanted, c.multi_page_run);
-        EXPECT_EQ(d->pages_left, c.pages_left);
-        EXPECT_EQ(d->page_count, c.page_count);
-        EXPECT_EQ(d->page_number, c.multi_page_run);
-        EXPECT_EQ(d->page_copies_left, c.page_copies_left);
-        EXPECT_EQ(d->run_sheets, c.run_sheets);
-        EXPECT_EQ(d->sheets_before_last_page, c.sheets_before_last_page);
-        EXPECT_EQ(d->advance_number_later, c.advance_number_later);
+        EXPECT_EQ(d->run.copies_text, c.copies_text);
+        EXPECT_EQ(d->run.last_copies_text, c.copies_text);
+        EXPECT_EQ(d->run.pages_text, c.pages_text);
+        EXPECT_EQ(d->run.copies_left, c.copies_left);
+        EXPECT_EQ(d->run.multi_page_run, c.multi_page_run);
+        EXPECT_EQ(d->run.page_footer_wanted, c.multi_page_run);
+        EXPECT_EQ(d->run.pages_left, c.pages_left);
+        EXPECT_EQ(d->header.page_count, c.page_count);
+        EXPECT_EQ(d->header.page_number, c.multi_page_run);
+        EXPECT_EQ(d->run.page_copies_left, c.page_copies_left);
+        EXPECT_EQ(d->run.run_sheets, c.run_sheets);
+        EXPECT_EQ(d->run.sheets_before_last_page, c.sheets_before_last_page);
+        EXPECT_EQ(d->run.advance_number_later, c.advance_number_later);
         EXPECT_EQ(h.row(21), std::string(80, ' '));
     }
 }
@@ -568,11 +568,11 @@ TEST_F(PrintRun, CopiesAndPagesQuestionsOnScreen) {
 
 TEST_F(PrintRun, LaterPageOfARunAsksNothing) {
     start("");
-    d->pages_left = 1;
-    d->last_copies_text = "2";
-    d->copies_text = "9";
+    d->run.pages_left = 1;
+    d->run.last_copies_text = "2";
+    d->run.copies_text = "9";
     EXPECT_EQ(run_copies_and_pages(*p), Next::print_menu);
-    EXPECT_EQ(d->copies_text, "2");
+    EXPECT_EQ(d->run.copies_text, "2");
 }
 
 // A printer that runs out of paper after `good` bytes: the simulated printer's status file
@@ -631,8 +631,8 @@ TEST_F(PrintRun, PaperOutAtTheFirstByteThenAGoodPrint) {
 TEST_F(PrintRun, PaperOutInTheMiddleOfACopy) {
     start("x");
     sample_invoice_fields();
-    d->copies_text = "3";
-    d->advance_number_later = "Y";
+    d->run.copies_text = "3";
+    d->run.advance_number_later = true;
     std::string copy = sample_invoice().bytes();
     // Out of paper in the second copy, in the middle of its first item line.
     std::size_t good = copy.size() + 1 + copy.find("WIDGETS") - 1 - 2;
@@ -648,8 +648,8 @@ TEST_F(PrintRun, PaperOutInTheMiddleOfACopy) {
     p->printer.set_port(*h.port);
     std::filesystem::remove(h.dir.path() / "PRINTER.OUT.status");
     sample_invoice_fields();
-    d->copies_text = "1";
-    d->advance_number_later.clear();
+    d->run.copies_text = "1";
+    d->run.advance_number_later = false;
     run_print_document(*p);
     EXPECT_TRUE(same_printout(h.printed().substr(good), sample_invoice().raw("\f")));
     EXPECT_EQ(saved_number(), " 1002");
@@ -662,7 +662,7 @@ TEST_F(PrintRun, PrinterTimeOut) {
     std::string row = print_fails(h, *p, 24);
     EXPECT_EQ(row.substr(4, 10), "ERROR  24 ");
     EXPECT_EQ(row.substr(15, 26), "Press Any Key To Continue.");
-    EXPECT_EQ(d->address_source, "");
+    EXPECT_EQ(d->address.address_source, AddressSource::none);
     std::filesystem::remove(h.dir.path() / "PRINTER.OUT.status");
     sample_invoice_fields();
     run_print_document(*p);
@@ -678,9 +678,9 @@ TEST_F(PrintRun, CopiesOfEachQuestion) {
     for (const auto& c : cases) {
         start(c.script);
         ask_copies_of_each(*p);
-        EXPECT_EQ(d->series_copies_text, c.text);
-        EXPECT_EQ(d->series_copies, c.copies);
-        EXPECT_EQ(d->series_copies_left, c.copies);
+        EXPECT_EQ(d->series.series_copies_text, c.text);
+        EXPECT_EQ(d->series.series_copies, c.copies);
+        EXPECT_EQ(d->series.series_copies_left, c.copies);
     }
     start("");
     EXPECT_THROW(ask_copies_of_each(*p), EndOfInput);
@@ -692,9 +692,9 @@ TEST_F(PrintRun, CopiesOfEachQuestion) {
 TEST_F(PrintRun, SeriesRecordCopies) {
     start();
     sample_lines();
-    d->address_source = address_source_code::series;
-    d->series_copies = 2;
-    d->series_copies_left = 2;
+    d->address.address_source = AddressSource::series;
+    d->series.series_copies = 2;
+    d->series.series_copies_left = 2;
     p->record = {"JONES", "JONES HARDWARE", "12 ELM ST", "PEORIA, IL", "", "616021234"};
     p->record = AddressRecord::from_bytes(p->record.to_bytes());
     print_series_record(*p);
@@ -710,7 +710,7 @@ TEST_F(PrintRun, SeriesRecordCopies) {
         same_printout(h.printed(), Printout().raw(copy).raw("\f").raw(copy.substr(1)).raw("\f")));
     // Both copies carry one number, which then moves on once.
     EXPECT_EQ(saved_number(), " 1002");
-    EXPECT_EQ(d->series_copies_left, 2);
+    EXPECT_EQ(d->series.series_copies_left, 2);
 }
 
 TEST_F(PrintRun, SeriesRecordWithNoCopiesUsesNoNumber) {
@@ -718,15 +718,15 @@ TEST_F(PrintRun, SeriesRecordWithNoCopiesUsesNoNumber) {
         fresh_files();
         start();
         sample_lines();
-        d->address_source = address_source_code::series;
-        d->series_copies_text = copies == 0 ? "0" : "-1";
-        d->series_copies = copies;
-        d->series_copies_left = copies;
+        d->address.address_source = AddressSource::series;
+        d->series.series_copies_text = copies == 0 ? "0" : "-1";
+        d->series.series_copies = copies;
+        d->series.series_copies_left = copies;
         print_series_record(*p);
         print_series_record(*p);
         EXPECT_EQ(h.printed(), "") << copies;
         EXPECT_EQ(saved_number(), "1001") << copies;
-        EXPECT_EQ(d->series_copies_left, 0) << copies;
+        EXPECT_EQ(d->series.series_copies_left, 0) << copies;
     }
 }
 

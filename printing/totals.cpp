@@ -2,13 +2,13 @@
 // total due on a panel in the middle of the entry form, with the bar menu that adjusts them.
 #include <string>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
-#include "ui/entry_form.hpp"
-#include "ui/bar_menu.hpp"
-#include "ui/screen_areas.hpp"
+#include "core/program.hpp"
 #include "printing/printing_screens.hpp"
+#include "ui/bar_menu.hpp"
+#include "ui/entry_form.hpp"
+#include "ui/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 
@@ -62,9 +62,9 @@ void totals_pass(Program& p, PassStep from) {
             p.write_at(total_due_row, label_col, "Total Amt Due");
             // A longer line left by the tax prompt would otherwise trail after the rate.
             p.blank(tax_rate_row, 5, 70);
-            if (numeric_value(d.temporary_tax_rate) > 0) {
+            if (numeric_value(d.totals.temporary_tax_rate) > 0) {
                 p.write_at(tax_rate_row, 5,
-                           "The Temporary Tax Rate is set at: " + d.temporary_tax_rate);
+                           "The Temporary Tax Rate is set at: " + d.totals.temporary_tax_rate);
             } else {
                 p.write_at(tax_rate_row, 5,
                            "The Automatic Tax Rate is set at: " + p.setup.sales_tax_rate);
@@ -77,18 +77,18 @@ void totals_pass(Program& p, PassStep from) {
         p.blank(21, 1, 79);
         p.highlight_colours();
 
-        d.sub_total = 0.0;
-        for (const LineItem& line : d.lines) d.sub_total += numeric_value(line.extension);
-        d.discounted_sub_total = d.sub_total;
-        show_money(p, sub_total_row, d.sub_total);
+        d.totals.sub_total = 0.0;
+        for (const LineItem& line : d.lines) d.totals.sub_total += numeric_value(line.extension);
+        d.totals.discounted_sub_total = d.totals.sub_total;
+        show_money(p, sub_total_row, d.totals.sub_total);
 
         if (!purchase_order) {
-            d.taxable_total = taxable_line_sum(d);
+            d.totals.taxable_total = taxable_line_sum(d);
             // The sums were just worked out afresh from the lines, so the share of a discount
             // still in force (kept through " Return  " and " Continue  ") comes off again;
             // a discount just typed takes its share off in the discount step instead.
-            if (d.discount_pending != "1") {
-                d.taxable_total -= d.discount_percent * d.taxable_total;
+            if (!d.totals.discount_pending) {
+                d.totals.taxable_total -= d.totals.discount_percent * d.totals.taxable_total;
             }
             from = PassStep::discount;
         } else {
@@ -98,24 +98,26 @@ void totals_pass(Program& p, PassStep from) {
     for (;;) {
         if (from == PassStep::discount) {
             p.highlight_colours();
-            d.discount_amount = round_to_cents(d.discount_percent * d.sub_total);
-            d.discounted_sub_total = d.sub_total - d.discount_amount;
-            show_money(p, discounted_sub_total_row, d.discounted_sub_total);
-            if (d.discount_pending == "1") {
-                double share = d.discount_percent * d.taxable_total;
-                d.discount_pending.clear();
-                d.taxable_total -= share;
+            d.totals.discount_amount =
+                round_to_cents(d.totals.discount_percent * d.totals.sub_total);
+            d.totals.discounted_sub_total = d.totals.sub_total - d.totals.discount_amount;
+            show_money(p, discounted_sub_total_row, d.totals.discounted_sub_total);
+            if (d.totals.discount_pending) {
+                double share = d.totals.discount_percent * d.totals.taxable_total;
+                d.totals.discount_pending = false;
+                d.totals.taxable_total -= share;
             }
-            double rate = numeric_value(d.temporary_tax_rate);
+            double rate = numeric_value(d.totals.temporary_tax_rate);
             if (rate <= 0) rate = numeric_value(p.setup.sales_tax_rate);
-            d.sales_tax = rate * d.taxable_total;
-            show_money(p, sales_tax_row, d.sales_tax);
+            d.totals.sales_tax = rate * d.totals.taxable_total;
+            show_money(p, sales_tax_row, d.totals.sales_tax);
         }
         if (purchase_order) break;
-        d.total_due = d.discounted_sub_total + d.sales_tax + d.ship_hand - d.amount_paid;
-        show_money(p, total_due_row, d.total_due);
-        if (d.discount_requested <= 0) break;
-        d.discount_requested = 0;
+        d.totals.total_due = d.totals.discounted_sub_total + d.totals.sales_tax +
+                             d.totals.ship_hand - d.totals.amount_paid;
+        show_money(p, total_due_row, d.totals.total_due);
+        if (!d.totals.discount_requested) break;
+        d.totals.discount_requested = false;
         enter_discount(p);
         from = PassStep::discount;
     }
@@ -126,31 +128,31 @@ void totals_pass(Program& p, PassStep from) {
 void enter_discount(Program& p) {
     Document& d = p.document;
     p.write_at(17, 5, "Enter percent discount. Use decimal number. See Manual!");
-    d.discount_pending = "1";
+    d.totals.discount_pending = true;
     // The share of the new discount comes off the taxable sum of the lines, not off a total
     // that the old discount has already reduced.
-    d.taxable_total = taxable_line_sum(d);
+    d.totals.taxable_total = taxable_line_sum(d);
     p.blank(discount_row, value_col, 10);
     p.screen.locate(discount_row, 50);
-    d.discount_percent = ask_number(p.screen, p.keys, "", false);
+    d.totals.discount_percent = ask_number(p.screen, p.keys, "", false);
     p.blank(17, 5, 70);
     p.blank(discount_row, 50, 10);
-    show_money(p, discount_row, d.discount_percent);
+    show_money(p, discount_row, d.totals.discount_percent);
 }
 
 // The temporary tax rate. Returns true when the pass goes on at its total step.
 bool enter_temporary_tax_rate(Program& p) {
     Document& d = p.document;
     p.screen.locate(18, 5);
-    d.temporary_tax_rate =
+    d.totals.temporary_tax_rate =
         ask_line(p.screen, p.keys, "Enter temporary Tax Rate or press <ENTER> to keep the same: ");
     p.blank(17, 5, 70);
     p.blank(18, 5, 70);
-    if (d.temporary_tax_rate.empty()) return false;
-    d.sales_tax = numeric_value(d.temporary_tax_rate) * d.taxable_total;
+    if (d.totals.temporary_tax_rate.empty()) return false;
+    d.totals.sales_tax = numeric_value(d.totals.temporary_tax_rate) * d.totals.taxable_total;
     p.blank(tax_rate_row, 5, 70);
-    p.write_at(tax_rate_row, 5, "The Temporary Tax Rate is: " + d.temporary_tax_rate);
-    show_money(p, sales_tax_row, d.sales_tax);
+    p.write_at(tax_rate_row, 5, "The Temporary Tax Rate is: " + d.totals.temporary_tax_rate);
+    show_money(p, sales_tax_row, d.totals.sales_tax);
     return true;
 }
 
@@ -169,7 +171,7 @@ void enter_amount(Program& p, int row, double& field) {
 // Purchase orders: leave the sub total off the printout.
 void enter_no_print(Program& p) {
     p.blank(18, 4, 75);
-    p.document.no_print = 1;
+    p.document.totals.no_print = true;
     p.blank(sub_total_row, 4, 75);
     p.blank(19, 4, 75);
     for (int row :
@@ -184,10 +186,10 @@ void enter_message(Program& p) {
     p.write_at(19, 5, "Type A One Line Message.");
     p.write_at(17, 78, std::string(1, double_vertical));
     p.screen.locate(17, 5);
-    d.message = ask_line(p.screen, p.keys, "Message: ");
+    d.totals.message = ask_line(p.screen, p.keys, "Message: ");
     p.write_at(17, 78, " ");
-    if (d.change_message_answer == "Y") {
-        d.change_message_answer.clear();
+    if (d.totals.change_message_answer == "Y") {
+        d.totals.change_message_answer.clear();
         p.blank(19, 2, 78);
     } else {
         clear_message_area(p);
@@ -196,15 +198,15 @@ void enter_message(Program& p) {
 
 Next leave_totals(Program& p) {
     Document& d = p.document;
-    d.discount_requested = 0;
-    if (d.multi_page_run == 1) {
+    d.totals.discount_requested = false;
+    if (d.run.multi_page_run) {
         p.text_colours();
         clear_message_area(p);
         clear_form_area_text_colours(p);
         p.flush_keyboard();
         return Next::print_menu_flush;
     }
-    d.discount_pending.clear();
+    d.totals.discount_pending = false;
     p.highlight_colours();
     for (int row : {16, 17, 19}) p.blank(row, 4, 75);
     clear_message_area(p);
@@ -214,7 +216,7 @@ Next leave_totals(Program& p) {
 }
 
 Next return_to_lines(Program& p) {
-    p.document.revisiting_lines = 1;
+    p.document.entry.revisiting_lines = true;
     draw_entry_form(p);
     return Next::document_menu_flush;
 }
@@ -238,7 +240,7 @@ Next totals_menu(Program& p) {
                 return leave_totals(p);
             case 2:
                 if (purchase_order) break;
-                d.discount_requested = 1;
+                d.totals.discount_requested = true;
                 totals_pass(p, PassStep::start);
                 break;
             case 3:
@@ -247,12 +249,12 @@ Next totals_menu(Program& p) {
                 break;
             case 4:
                 if (purchase_order) break;
-                enter_amount(p, ship_hand_row, d.ship_hand);
+                enter_amount(p, ship_hand_row, d.totals.ship_hand);
                 totals_pass(p, PassStep::total);
                 break;
             case 5:
                 if (purchase_order) break;
-                enter_amount(p, amount_paid_row, d.amount_paid);
+                enter_amount(p, amount_paid_row, d.totals.amount_paid);
                 totals_pass(p, PassStep::total);
                 break;
             case 6:
@@ -282,12 +284,13 @@ void ask_change_message(Program& program) {
     Document& d = program.document;
     program.write_at(21, 29, "Y");
     program.screen.locate(21, 5);
-    d.change_message_answer = ask_line(program.screen, program.keys, "CHANGE MESSAGE ?  Y/N : ");
-    if (d.change_message_answer.empty() || d.change_message_answer == "y") {
-        d.change_message_answer = "Y";
+    d.totals.change_message_answer =
+        ask_line(program.screen, program.keys, "CHANGE MESSAGE ?  Y/N : ");
+    if (d.totals.change_message_answer.empty() || d.totals.change_message_answer == "y") {
+        d.totals.change_message_answer = "Y";
     }
-    if (d.change_message_answer != "Y") return;
-    d.message.clear();
+    if (d.totals.change_message_answer != "Y") return;
+    d.totals.message.clear();
     enter_message(program);
 }
 

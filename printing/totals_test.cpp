@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "core/program.hpp"
 #include "core/colour_scheme.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
 #include "tests/test_support.hpp"
@@ -40,12 +40,12 @@ protected:
     Harness h;
 
     // A program whose keys are `script`, a document of `kind` at the setup rate .06.
-    Program& start(const std::string& script, const char* kind = document_kind::invoice) {
+    Program& start(const std::string& script, DocumentKind kind = DocumentKind::invoice) {
         h.screen = Screen{};  // a blank form area, as " Continue  " leaves it
         Program& p = h.start(script);
         p.colours = read_colour_scheme(p.dir);
         p.setup.sales_tax_rate = ".06";
-        p.document.kind = kind;
+        p.document.header.kind = kind;
         p.text_colours();
         return p;
     }
@@ -74,11 +74,11 @@ protected:
 };
 
 TEST_F(Totals, PanelOfAStatementOrInvoice) {
-    for (const char* kind : {document_kind::statement, document_kind::invoice}) {
+    for (DocumentKind kind : {DocumentKind::statement, DocumentKind::invoice}) {
         start("", kind);
         three_lines();
         EXPECT_EQ(totals(), std::nullopt);
-        SCOPED_TRACE(kind);
+        SCOPED_TRACE(kind_code(kind));
         EXPECT_EQ(h.text_at(8, 30, 26), sub_total_line);
         EXPECT_EQ(h.text_at(9, 30, 26), "Discount %   " + spaces(13));
         EXPECT_EQ(h.text_at(10, 30, 26), "Sub Total    " + spaces(3) + "     35.00");
@@ -90,9 +90,9 @@ TEST_F(Totals, PanelOfAStatementOrInvoice) {
         EXPECT_EQ(h.attr_at(8, 30), highlight_attr);
         EXPECT_EQ(h.attr_at(14, 55), highlight_attr);
         EXPECT_EQ(h.attr_at(16, 5), highlight_attr);
-        EXPECT_DOUBLE_EQ(doc().sub_total, 35.0);
-        EXPECT_DOUBLE_EQ(doc().taxable_total, 25.0);
-        EXPECT_DOUBLE_EQ(doc().total_due, 36.5);
+        EXPECT_DOUBLE_EQ(doc().totals.sub_total, 35.0);
+        EXPECT_DOUBLE_EQ(doc().totals.taxable_total, 25.0);
+        EXPECT_DOUBLE_EQ(doc().totals.total_due, 36.5);
         EXPECT_EQ(h.text_at(18, 5, 10), spaces(10));  // no NoPrint hint
         // The menu and its hint.
         EXPECT_EQ(h.text_at(21, 5, 72), std::string("  Cont   ") + "  Disc   " + "  Tax    " +
@@ -112,9 +112,9 @@ TEST_F(Totals, EmptyAndTypedExtensionsSum) {
     line(17, " -2", false);
     doc().slot(4).extension = "";  // an empty slot counts 0
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_DOUBLE_EQ(doc().sub_total, 1198.833);
+    EXPECT_DOUBLE_EQ(doc().totals.sub_total, 1198.833);
     EXPECT_EQ(value(8), "  1,198.83");
-    EXPECT_DOUBLE_EQ(doc().sales_tax, 0.06 * 1200.5);
+    EXPECT_DOUBLE_EQ(doc().totals.sales_tax, 0.06 * 1200.5);
     EXPECT_EQ(value(11), "     72.03");
 }
 
@@ -122,16 +122,16 @@ TEST_F(Totals, DiscountComesOffTheSubTotalAndItsShareOffTheTaxable) {
     start(disc + ".1<Enter>");
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_DOUBLE_EQ(doc().discount_percent, 0.1);
-    EXPECT_DOUBLE_EQ(doc().discount_amount, 3.5);
+    EXPECT_DOUBLE_EQ(doc().totals.discount_percent, 0.1);
+    EXPECT_DOUBLE_EQ(doc().totals.discount_amount, 3.5);
     EXPECT_EQ(value(9), "      0.10");
     EXPECT_EQ(value(10), "     31.50");
-    EXPECT_DOUBLE_EQ(doc().taxable_total, 22.5);
+    EXPECT_DOUBLE_EQ(doc().totals.taxable_total, 22.5);
     EXPECT_EQ(value(11), "      1.35");
     EXPECT_EQ(value(14), "     32.85");
-    EXPECT_DOUBLE_EQ(doc().total_due, 32.85);
-    EXPECT_EQ(doc().discount_pending, "");
-    EXPECT_EQ(doc().discount_requested, 0);
+    EXPECT_DOUBLE_EQ(doc().totals.total_due, 32.85);
+    EXPECT_EQ(doc().totals.discount_pending, false);
+    EXPECT_EQ(doc().totals.discount_requested, false);
     EXPECT_EQ(h.text_at(17, 5, 70), spaces(70));  // the prompt is gone
     EXPECT_EQ(h.text_at(9, 56, 14), spaces(14));  // so is the typed answer
 }
@@ -142,7 +142,7 @@ TEST_F(Totals, DiscountPromptIsOnRowNine) {
     EXPECT_EQ(totals(), std::nullopt);
     EXPECT_EQ(h.text_at(17, 5, 55), "Enter percent discount. Use decimal number. See Manual!");
     EXPECT_EQ(h.text_at(9, 46, 7), "    .1 ");  // typed at column 50, no "? "
-    EXPECT_EQ(doc().discount_pending, "1");
+    EXPECT_EQ(doc().totals.discount_pending, true);
 }
 
 TEST_F(Totals, DiscountAmountRoundsHalfCentsUp) {
@@ -163,7 +163,7 @@ TEST_F(Totals, DiscountAmountRoundsHalfCentsUp) {
         start(disc + c.typed + "<Enter>");
         line(1, std::to_string(c.sub_total), false);
         EXPECT_EQ(totals(), std::nullopt);
-        EXPECT_DOUBLE_EQ(doc().discount_amount, c.discount_amount);
+        EXPECT_DOUBLE_EQ(doc().totals.discount_amount, c.discount_amount);
         EXPECT_EQ(value(10), c.shown_sub_total);
     }
 }
@@ -181,8 +181,8 @@ TEST_F(Totals, DiscAgainShowsTheOldDiscountThenTakesTheNewOne) {
     start(disc + ".1<Enter>" + disc + ".2<Enter>");
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_DOUBLE_EQ(doc().discount_amount, 7.0);
-    EXPECT_DOUBLE_EQ(doc().taxable_total, 20.0);  // the share of .2 came off once
+    EXPECT_DOUBLE_EQ(doc().totals.discount_amount, 7.0);
+    EXPECT_DOUBLE_EQ(doc().totals.taxable_total, 20.0);  // the share of .2 came off once
     EXPECT_EQ(value(9), "      0.20");
     EXPECT_EQ(value(10), "     28.00");
     EXPECT_EQ(value(11), "      1.20");
@@ -193,17 +193,17 @@ TEST_F(Totals, ReturnAndContinueKeepTheDiscountAndItsShare) {
     start(disc + ".1<Enter>" + back);
     three_lines();
     EXPECT_EQ(totals(), Next::document_menu_flush);
-    EXPECT_EQ(doc().revisiting_lines, 1);
+    EXPECT_EQ(doc().entry.revisiting_lines, true);
     // " Continue  " of the document menu again: the same totals, the discount still in force
     // on the tax as well as on the sub total.
     start("");
     three_lines();
-    doc().discount_percent = 0.1;
+    doc().totals.discount_percent = 0.1;
     EXPECT_EQ(totals(), std::nullopt);
     EXPECT_EQ(value(8), "     35.00");
     EXPECT_EQ(value(9), spaces(10));  // the percent shows only right after it is typed
     EXPECT_EQ(value(10), "     31.50");
-    EXPECT_DOUBLE_EQ(doc().taxable_total, 22.5);
+    EXPECT_DOUBLE_EQ(doc().totals.taxable_total, 22.5);
     EXPECT_EQ(value(11), "      1.35");
     EXPECT_EQ(value(14), "     32.85");
 }
@@ -212,10 +212,10 @@ TEST_F(Totals, TemporaryTaxRate) {
     start(tax + ".0725<Enter>");
     line(1, "10.05", true);
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(doc().temporary_tax_rate, ".0725");
-    EXPECT_DOUBLE_EQ(doc().sales_tax, 0.728625);
+    EXPECT_EQ(doc().totals.temporary_tax_rate, ".0725");
+    EXPECT_DOUBLE_EQ(doc().totals.sales_tax, 0.728625);
     EXPECT_EQ(value(11), "      0.73");
-    EXPECT_DOUBLE_EQ(doc().total_due, 10.778625);
+    EXPECT_DOUBLE_EQ(doc().totals.total_due, 10.778625);
     EXPECT_EQ(value(14), "     10.78");
     EXPECT_EQ(h.text_at(16, 5, 40), "The Temporary Tax Rate is: .0725" + spaces(8));
     EXPECT_EQ(h.text_at(17, 5, 70), spaces(70));
@@ -224,7 +224,7 @@ TEST_F(Totals, TemporaryTaxRate) {
     // The next pass uses the temporary rate and says so.
     start("");
     line(1, "10.05", true);
-    doc().temporary_tax_rate = ".0725";
+    doc().totals.temporary_tax_rate = ".0725";
     EXPECT_EQ(totals(), std::nullopt);
     EXPECT_EQ(h.text_at(16, 5, 40), "The Temporary Tax Rate is set at: .0725 ");
     EXPECT_EQ(value(11), "      0.73");
@@ -254,11 +254,11 @@ TEST_F(Totals, EmptyOrZeroTaxAnswerReturnsLaterPassesToTheSetupRate) {
         // A pass at the temporary rate, then the tax answer.
         start(tax + c.answer + "<Enter>");
         line(1, "10.05", true);
-        doc().temporary_tax_rate = ".0725";
+        doc().totals.temporary_tax_rate = ".0725";
         EXPECT_EQ(totals(), std::nullopt);
         EXPECT_EQ(value(11), c.tax_now);
         EXPECT_EQ(h.text_at(16, 5, 39), c.row16_now);
-        EXPECT_EQ(doc().temporary_tax_rate, c.answer);
+        EXPECT_EQ(doc().totals.temporary_tax_rate, c.answer);
 
         // The next pass (here that of "  Disc   ", with no discount typed).
         Document kept = doc();
@@ -274,7 +274,7 @@ TEST_F(Totals, TemporaryTaxAfterADiscountTaxesTheDiscountedTotal) {
     start(disc + ".1<Enter>" + tax + ".1<Enter>");
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_DOUBLE_EQ(doc().sales_tax, 2.25);
+    EXPECT_DOUBLE_EQ(doc().totals.sales_tax, 2.25);
     EXPECT_EQ(value(14), "     33.75");
 }
 
@@ -296,8 +296,8 @@ TEST_F(Totals, ShippingAndPaid) {
         start(c.script);
         three_lines();
         EXPECT_EQ(totals(), std::nullopt);
-        EXPECT_DOUBLE_EQ(doc().ship_hand, c.ship_hand);
-        EXPECT_DOUBLE_EQ(doc().amount_paid, c.amount_paid);
+        EXPECT_DOUBLE_EQ(doc().totals.ship_hand, c.ship_hand);
+        EXPECT_DOUBLE_EQ(doc().totals.amount_paid, c.amount_paid);
         EXPECT_EQ(value(12), c.ship_row);
         EXPECT_EQ(value(13), c.paid_row);
         EXPECT_EQ(value(14), c.total);
@@ -310,10 +310,10 @@ TEST_F(Totals, EnterAloneSetsTheAmountToZero) {
     for (const std::string& item : {ship, paid}) {
         start(item + "<Enter>");
         three_lines();
-        doc().ship_hand = 4;
-        doc().amount_paid = 4;
+        doc().totals.ship_hand = 4;
+        doc().totals.amount_paid = 4;
         EXPECT_EQ(totals(), std::nullopt);
-        EXPECT_DOUBLE_EQ(item == ship ? doc().ship_hand : doc().amount_paid, 0.0);
+        EXPECT_DOUBLE_EQ(item == ship ? doc().totals.ship_hand : doc().totals.amount_paid, 0.0);
         EXPECT_EQ(value(item == ship ? 12 : 13), "      0.00");
     }
 }
@@ -327,7 +327,7 @@ TEST_F(Totals, AmountPromptIsTypedAtColumn48) {
 }
 
 TEST_F(Totals, PurchaseOrderPanel) {
-    start("", document_kind::purchase_order);
+    start("", DocumentKind::purchase_order);
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
     EXPECT_EQ(h.text_at(8, 30, 26), sub_total_line);
@@ -339,46 +339,46 @@ TEST_F(Totals, PurchaseOrderPanel) {
 TEST_F(Totals, PurchaseOrderIgnoresTheMoneyItems) {
     // Each item shows the menu again at once: the keys after it choose the next item, and
     // no prompt takes them as an answer.
-    start(disc + tax + ship + paid, document_kind::purchase_order);
+    start(disc + tax + ship + paid, DocumentKind::purchase_order);
     three_lines();
-    doc().message = "kept";
+    doc().totals.message = "kept";
     EXPECT_EQ(totals(), std::nullopt);
     EXPECT_EQ(h.keys->remaining(), 0u);
-    EXPECT_DOUBLE_EQ(doc().discount_percent, 0.0);
-    EXPECT_DOUBLE_EQ(doc().ship_hand, 0.0);
-    EXPECT_DOUBLE_EQ(doc().amount_paid, 0.0);
-    EXPECT_DOUBLE_EQ(doc().sales_tax, 0.0);
-    EXPECT_DOUBLE_EQ(doc().total_due, 0.0);
-    EXPECT_EQ(doc().temporary_tax_rate, "");
-    EXPECT_EQ(doc().discount_requested, 0);
+    EXPECT_DOUBLE_EQ(doc().totals.discount_percent, 0.0);
+    EXPECT_DOUBLE_EQ(doc().totals.ship_hand, 0.0);
+    EXPECT_DOUBLE_EQ(doc().totals.amount_paid, 0.0);
+    EXPECT_DOUBLE_EQ(doc().totals.sales_tax, 0.0);
+    EXPECT_DOUBLE_EQ(doc().totals.total_due, 0.0);
+    EXPECT_EQ(doc().totals.temporary_tax_rate, "");
+    EXPECT_EQ(doc().totals.discount_requested, false);
     for (int row = 9; row <= 17; ++row) EXPECT_EQ(h.text_at(row, 5, 70), spaces(70)) << row;
     EXPECT_EQ(h.text_at(8, 30, 26), sub_total_line);
 }
 
 TEST_F(Totals, NoPrintRemovesTheSubTotalLineOfAPurchaseOrder) {
-    start(no_print, document_kind::purchase_order);
+    start(no_print, DocumentKind::purchase_order);
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(doc().no_print, 1);
+    EXPECT_EQ(doc().totals.no_print, true);
     EXPECT_EQ(h.text_at(8, 4, 75), spaces(75));
     EXPECT_EQ(h.text_at(18, 4, 75), spaces(75));
     EXPECT_EQ(h.attr_at(8, 30), highlight_attr);
 
     // The next pass shows the line and the hint again; no_print holds.
     Document kept = doc();
-    start("", document_kind::purchase_order);
+    start("", DocumentKind::purchase_order);
     doc() = kept;
     EXPECT_EQ(totals(), std::nullopt);
     EXPECT_EQ(h.text_at(8, 30, 26), sub_total_line);
     EXPECT_EQ(h.text_at(18, 5, 9), "Use NoPri");
-    EXPECT_EQ(doc().no_print, 1);
+    EXPECT_EQ(doc().totals.no_print, true);
 }
 
 TEST_F(Totals, NoPrintDoesNothingOnAnInvoice) {
     start(no_print);
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(doc().no_print, 0);
+    EXPECT_EQ(doc().totals.no_print, false);
     EXPECT_EQ(value(8), "     35.00");
     EXPECT_EQ(value(14), "     36.50");
 }
@@ -387,7 +387,7 @@ TEST_F(Totals, MessageIsAWholeLine) {
     start(message + "Net 30, \"thanks\"<Enter>");
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(doc().message, "Net 30, \"thanks\"");
+    EXPECT_EQ(doc().totals.message, "Net 30, \"thanks\"");
     EXPECT_EQ(h.text_at(17, 5, 25), "Message: Net 30, \"thanks\"");
     EXPECT_EQ(h.text_at(17, 78, 1), " ");  // the end mark is gone
     EXPECT_EQ(h.text_at(19, 5, 24), "Type A One Line Message.");
@@ -396,7 +396,7 @@ TEST_F(Totals, MessageIsAWholeLine) {
 }
 
 TEST_F(Totals, MessageFieldEndIsMarked) {
-    start(message + "Hi", document_kind::purchase_order);
+    start(message + "Hi", DocumentKind::purchase_order);
     EXPECT_EQ(totals(), std::nullopt);
     EXPECT_EQ(h.text_at(17, 78, 1), "\xba");
     EXPECT_EQ(h.text_at(17, 5, 11), "Message: Hi");
@@ -406,9 +406,9 @@ TEST_F(Totals, ContinueLeadsToTheAddressPanel) {
     start(message + "Thank you<Enter>" + cont);
     three_lines();
     EXPECT_EQ(totals(), Next::address_panel_then_menu);
-    EXPECT_EQ(doc().discount_requested, 0);
-    EXPECT_EQ(doc().discount_pending, "");
-    EXPECT_EQ(doc().message, "Thank you");
+    EXPECT_EQ(doc().totals.discount_requested, false);
+    EXPECT_EQ(doc().totals.discount_pending, false);
+    EXPECT_EQ(doc().totals.message, "Thank you");
     for (int row : {16, 17, 18, 19}) {
         EXPECT_EQ(h.text_at(row, 4, 75), spaces(75)) << row;
         EXPECT_EQ(h.attr_at(row, 4), highlight_attr) << row;
@@ -423,24 +423,24 @@ TEST_F(Totals, ContinueLeadsToTheAddressPanel) {
 TEST_F(Totals, ContinueInAMultiPageRunLeadsToThePrintMenu) {
     start(cont);
     three_lines();
-    doc().multi_page_run = 1;
+    doc().run.multi_page_run = true;
     EXPECT_EQ(totals(), Next::print_menu_flush);
-    EXPECT_EQ(doc().discount_requested, 0);
+    EXPECT_EQ(doc().totals.discount_requested, false);
     for (int row = 2; row <= 19; ++row) {
         EXPECT_EQ(h.text_at(row, 2, 78), spaces(78)) << row;
         EXPECT_EQ(h.attr_at(row, 2), highlight_attr) << row;
     }
     for (int row = 21; row <= 23; ++row) EXPECT_EQ(h.text_at(row, 1, 79), spaces(79)) << row;
     EXPECT_EQ(h.screen.current_attribute(), text_attr);
-    EXPECT_DOUBLE_EQ(doc().total_due, 36.5);
+    EXPECT_DOUBLE_EQ(doc().totals.total_due, 36.5);
 }
 
 TEST_F(Totals, ReturnGoesBackToTheLines) {
-    start(ship + "2<Enter>" + back, document_kind::statement);
+    start(ship + "2<Enter>" + back, DocumentKind::statement);
     three_lines();
     EXPECT_EQ(totals(), Next::document_menu_flush);
-    EXPECT_EQ(doc().revisiting_lines, 1);
-    EXPECT_DOUBLE_EQ(doc().ship_hand, 2.0);  // kept for the next pass
+    EXPECT_EQ(doc().entry.revisiting_lines, true);
+    EXPECT_DOUBLE_EQ(doc().totals.ship_hand, 2.0);  // kept for the next pass
 }
 
 TEST_F(Totals, MenuAloneWorksOutNothing) {
@@ -450,7 +450,7 @@ TEST_F(Totals, MenuAloneWorksOutNothing) {
     EXPECT_EQ(h.text_at(21, 5, 9), "  Cont   ");
     EXPECT_EQ(h.text_at(23, 16, 10), "Use cursur");
     EXPECT_EQ(value(8), spaces(10));
-    EXPECT_DOUBLE_EQ(doc().sub_total, 0.0);
+    EXPECT_DOUBLE_EQ(doc().totals.sub_total, 0.0);
 }
 
 TEST_F(Totals, AskChangeMessage) {
@@ -463,11 +463,11 @@ TEST_F(Totals, AskChangeMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         start(std::string(c.answer) + "<Enter>New words<Enter>");
-        doc().message = "Old words";
+        doc().totals.message = "Old words";
         ask_change_message(*h.program);
-        EXPECT_EQ(doc().message, c.changed ? "New words" : "Old words");
+        EXPECT_EQ(doc().totals.message, c.changed ? "New words" : "Old words");
         EXPECT_EQ(h.keys->remaining(), c.changed ? 0u : 10u);
-        EXPECT_EQ(doc().change_message_answer, c.changed ? "" : c.answer);
+        EXPECT_EQ(doc().totals.change_message_answer, c.changed ? "" : c.answer);
         if (c.changed) {
             EXPECT_EQ(h.text_at(17, 5, 18), "Message: New words");
             EXPECT_EQ(h.text_at(19, 2, 78), spaces(78));
@@ -501,7 +501,7 @@ TEST(TotalsRoad, ReturnAndContinueAgainShowTheSameTotals) {
 
     h.run(lines + "<Enter>" + disc + ".1<Enter>" + back + "<Enter>", Next::start_invoice);
     ASSERT_TRUE(h.keys_ran_out);
-    EXPECT_EQ(h.program->document.revisiting_lines, 0);
+    EXPECT_EQ(h.program->document.entry.revisiting_lines, false);
     EXPECT_EQ(h.text_at(8, 46, 10), first[0]);
     EXPECT_EQ(h.text_at(10, 46, 10), first[1]);
     EXPECT_EQ(h.text_at(11, 46, 10), first[2]);

@@ -33,7 +33,7 @@ TEST_F(RecordFlow, ListThenBackToTheAddressMenu) {
     ASSERT_TRUE(h.keys_ran_out);
     EXPECT_TRUE(at_address_menu()) << h.dump();
     EXPECT_EQ(h.program->selected_record, "3");
-    EXPECT_EQ(h.program->document.address_source, "3");
+    EXPECT_EQ(h.program->document.address.address_source, AddressSource::list);
     EXPECT_EQ(h.program->sort_table.next_slot, 0);
 }
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <string_view>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
+#include "core/current_record.hpp"
+#include "core/program.hpp"
+#include "core/sort_table.hpp"
+#include "records/record_lists.hpp"
+#include "records/record_screens.hpp"
 #include "ui/entry_form.hpp"
 #include "ui/screen_areas.hpp"
-#include "records/record_lists.hpp"
-#include "core/current_record.hpp"
-#include "records/record_screens.hpp"
-#include "core/sort_table.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 

@@ -15,10 +15,10 @@ namespace quirva {
 namespace {
 
 using testing::Harness;
-using testing::through_address_panel;
 using testing::record_file_bytes;
 using testing::stored_code;
 using testing::test_record;
+using testing::through_address_panel;
 
 // CUST3 with records 1 to 50 named N1 ... N50 and coded C1 ... C50.
 std::vector<AddressRecord> numbered_records(int n) {
@@ -241,7 +241,7 @@ TEST_F(RecordList, ChooseListOrderAnswers) {
     for (const auto& c : cases) {
         Program& p = h.start(c.script);
         p.record_file_name = "CUST3";
-        p.document.kind = "1";
+        p.document.header.kind = DocumentKind::statement;
         bool ran_out = false;
         Next next = Next::quit;
         try {

@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <string>
 
-#include "core/program.hpp"
 #include "app/error_handler.hpp"
+#include "core/current_record.hpp"
+#include "core/program.hpp"
+#include "document/document_screens.hpp"
 #include "frame/frame_screens.hpp"
 #include "platform/error.hpp"
-#include "records/record_screens.hpp"
-#include "core/current_record.hpp"
-#include "document/document_screens.hpp"
 #include "printing/printing_screens.hpp"
+#include "records/record_screens.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
@@ -101,7 +101,7 @@ TEST(RecordLookup, FetchShowsTheRecordWithTheDashedZip) {
     for (const auto& c : cases) {
         p.write_at(10, 30, "  1.");
         p.write_at(21, 10, "Enter Record File Number   : 1");
-        p.document.address_line1 = c.line1;
+        p.document.address.address_line1 = c.line1;
         fetch_record_to_panel(p);
         EXPECT_EQ(h.row(10).substr(29, 30), std::string("    ") + c.name + " ") << c.line1;
         EXPECT_EQ(h.row(14).substr(21, 23), std::string(12, ' ') + c.zip + " ") << c.line1;
@@ -177,7 +177,7 @@ TEST(RecordLookup, BadRecordNumbersAreErrorsAndNothingIsRead) {
         h.dir.write("CUST1", record_file_of(2));
         Program& p = start(h, "");
         p.record_file_name = "CUST1";
-        p.document.address_source = "4";
+        p.document.address.address_source = AddressSource::selected;
         p.selected_record = c.selected;
         p.record.name = "KEPT";
         EXPECT_EQ(error_of([&] { read_record_for_print(p); }), c.error) << c.selected;
@@ -192,7 +192,7 @@ TEST(RecordLookup, ErrorRecoveryReportsARecordNumberAbove32767) {
     h.dir.write("CUST1", record_file_of(2));
     Program& p = start(h, "");  // the report waits for a key
     p.record_file_name = "CUST1";
-    p.document.address_source = "4";
+    p.document.address.address_source = AddressSource::selected;
     p.selected_record = "99999";
     try {
         read_record_for_print(p);
@@ -208,8 +208,8 @@ TEST(RecordLookup, NoRecordFileChosenIsFileNotFound) {
     Program& p = start(h, "");
     p.record_file_name.clear();
     EXPECT_EQ(error_of([&] { read_address_record(p, 1); }), error_number::file_not_found);
-    p.document.address_source = "1";
-    p.document.address_line1 = "1";
+    p.document.address.address_source = AddressSource::typed;
+    p.document.address.address_line1 = "1";
     EXPECT_EQ(error_of([&] { read_record_for_print(p); }), error_number::file_not_found);
     EXPECT_EQ(p.record_file, nullptr);
 }
@@ -220,15 +220,15 @@ TEST(RecordLookup, PrintReadTakesTheSelectedRecordOrTheFirstLine) {
     Program& p = start(h, "");
     p.record_file_name = "CUST1";
     p.selected_record = "4";
-    p.document.address_line1 = "2 Oak Lane";
+    p.document.address.address_line1 = "2 Oak Lane";
 
-    p.document.address_source = "4";
+    p.document.address.address_source = AddressSource::selected;
     read_record_for_print(p);
     EXPECT_EQ(p.record.code.substr(0, 2), "C4");
-    p.document.address_source = "1";
+    p.document.address.address_source = AddressSource::typed;
     read_record_for_print(p);
     EXPECT_EQ(p.record.code.substr(0, 2), "C2");
-    EXPECT_EQ(p.document.left_margin, 5);  // the setup's left margin
+    EXPECT_EQ(p.document.run.left_margin, 5);  // the setup's left margin
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
-#include "ui/screen_areas.hpp"
-#include "ui/entry_form.hpp"
 #include "core/current_record.hpp"
-#include "records/record_screens.hpp"
+#include "core/program.hpp"
 #include "core/sort_table.hpp"
+#include "records/record_screens.hpp"
+#include "ui/entry_form.hpp"
+#include "ui/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 
@@ -112,7 +112,6 @@ std::string pick_search_field(const Program& p, const std::string& answer, Searc
     return text->substr(0, std::min(length, text->size()));
 }
 
-
 bool search_matches(const std::string& field_text, const SearchField& field,
                     const std::string& search_text) {
     if (field.width <= 0) return false;
@@ -130,9 +129,9 @@ Next run_search(Program& p) {
     p.screen.locate(22, 10);
     search_text = ask_line(p.screen, p.keys, "Search For                 : ");
     if (search_text == "\\") {
-        p.document.frame_only_once = 1;
+        p.document.entry.frame_only_once = true;
         p.clear_screen();
-        p.document.skip_ship_to_once = "1";
+        p.document.address.skip_ship_to_once = true;
         draw_entry_form(p);
         return Next::address_panel_then_menu;
     }
@@ -201,10 +200,10 @@ Next print_series(Program& p, const SeriesRecordPrinter& print_record) {
         std::string answer = ask_answer(19);
         if (answer == "\\") {
             // Cancel: back to the form without a series.
-            p.document.frame_only_once = 1;
+            p.document.entry.frame_only_once = true;
             draw_entry_form(p);
             clear_form_area(p);
-            p.document.skip_ship_to_once = "1";
+            p.document.address.skip_ship_to_once = true;
             return Next::address_panel_then_menu;
         }
         start_value = numeric_value(answer);
@@ -268,7 +267,7 @@ Next print_series(Program& p, const SeriesRecordPrinter& print_record) {
     p.write_at(23, 5, "Prepare to Print!  Press <Enter> Key to Print.   ESC to Cancel.           ");
     if (p.wait_key().is_char(keys::escape)) {
         clear_record_fields(p.document, p.record);
-        p.document.skip_ship_to_once.clear();
+        p.document.address.skip_ship_to_once = false;
     } else {
         p.clear_screen();
         p.write_at(21, 35, "PRINTING!");
@@ -326,10 +325,10 @@ void ask_copies_of_each(Program& program) {
     p.write_at(21, 11, "How Many Copies of Each ? ");
     p.text_colours();
     p.screen.locate(21, 38);
-    d.series_copies_text = read_line(p.screen, p.keys);
-    if (d.series_copies_text.empty()) d.series_copies_text = "1";
-    d.series_copies = numeric_value(d.series_copies_text);
-    d.series_copies_left = d.series_copies;
+    d.series.series_copies_text = read_line(p.screen, p.keys);
+    if (d.series.series_copies_text.empty()) d.series.series_copies_text = "1";
+    d.series.series_copies = numeric_value(d.series.series_copies_text);
+    d.series.series_copies_left = d.series.series_copies;
 }
 
 Next run_series(Program& p, const SeriesRecordPrinter& print_record) {

@@ -6,24 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
+#include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/record_screens.hpp"
 #include "records/record_test_files.hpp"
-#include "ui/entry_form.hpp"
 #include "tests/test_support.hpp"
+#include "ui/entry_form.hpp"
 
 namespace quirva {
 namespace {
 
 using testing::Harness;
-using testing::through_address_panel;
 using testing::record_file_bytes;
 using testing::stored_code;
 using testing::test_record;
+using testing::through_address_panel;
 
 // Scripted keys that keep a copy of the screen rows 21 to 23 at each pause, so what stands
 // there while the operator is meant to read it can be checked.
@@ -65,7 +65,7 @@ protected:
         p.text_colours();
         load_setup(p.setup, p.dir);
         p.record_file_name = "CUST4";
-        p.document.kind = "1";
+        p.document.header.kind = DocumentKind::statement;
         return p;
     }
     std::string printed() {
@@ -83,7 +83,7 @@ class Search : public RecordScreens {
 protected:
     Next search(const std::string& script, const std::vector<AddressRecord>& records) {
         Program& p = start(script, records);
-        p.document.address_source = "2";
+        p.document.address.address_source = AddressSource::search;
         return through_address_panel(p, run_search(p));
     }
 };
@@ -159,7 +159,7 @@ TEST_F(Search, PromptsAndCancels) {
     EXPECT_EQ(h.screen.cursor_col(), 39);
 
     EXPECT_EQ(search("\\<Enter>", people), Next::address_menu);
-    EXPECT_EQ(program->document.skip_ship_to_once, "");  // used by the panel
+    EXPECT_EQ(program->document.address.skip_ship_to_once, false);  // used by the panel
     EXPECT_EQ(search("jo<Enter>\\<Enter>", people), Next::main_menu);
 }
 
@@ -197,15 +197,15 @@ protected:
     // Runs the series with a recording printer: the names of the records handed to it.
     Next series(const std::string& script, const std::vector<AddressRecord>& records) {
         Program& p = start(script, records);
-        p.document.address_source = "5";
-        p.document.frame_only_once = 1;
+        p.document.address.address_source = AddressSource::series;
+        p.document.entry.frame_only_once = true;
         handed.clear();
         counts.clear();
-        return through_address_panel(p, print_series(p, [this](Program& q) {
-                                         handed.push_back(
-                                             q.record.name.substr(0, q.record.name.find(' ')));
-                                         counts.push_back(h.text_at(21, 46, 4));
-                                     }));
+        return through_address_panel(
+            p, print_series(p, [this](Program& q) {
+                handed.push_back(q.record.name.substr(0, q.record.name.find(' ')));
+                counts.push_back(h.text_at(21, 46, 4));
+            }));
     }
     std::vector<std::string> handed;
     std::vector<std::string> counts;  // the printed count shown as each record is handed over
@@ -277,7 +277,7 @@ TEST_F(Series, EscAtThePreparePromptPrintsNothing) {
         EXPECT_EQ(series(script, coded), Next::address_menu) << order;
         EXPECT_TRUE(handed.empty()) << order;
         EXPECT_EQ(program->record.name, "") << order;
-        EXPECT_EQ(program->document.skip_ship_to_once, "") << order;
+        EXPECT_EQ(program->document.address.skip_ship_to_once, false) << order;
     }
 }
 
@@ -336,7 +336,7 @@ TEST_F(Series, PromptsAndAnswersAskedAgain) {
 TEST_F(Series, BackslashCancels) {
     EXPECT_EQ(series("\\<Enter>", coded), Next::address_menu);
     EXPECT_TRUE(handed.empty());
-    EXPECT_EQ(program->document.frame_only_once, 0);  // used by the entry form
+    EXPECT_EQ(program->document.entry.frame_only_once, false);  // used by the entry form
     EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
     // Also when asked again after a bad starting number.
     EXPECT_EQ(series("0<Enter>\\<Enter>", coded), Next::address_menu);
@@ -368,13 +368,13 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 
 // An invoice for `copies` copies of each record, as the series sets it up.
 void prepare_invoice_series(Program& p, int copies = 2) {
-    p.document.kind = "2";
-    p.document.number_text = p.setup.document_number;
-    p.document.address_source = "5";
-    p.document.frame_only_once = 1;
-    p.document.series_copies_text = std::to_string(copies);
-    p.document.series_copies = copies;
-    p.document.series_copies_left = copies;
+    p.document.header.kind = DocumentKind::invoice;
+    p.document.header.number_text = p.setup.document_number;
+    p.document.address.address_source = AddressSource::series;
+    p.document.entry.frame_only_once = true;
+    p.document.series.series_copies_text = std::to_string(copies);
+    p.document.series.series_copies = copies;
+    p.document.series.series_copies_left = copies;
 }
 
 // What the printer receives when the records are printed one after the other.

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
 #include "core/current_record.hpp"
-#include "records/record_screens.hpp"
+#include "core/program.hpp"
 #include "core/sort_table.hpp"
+#include "records/record_screens.hpp"
 
 namespace quirva {
 

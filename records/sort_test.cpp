@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/program.hpp"
-#include "records/record_test_files.hpp"
 #include "core/sort_table.hpp"
+#include "records/record_test_files.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

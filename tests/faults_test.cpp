@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/error.hpp"
 #include "core/address_record.hpp"
+#include "platform/error.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

@@ -8,10 +8,10 @@
 #include <random>
 
 #include "app/driver.hpp"
+#include "core/address_record.hpp"
 #include "core/program.hpp"
 #include "platform/error.hpp"
 #include "platform/headless/key_script.hpp"
-#include "core/address_record.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

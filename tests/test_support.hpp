@@ -3,12 +3,25 @@
 // printer, on a fixed date.
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/driver.hpp"
 #include "core/program.hpp"
 #include "platform/headless/key_script.hpp"
 #include "platform/printers/file_port.hpp"
+
+namespace quirva {
+
+// Kinds and address sources print as their codes in test messages.
+inline std::ostream& operator<<(std::ostream& out, DocumentKind kind) {
+    return out << "kind " << kind_code(kind);
+}
+inline std::ostream& operator<<(std::ostream& out, AddressSource source) {
+    return out << "address source " << static_cast<int>(source);
+}
+
+}  // namespace quirva
 
 namespace quirva::testing {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
+#include "core/program.hpp"
 #include "ui/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 
@@ -63,14 +63,14 @@ void draw_entry_form(Program& p) {
     p.write_at(20, 1, std::string(1, bottom_left));
     p.write_at(20, 80, std::string(1, bottom_right));
     p.write_at(20, 2, std::string(78, horizontal));
-    if (d.revisiting_lines == 1) {
+    if (d.entry.revisiting_lines) {
         p.highlight_colours();
         p.write_at(2, 3, column_header);
         p.text_colours();
         return;
     }
-    if (d.frame_only_once == 1) {
-        d.frame_only_once = 0;
+    if (d.entry.frame_only_once) {
+        d.entry.frame_only_once = false;
         return;
     }
     p.highlight_colours();
@@ -97,7 +97,9 @@ void draw_form_header(Program& p) {
     }
     p.highlight_colours();
     p.write_at(3, 3, "Terms:");
-    p.write_at(2, 55, "Page" + number_print(d.page_number) + "Of" + number_print(d.page_count));
+    p.write_at(
+        2, 55,
+        "Page" + number_print(d.header.page_number) + "Of" + number_print(d.header.page_count));
     p.write_at(19, 55, "Todays Date: " + p.clock.today());
     show_header_values(p);
 }
@@ -105,12 +107,12 @@ void draw_form_header(Program& p) {
 void show_header_values(Program& p) {
     const Document& d = p.document;
     p.highlight_colours();
-    if (d.number_adjusted > 0) {
+    if (d.entry.number_adjusted) {
         show_document_number(p);
         return;
     }
     p.write_at(2, 9, p.setup.saved_date);
-    if (!d.is_statement() && !d.number_text.empty()) show_document_number(p);
+    if (!d.is_statement() && !d.header.number_text.empty()) show_document_number(p);
     p.write_at(3, 10, p.setup.saved_terms);
 }
 
@@ -118,12 +120,12 @@ void draw_column_header(Program& p) {
     const Document& d = p.document;
     p.highlight_colours();
     p.write_at(2, 3, column_header);
-    if (d.revisiting_lines == 1) {
+    if (d.entry.revisiting_lines) {
         p.text_colours();
         return;
     }
     p.blank(3, 2, 70);
-    if ((d.is_invoice() || d.is_purchase_order()) && !d.number_text.empty()) {
+    if ((d.is_invoice() || d.is_purchase_order()) && !d.header.number_text.empty()) {
         show_document_number(p);
     }
 }
