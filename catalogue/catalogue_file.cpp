@@ -4,18 +4,6 @@
 
 namespace quirva {
 
-DescriptionCatalogue read_catalogue(const DataDirectory& dir) {
-    // Both files are opened before either is read, so a missing one is found first.
-    ValueReader descriptions = ValueReader::open(dir, description_file_name);
-    ValueReader prices = ValueReader::open(dir, price_file_name);
-    DescriptionCatalogue catalogue;
-    for (std::size_t k = 0; k < DescriptionCatalogue::entry_count; ++k) {
-        catalogue.catalogue_description[k] = descriptions.read_value();
-        catalogue.catalogue_price[k] = prices.read_value();
-    }
-    return catalogue;
-}
-
 std::string storable_entry(const std::string& text) {
     if (text.empty()) return " ";
     std::size_t first = text.find_first_not_of(' ');

@@ -8,16 +8,7 @@
 
 namespace quirva {
 
-inline constexpr const char* description_file_name = "DESC.DAT";
-inline constexpr const char* price_file_name = "UNIT.DAT";
-
 using CatalogueColumn = std::array<std::string, DescriptionCatalogue::entry_count>;
-
-// Reads both files, one description and then one price for each entry, by the value rules
-// of the data files (ValueReader): so a line of a single space, or an empty line, is the
-// empty text, and leading spaces are dropped. A missing file raises 53, a file of fewer
-// than 17 values 62.
-DescriptionCatalogue read_catalogue(const DataDirectory& dir);
 
 // The text an answer is kept as, so that the file line written for it reads back as this
 // same text: empty becomes a single space, and a value that would be read as quoted or as

@@ -3,7 +3,7 @@
 #include "basic/numbers.hpp"
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
-#include "platform/files.hpp"
+#include "core/description_catalogue.hpp"
 #include "ui/entry_form.hpp"
 #include "ui/screen_areas.hpp"
 #include "ui/typed_answer.hpp"
@@ -12,8 +12,6 @@ namespace quirva {
 
 namespace {
 
-constexpr const char* description_file = "DESC.DAT";
-constexpr const char* price_file = "UNIT.DAT";
 // The double vertical bar (code page 437) that marks the end of the description field.
 constexpr char field_end_mark = static_cast<char>(186);
 
@@ -93,17 +91,14 @@ void look_up_catalogue_description(Program& p, int slot) {
     Document& d = p.document;
     LineItem& line = d.slot(slot);
     d.entry.catalogue_index = 0;
-    ValueReader descriptions = ValueReader::open(p.dir, description_file);
-    ValueReader prices = ValueReader::open(p.dir, price_file);
+    CatalogueReader catalogue(p.dir, p.catalogue);
     double wanted = numeric_value(line.description);
-    for (int n = 1; n <= DescriptionCatalogue::entry_count; ++n) {
-        auto index = static_cast<std::size_t>(n - 1);
-        p.catalogue.catalogue_description[index] = descriptions.read_value();
-        p.catalogue.catalogue_price[index] = prices.read_value();
+    while (!catalogue.at_last()) {
+        int n = catalogue.read_next();
         if (wanted == n) {
             d.entry.catalogue_index = n;
             std::size_t typed_length = line.description.size();
-            line.description = p.catalogue.catalogue_description[index];
+            line.description = p.catalogue.catalogue_description[static_cast<std::size_t>(n - 1)];
             write_over(p, slot + 2, 12, line.description, typed_length, description_last_col);
             return;
         }
@@ -112,13 +107,11 @@ void look_up_catalogue_description(Program& p, int slot) {
 
 void view_descriptions(Program& p, int row) {
     p.document.entry.lines_entered = 0;
-    ValueReader descriptions = ValueReader::open(p.dir, description_file);
-    ValueReader prices = ValueReader::open(p.dir, price_file);
+    CatalogueReader catalogue(p.dir, p.catalogue);
     p.text_colours();
-    for (int n = 1; n <= DescriptionCatalogue::entry_count; ++n) {
+    while (!catalogue.at_last()) {
+        int n = catalogue.read_next();
         auto index = static_cast<std::size_t>(n - 1);
-        p.catalogue.catalogue_description[index] = descriptions.read_value();
-        p.catalogue.catalogue_price[index] = prices.read_value();
         p.blank(21, 4, 70);
         p.write_at(21, 4, number_print(n) + "." + p.catalogue.catalogue_description[index]);
         p.write_at(21, 50, "Unit Price:" + p.catalogue.catalogue_price[index]);
@@ -130,188 +123,235 @@ void view_descriptions(Program& p, int row) {
     p.write_at(row, 6, "  ");
 }
 
-Next enter_line_items(Program& p) {
+namespace {
+
+// The fields of one slot in the order they are asked; each step returns the next.
+enum class Step { frame, qty, description, unit_price, tax, extension, menu };
+
+// Where a pass over the slots stands.
+struct LineCursor {
+    int k = 1;  // the slot, 1 to 17
+    int row() const { return k + 2; }
+};
+
+// "\" typed in a field goes back to the field before; it is never a field's value.
+bool is_go_back(const std::string& answer) {
+    return answer == "\\";
+}
+
+// Enter alone keeps the value of the previous pass; with none, the start of the field is
+// blanked. The value taken is kept for the next pass.
+void keep_previous(Program& p, std::string& value, std::string& kept, int row, int col) {
+    if (value.empty() && kept.empty()) p.write_at(row, col, " ");
+    if (value.empty()) value = kept;
+    kept = value;
+}
+
+Step draw_slot(Program& p, const LineCursor& at) {
+    if (p.document.entry.entry_pass < 2) p.write_at(at.row(), 6, slot_separator);
+    p.write_at(at.row(), 51, std::string(1, field_end_mark));
+    p.write_at(at.row(), 2, number_print(at.k));
+    return Step::qty;
+}
+
+void show_first_line_help(Program& p) {
+    clear_message_area(p);
+    p.highlight_colours();
+    p.write_at(21, 7, "Enter \\ to redo previous item. Enter \\  in Qty to redo previous line.");
+    p.write_at(22, 7, "D in Qty to view Descriptions. M in Qty for Menu.                    ");
+    p.text_colours();
+}
+
+Step ask_qty(Program& p, LineCursor& at) {
     Document& d = p.document;
-    if (d.entry.entry_pass >= 2) show_all_lines(p);
-    enum class Step { frame, qty, description, unit_price, tax, extension };
-    int k = 1;
-    Step step = Step::frame;
-    while (k <= Document::slot_count) {
-        LineItem& line = d.slot(k);
-        int row = k + 2;
+    LineItem& line = d.slot(at.k);
+    const int row = at.row();
+    line.qty = read_over(p, row, 6, line.qty.size(), qty_last_col);
+    if (line.qty == "D" || line.qty == "d") {
+        clear_message_area(p);
+        view_descriptions(p, row);
+        return Step::qty;
+    }
+    if (is_go_back(line.qty)) {
+        // Redo the previous line: this slot and the one before are emptied.
+        clear_line(d, at.k);
         p.highlight_colours();
-        switch (step) {
-            case Step::frame:
-                if (d.entry.entry_pass < 2) p.write_at(row, 6, slot_separator);
-                p.write_at(row, 51, std::string(1, field_end_mark));
-                p.write_at(row, 2, number_print(k));
-                step = Step::qty;
-                break;
-
-            case Step::qty: {
-                line.qty = read_over(p, row, 6, line.qty.size(), qty_last_col);
-                if (line.qty == "D" || line.qty == "d") {
-                    clear_message_area(p);
-                    view_descriptions(p, row);
-                    break;
-                }
-                if (line.qty == "\\") {
-                    // Redo the previous line: this slot and the one before are emptied.
-                    clear_line(d, k);
-                    p.highlight_colours();
-                    p.blank(row, 2, 78);
-                    if (k > 1) {
-                        --k;
-                        p.blank(k + 2, 2, 78);
-                        clear_line(d, k);
-                    }
-                    step = Step::frame;
-                    break;
-                }
-                if (line.qty.empty() && line.kept_qty.empty()) p.write_at(row, 6, " ");
-                if (line.qty == "M" || line.qty == "m") {
-                    d.entry.current_extension = 0;
-                    line.qty.clear();
-                    p.blank(row, 3, 70);
-                    clear_message_area(p);
-                    return Next::document_menu_flush;
-                }
-                if (line.qty.empty()) line.qty = line.kept_qty;
-                line.kept_qty = line.qty;
-                d.entry.lines_entered += 1;
-                if (d.entry.lines_entered == 1 && d.entry.entry_pass < 2) {
-                    clear_message_area(p);
-                    p.highlight_colours();
-                    p.write_at(21, 7,
-                               "Enter \\ to redo previous item. Enter \\  in Qty to redo "
-                               "previous line.");
-                    p.write_at(22, 7,
-                               "D in Qty to view Descriptions. M in Qty for Menu.           "
-                               "         ");
-                    p.text_colours();
-                }
-                step = Step::description;
-                break;
-            }
-
-            case Step::description:
-                line.description =
-                    read_over(p, row, 12, line.description.size(), description_last_col);
-                p.write_at(row, 51, " ");
-                if (numeric_value(line.description) >= 1) {
-                    d.entry.from_catalogue = true;
-                    look_up_catalogue_description(p, k);
-                    p.highlight_colours();
-                }
-                if (line.description == "\\") {
-                    d.entry.from_catalogue = false;
-                    step = Step::qty;
-                    break;
-                }
-                if (line.description.empty() && line.kept_description.empty()) {
-                    p.write_at(row, 12, " ");
-                }
-                if (line.description.empty()) line.description = line.kept_description;
-                line.kept_description = line.description;
-                if (d.entry.from_catalogue && d.entry.catalogue_index >= 1 &&
-                    d.entry.catalogue_index <= DescriptionCatalogue::entry_count &&
-                    numeric_value(p.catalogue.catalogue_price[static_cast<std::size_t>(
-                        d.entry.catalogue_index - 1)]) > 0) {
-                    d.entry.from_catalogue = false;
-                    std::size_t shown = line.unit_price.size();
-                    line.unit_price =
-                        p.catalogue
-                            .catalogue_price[static_cast<std::size_t>(d.entry.catalogue_index - 1)];
-                    write_over(p, row, 54, line.unit_price, shown, unit_price_last_col);
-                    line.kept_unit_price = line.unit_price;
-                    step = Step::tax;
-                    break;
-                }
-                d.entry.from_catalogue = false;
-                step = Step::unit_price;
-                break;
-
-            case Step::unit_price:
-                line.unit_price =
-                    read_over(p, row, 54, line.unit_price.size(), unit_price_last_col);
-                if (line.unit_price == "\\") {
-                    p.blank(row, 12, 39);
-                    step = Step::description;
-                    break;
-                }
-                if (line.unit_price.empty() && line.kept_unit_price.empty()) {
-                    p.write_at(row, 54, " ");
-                }
-                if (line.unit_price.empty()) line.unit_price = line.kept_unit_price;
-                line.kept_unit_price = line.unit_price;
-                step = Step::tax;
-                break;
-
-            case Step::tax: {
-                if (d.is_purchase_order()) {
-                    p.write_at(row, 64, " ");
-                    line.tax_flag.clear();
-                    line.kept_tax_flag.clear();
-                    step = Step::extension;
-                    break;
-                }
-                show_tax_help(p);
-                p.highlight_colours();
-                p.write_at(row, 64, " ");
-                p.screen.locate(row, 64);
-                line.tax_flag = read_line(p.screen, p.keys);
-                if (d.entry.entry_pass < 2) {
-                    p.text_colours();
-                    p.blank(23, 4, 74);
-                    p.highlight_colours();
-                }
-                if (line.tax_flag == "\\") {
-                    line.kept_unit_price.clear();
-                    line.unit_price.clear();
-                    p.blank(row, 54, 6);
-                    d.entry.from_catalogue = false;
-                    step = Step::unit_price;
-                    break;
-                }
-                if (line.tax_flag == "C" || line.tax_flag == "c") {
-                    // The flag is taken off; so is the typed C on the screen.
-                    line.tax_flag.clear();
-                    line.kept_tax_flag.clear();
-                    p.write_at(row, 64, " ");
-                    step = Step::extension;
-                    break;
-                }
-                if (!line.tax_flag.empty() && !is_taxed(line.tax_flag)) break;  // ask again
-                if (line.tax_flag.empty()) {
-                    line.tax_flag = line.kept_tax_flag;
-                    p.write_at(row, 64, line.tax_flag);
-                }
-                line.kept_tax_flag = line.tax_flag;
-                step = Step::extension;
-                break;
-            }
-
-            case Step::extension:
-                if (!line.unit_price.empty() && numeric_value(line.unit_price) > 0) {
-                    d.entry.current_extension =
-                        numeric_value(line.unit_price) * numeric_value(line.qty);
-                    show_extension(p, row, d.entry.current_extension);
-                    line.extension = number_text(d.entry.current_extension);
-                } else {
-                    p.screen.locate(row, 69);
-                    line.extension = remove_commas(read_line(p.screen, p.keys));
-                    if (line.extension.empty() && line.kept_extension.empty()) {
-                        p.write_at(row, 67, " ");
-                    }
-                    if (line.extension.empty()) line.extension = line.kept_extension;
-                    line.kept_extension = line.extension;
-                    show_extension(p, row, numeric_value(line.extension));
-                }
-                line.taxable_amount = is_taxed(line.tax_flag) ? numeric_value(line.extension) : 0;
-                ++k;
-                step = Step::frame;
-                break;
+        p.blank(row, 2, 78);
+        if (at.k > 1) {
+            --at.k;
+            p.blank(at.row(), 2, 78);
+            clear_line(d, at.k);
         }
+        return Step::frame;
+    }
+    if (line.qty == "M" || line.qty == "m") {
+        d.entry.current_extension = 0;
+        line.qty.clear();
+        p.blank(row, 3, 70);
+        clear_message_area(p);
+        return Step::menu;
+    }
+    keep_previous(p, line.qty, line.kept_qty, row, 6);
+    d.entry.lines_entered += 1;
+    if (d.entry.lines_entered == 1 && d.entry.entry_pass < 2) show_first_line_help(p);
+    return Step::description;
+}
+
+// The catalogue's price of the entry the description was taken from, if it has one.
+const std::string* catalogue_price_of(const Program& p) {
+    const Document::Entry& e = p.document.entry;
+    if (!e.from_catalogue || e.catalogue_index < 1 ||
+        e.catalogue_index > DescriptionCatalogue::entry_count) {
+        return nullptr;
+    }
+    const std::string& price =
+        p.catalogue.catalogue_price[static_cast<std::size_t>(e.catalogue_index - 1)];
+    return numeric_value(price) > 0 ? &price : nullptr;
+}
+
+Step ask_description(Program& p, const LineCursor& at) {
+    Document& d = p.document;
+    LineItem& line = d.slot(at.k);
+    const int row = at.row();
+    const std::string before = line.description;
+    line.description = read_over(p, row, 12, line.description.size(), description_last_col);
+    p.write_at(row, 51, " ");
+    if (is_go_back(line.description)) {
+        line.description = before;
+        write_over(p, row, 12, before, 1, description_last_col);
+        d.entry.from_catalogue = false;
+        return Step::qty;
+    }
+    if (numeric_value(line.description) >= 1) {
+        d.entry.from_catalogue = true;
+        look_up_catalogue_description(p, at.k);
+        p.highlight_colours();
+    }
+    keep_previous(p, line.description, line.kept_description, row, 12);
+    const std::string* price = catalogue_price_of(p);
+    d.entry.from_catalogue = false;
+    if (!price) return Step::unit_price;
+    // A catalogue entry with a price fills the unit price too.
+    std::size_t shown = line.unit_price.size();
+    line.unit_price = *price;
+    write_over(p, row, 54, line.unit_price, shown, unit_price_last_col);
+    line.kept_unit_price = line.unit_price;
+    return Step::tax;
+}
+
+Step ask_unit_price(Program& p, const LineCursor& at) {
+    LineItem& line = p.document.slot(at.k);
+    const int row = at.row();
+    const std::string before = line.unit_price;
+    line.unit_price = read_over(p, row, 54, line.unit_price.size(), unit_price_last_col);
+    if (is_go_back(line.unit_price)) {
+        line.unit_price = before;
+        write_over(p, row, 54, before, 1, unit_price_last_col);
+        p.blank(row, 12, 39);
+        return Step::description;
+    }
+    keep_previous(p, line.unit_price, line.kept_unit_price, row, 54);
+    return Step::tax;
+}
+
+Step ask_tax(Program& p, const LineCursor& at) {
+    Document& d = p.document;
+    LineItem& line = d.slot(at.k);
+    const int row = at.row();
+    if (d.is_purchase_order()) {
+        p.write_at(row, 64, " ");
+        line.tax_flag.clear();
+        line.kept_tax_flag.clear();
+        return Step::extension;
+    }
+    show_tax_help(p);
+    p.highlight_colours();
+    p.write_at(row, 64, " ");
+    p.screen.locate(row, 64);
+    const std::string before = line.tax_flag;
+    line.tax_flag = read_line(p.screen, p.keys);
+    if (d.entry.entry_pass < 2) {
+        p.text_colours();
+        p.blank(23, 4, 74);
+        p.highlight_colours();
+    }
+    if (is_go_back(line.tax_flag)) {
+        // Back to the unit price, which is asked afresh.
+        line.tax_flag = before;
+        p.write_at(row, 64, before.empty() ? " " : before);
+        line.kept_unit_price.clear();
+        line.unit_price.clear();
+        p.blank(row, 54, 6);
+        d.entry.from_catalogue = false;
+        return Step::unit_price;
+    }
+    if (line.tax_flag == "C" || line.tax_flag == "c") {
+        // The flag is taken off; so is the typed C on the screen.
+        line.tax_flag.clear();
+        line.kept_tax_flag.clear();
+        p.write_at(row, 64, " ");
+        return Step::extension;
+    }
+    if (!line.tax_flag.empty() && !is_taxed(line.tax_flag)) return Step::tax;  // ask again
+    if (line.tax_flag.empty()) {
+        line.tax_flag = line.kept_tax_flag;
+        p.write_at(row, 64, line.tax_flag);
+    }
+    line.kept_tax_flag = line.tax_flag;
+    return Step::extension;
+}
+
+// The line amount: worked out from a unit price, or typed where there is none. Then on to
+// the next slot.
+Step work_out_extension(Program& p, LineCursor& at) {
+    Document& d = p.document;
+    LineItem& line = d.slot(at.k);
+    const int row = at.row();
+    if (!line.unit_price.empty() && numeric_value(line.unit_price) > 0) {
+        d.entry.current_extension = numeric_value(line.unit_price) * numeric_value(line.qty);
+        show_extension(p, row, d.entry.current_extension);
+        line.extension = number_text(d.entry.current_extension);
+    } else {
+        p.screen.locate(row, 69);
+        line.extension = remove_commas(read_line(p.screen, p.keys));
+        keep_previous(p, line.extension, line.kept_extension, row, 67);
+        show_extension(p, row, numeric_value(line.extension));
+    }
+    line.taxable_amount = is_taxed(line.tax_flag) ? numeric_value(line.extension) : 0;
+    ++at.k;
+    return Step::frame;
+}
+
+Step run_step(Program& p, Step step, LineCursor& at) {
+    p.highlight_colours();
+    switch (step) {
+        case Step::frame:
+            return draw_slot(p, at);
+        case Step::qty:
+            return ask_qty(p, at);
+        case Step::description:
+            return ask_description(p, at);
+        case Step::unit_price:
+            return ask_unit_price(p, at);
+        case Step::tax:
+            return ask_tax(p, at);
+        case Step::extension:
+            return work_out_extension(p, at);
+        case Step::menu:
+            break;
+    }
+    return Step::menu;
+}
+
+}  // namespace
+
+Next enter_line_items(Program& p) {
+    if (p.document.entry.entry_pass >= 2) show_all_lines(p);
+    LineCursor at;
+    Step step = Step::frame;
+    while (at.k <= Document::slot_count) {
+        step = run_step(p, step, at);
+        if (step == Step::menu) return Next::document_menu_flush;
     }
     clear_message_area(p);
     return Next::document_menu_flush;

@@ -161,6 +161,28 @@ TEST(LineEntry, BackslashInEachField) {
     EXPECT_EQ(first.slot(1).extension, " 2");
 }
 
+TEST(LineEntry, GoingBackNeverStoresTheBackslash) {
+    // Back from the unit price and then from the description, then to the menu: each field
+    // keeps the value it had before, on screen too.
+    LineRun run("1<Enter>Bolt<Enter>\\<Enter>\\<Enter>M<Enter>");
+    EXPECT_EQ(run.slot(1).description, "Bolt");
+    EXPECT_EQ(run.slot(1).unit_price, "");
+    // Back from the tax: the flag is the one it had, the unit price is asked again.
+    LineRun tax("1<Enter>Nut<Enter>2<Enter>\\<Enter>M<Enter>");
+    EXPECT_EQ(tax.slot(1).tax_flag, "");
+    EXPECT_EQ(tax.slot(1).description, "Nut");
+    for (const LineRun* r : {&run, &tax}) {
+        const LineItem& line = r->slot(1);
+        for (const std::string* field : {&line.qty, &line.description, &line.unit_price,
+                                         &line.tax_flag, &line.extension}) {
+            EXPECT_NE(*field, "\\");
+        }
+    }
+    // On screen the restored value stands where the backslash was typed.
+    LineRun shown("1<Enter>Bolt<Enter>\\<Enter>\\<Enter>");
+    EXPECT_EQ(shown.h.text_at(3, 12, 5), "Bolt ");
+}
+
 TEST(LineEntry, TaxAnswers) {
     // Anything but empty, Y, y, C, c or \ is asked again.
     LineRun again("1<Enter>A<Enter>1<Enter>X<Enter>y<Enter>M<Enter>");
