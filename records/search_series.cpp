@@ -170,13 +170,18 @@ Next run_search(Program& p) {
     return Next::address_panel_then_menu;
 }
 
-Next print_series(Program& p, const SeriesRecordPrinter& print_record) {
-    std::string start_code;
-    std::string end_code;
-    int printed_count = 0;
-    p.sort_table.next_slot = 0;
-    bool code_range = false;
+namespace {
 
+// What the operator asked of a series: the records, the codes and the order.
+struct SeriesRequest {
+    double start_value = 0;  // the starting and ending record numbers as typed
+    double end_value = 0;
+    std::string start_code;  // the code range of a series in code order; empty: all codes
+    std::string end_code;
+    bool code_order = false;
+};
+
+void show_series_prompts(Program& p) {
     p.text_colours();
     p.write_at(19, 35, "ENTER STARTING RECD# ");
     p.write_at(20, 35, "ENTER ENDING RECD#   ");
@@ -187,129 +192,155 @@ Next print_series(Program& p, const SeriesRecordPrinter& print_record) {
     p.write_at(21, 30, "     ENTER STARTING CODE  ");
     p.write_at(22, 35, "ENTER ENDING CODE    ");
     p.write_at(19, 69, "\\ =Cancel");
+}
 
-    // Each answer is typed from column 59, after "? " at column 57.
-    auto ask_answer = [&p](int row) {
-        p.screen.locate(row, 57);
-        return ask_text(p.screen, p.keys, "");
-    };
-    auto outside_range = [](double value) { return value < 1 || value > 1000; };
+// Each answer is typed from column 59, after "? " at column 57.
+std::string ask_series_answer(Program& p, int row) {
+    p.screen.locate(row, 57);
+    return ask_text(p.screen, p.keys, "");
+}
 
-    double start_value = 0;
+bool outside_series_range(double value) {
+    return value < 1 || value > 1000;
+}
+
+// The starting and ending record numbers; false when the operator cancelled with "\".
+bool ask_series_range(Program& p, SeriesRequest& request) {
     for (;;) {
-        std::string answer = ask_answer(19);
-        if (answer == "\\") {
-            // Cancel: back to the form without a series.
-            p.document.entry.frame_only_once = true;
-            draw_entry_form(p);
-            clear_form_area(p);
-            p.document.address.skip_ship_to_once = true;
-            return Next::address_panel_then_menu;
-        }
-        start_value = numeric_value(answer);
-        if (!outside_range(start_value)) break;
+        std::string answer = ask_series_answer(p, 19);
+        if (answer == "\\") return false;
+        request.start_value = numeric_value(answer);
+        if (!outside_series_range(request.start_value)) break;
         p.blank(19, 64, 4);
     }
-    const long first = whole_number(start_value);
-
-    double end_value = 0;
+    const auto first = static_cast<double>(whole_number(request.start_value));
     for (;;) {
-        end_value = numeric_value(ask_answer(20));
-        if (!outside_range(end_value) && static_cast<double>(first) <= end_value) break;
+        request.end_value = numeric_value(ask_series_answer(p, 20));
+        if (!outside_series_range(request.end_value) && first <= request.end_value) return true;
         p.blank(20, 64, 4);
     }
+}
 
-    auto ask_code = [&](int row) {
+void ask_series_codes(Program& p, SeriesRequest& request) {
+    auto ask_code = [&p](int row) {
         for (;;) {
-            std::string code = ask_answer(row);
+            std::string code = ask_series_answer(p, row);
             if (code.size() <= AddressRecord::code_width) return code;
             p.blank(row, 57, 24);
         }
     };
-    start_code = ask_code(21);
-    end_code = ask_code(22);
+    request.start_code = ask_code(21);
+    request.end_code = ask_code(22);
+}
 
-    bool code_order = false;
+void ask_series_order(Program& p, SeriesRequest& request) {
     for (;;) {
         p.write_at(23, 59, "N");
         p.screen.locate(23, 35);
         std::string answer = ask_line(p.screen, p.keys, "SORTED   Y/N          ? ");
         if (answer.empty()) answer = "N";
-        if (answer == "Y" || answer == "y") {
-            code_order = true;
-            break;
+        if (answer == "Y" || answer == "y" || answer == "N" || answer == "n") {
+            request.code_order = answer == "Y" || answer == "y";
+            return;
         }
-        if (answer == "N" || answer == "n") break;
     }
+}
 
-    if (code_order) {
-        CodeRange range;
-        if (!start_code.empty() || !end_code.empty()) {
-            code_range = true;
-            if (start_code.empty()) start_code = end_code;
-            if (end_code.empty()) end_code = start_code;
-            start_code.resize(AddressRecord::code_width, ' ');
-            end_code.resize(AddressRecord::code_width, ' ');
-            if (compare_codes(start_code, end_code) > 0) std::swap(start_code, end_code);
-            range = CodeRange{start_code, end_code};
-        }
+// A series in code order: the records of the range (and of the code range, if one was
+// given) are sorted by code into the sort table.
+void prepare_series(Program& p, SeriesRequest& request) {
+    if (!request.code_order) {
         p.clear_screen();
-        p.write_at(20, 50, "SORTING!");
-        load_sort_table(p, first, whole_number(end_value), 20, 60, code_range ? &range : nullptr);
-        close_record_file(p);
-        code_range = false;
-        sort_by_code(p.sort_table);
-        clear_lower_screen(p);
-    } else {
-        p.clear_screen();
+        return;
     }
+    CodeRange range;
+    bool code_range = !request.start_code.empty() || !request.end_code.empty();
+    if (code_range) {
+        std::string& start = request.start_code;
+        std::string& end = request.end_code;
+        if (start.empty()) start = end;
+        if (end.empty()) end = start;
+        start.resize(AddressRecord::code_width, ' ');
+        end.resize(AddressRecord::code_width, ' ');
+        if (compare_codes(start, end) > 0) std::swap(start, end);
+        range = CodeRange{start, end};
+    }
+    p.clear_screen();
+    p.write_at(20, 50, "SORTING!");
+    load_sort_table(p, whole_number(request.start_value), whole_number(request.end_value), 20,
+                    60, code_range ? &range : nullptr);
+    close_record_file(p);
+    sort_by_code(p.sort_table);
+    clear_lower_screen(p);
+}
+
+// Prints the document for each record of the series, stopping at Esc between records.
+void print_each(Program& p, const SeriesRequest& request, const SeriesRecordPrinter& print_record) {
+    p.clear_screen();
+    p.write_at(21, 35, "PRINTING!");
+    p.write_at(23, 5, "PRESS ESC TO QUIT");
+    open_record_file(p);
+    int printed_count = 0;
+    // Prints the document for the record just read unless it is empty; true when the
+    // operator pressed Esc.
+    auto print_read_record = [&] {
+        if (!p.record.is_empty()) {
+            ++printed_count;
+            p.write_at(21, 46, number_print(printed_count));
+            print_record(p);
+        }
+        return escape_pressed(p);
+    };
+    bool quit = false;
+    if (request.code_order) {
+        const SortTable& table = p.sort_table;
+        for (int slot = 1; slot <= table.next_slot && !quit; ++slot) {
+            long number = table.sort_records[static_cast<std::size_t>(slot)];
+            if (number == 0) {
+                quit = escape_pressed(p);  // the empty first slot
+            } else {
+                read_address_record(p, static_cast<double>(number));
+                quit = print_read_record();
+            }
+        }
+        if (!quit) p.keys.pause(series_end_pause);
+    } else {
+        // The values as typed: a starting 1.5 reads records 2, 2 (2.5), 4 (3.5) ...
+        for (double v = request.start_value; v <= request.end_value && !quit; v += 1) {
+            read_address_record(p, v);
+            quit = print_read_record();
+        }
+    }
+    close_record_file(p);
+}
+
+}  // namespace
+
+Next print_series(Program& p, const SeriesRecordPrinter& print_record) {
+    p.sort_table.next_slot = 0;
+    show_series_prompts(p);
+    SeriesRequest request;
+    if (!ask_series_range(p, request)) {
+        // Cancel: back to the form without a series.
+        p.document.entry.frame_only_once = true;
+        draw_entry_form(p);
+        clear_form_area(p);
+        p.document.address.skip_ship_to_once = true;
+        return Next::address_panel_then_menu;
+    }
+    ask_series_codes(p, request);
+    ask_series_order(p, request);
+    prepare_series(p, request);
 
     p.write_at(23, 5, "Prepare to Print!  Press <Enter> Key to Print.   ESC to Cancel.           ");
     if (p.wait_key().is_char(keys::escape)) {
         clear_record_fields(p.document, p.record);
         p.document.address.skip_ship_to_once = false;
     } else {
-        p.clear_screen();
-        p.write_at(21, 35, "PRINTING!");
-        p.write_at(23, 5, "PRESS ESC TO QUIT");
-        open_record_file(p);
-        // Prints the document for the record just read unless it is empty; true when the
-        // operator pressed Esc.
-        auto print_read_record = [&] {
-            if (!p.record.is_empty()) {
-                ++printed_count;
-                p.write_at(21, 46, number_print(printed_count));
-                print_record(p);
-            }
-            return escape_pressed(p);
-        };
-        bool quit = false;
-        if (code_order) {
-            const SortTable& table = p.sort_table;
-            for (int slot = 1; slot <= table.next_slot && !quit; ++slot) {
-                long number = table.sort_records[static_cast<std::size_t>(slot)];
-                if (number == 0) {
-                    quit = escape_pressed(p);  // the empty first slot
-                } else {
-                    read_address_record(p, static_cast<double>(number));
-                    quit = print_read_record();
-                }
-            }
-            if (!quit) p.keys.pause(series_end_pause);
-        } else {
-            // The values as typed: a starting 1.5 reads records 2, 2 (2.5), 4 (3.5) ...
-            for (double v = start_value; v <= end_value && !quit; v += 1) {
-                read_address_record(p, v);
-                quit = print_read_record();
-            }
-        }
-        close_record_file(p);
+        print_each(p, request, print_record);
     }
 
-    // Finish.
     reset_sort_table(p.sort_table);
-    start_code.clear();
-    end_code.clear();
     p.clear_screen();
     draw_entry_form(p);
     clear_form_area(p);
