@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "addrcd/field_rules.hpp"
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
+#include "core/program.hpp"
+#include "core/setup_record.hpp"
+#include "platform/error.hpp"
 #include "ui/bar_menu.hpp"
 #include "ui/screen_areas.hpp"
-#include "platform/error.hpp"
-#include "core/setup_record.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva::addrcd {
 
@@ -48,12 +48,12 @@ constexpr char bottom_right = static_cast<char>(217);
 
 enum Choice { next_page = 1, previous_page, add, edit, empty, find, file, leave };
 
-const BarMenu list_menu{{" Next Pg ", " Prev Pg ", "   Add   ", "  Edit   ", "  Empty  ",
-                         "  Find   ", "  File   ", "  Exit   "},
-                        menu_row,
-                        5,
-                        80,
-                        9};
+const BarMenu list_menu{.bar_items = {" Next Pg ", " Prev Pg ", "   Add   ", "  Edit   ",
+                                      "  Empty  ", "  Find   ", "  File   ", "  Exit   "},
+                        .bar_row = menu_row,
+                        .bar_left = 5,
+                        .bar_right = 80,
+                        .bar_item_width = 9};
 
 struct Session {
     Program& p;

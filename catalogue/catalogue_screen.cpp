@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
 #include "catalogue/catalogue_file.hpp"
-#include "ui/bar_menu.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
+#include "ui/bar_menu.hpp"
+#include "ui/typed_answer.hpp"
 
 namespace quirva {
 
@@ -97,23 +97,29 @@ void enter_catalogue(Program& p) {
     p.write_at(21, 3, " Descriptions Saved!");
 }
 
+enum class DescriptionsChoice { enter = 1, view, menu };
+
 Next run_descriptions_screen(Program& p) {
     p.text_colours();
     p.write_at(6, 5, "DESCRIPTION AREA!");
     p.write_at(8, 5, "Enter and Save Up To 17 Descriptions.");
     p.write_at(9, 5, "Use Cursor Key To Select And Press ENTER Key.");
     const BarMenu menu{
-        {" ENTER Description ", " VIEW Descriptions ", "      MENU         "}, 19, 4, 80, 19};
+        .bar_items = {" ENTER Description ", " VIEW Descriptions ", "      MENU         "},
+        .bar_row = 19,
+        .bar_left = 4,
+        .bar_right = 80,
+        .bar_item_width = 19};
     for (;;) {
-        int choice = run_bar_menu(p, menu);
+        DescriptionsChoice choice = choose<DescriptionsChoice>(p, menu);
         p.text_colours();
-        if (choice == 3) break;
+        if (choice == DescriptionsChoice::menu) break;
         p.blank(21, 3, 50);
         blank_entry_rows(p);
-        if (choice == 1) blank_rows_18_to_20(p);
+        if (choice == DescriptionsChoice::enter) blank_rows_18_to_20(p);
         load_catalogue(p);
         show_catalogue(p);
-        if (choice == 1) enter_catalogue(p);
+        if (choice == DescriptionsChoice::enter) enter_catalogue(p);
     }
     p.clear_screen();
     return Next::main_menu;

@@ -14,28 +14,61 @@ namespace quirva {
 
 namespace {
 
-const BarMenu document_menu{
-    {" Continue  ", " Date/Term ", " Descript  ", "  Number   ", "  Cancel   ", " Main Menu "},
-    21,
-    5,
-    80,
-    11};
-const BarMenu number_menu{{" INCREASE ", " DECREASE ", "   Menu   "}, 21, 19, 61, 10};
-const BarMenu address_menu{{"Manl/Recd ", " Srch/Prt ", " View/Sel ", "Print Sel ", "Prt Series",
-                            "   Next   ", "Main Menu "},
-                           21,
-                           2,
-                           80,
-                           10};
-const BarMenu confirmation_menu{{" CONTINUE ", "  CANCEL  "}, 21, 29, 54, 10};
+enum class DocumentChoice { continue_on = 1, date_term, descript, number, cancel, main_menu };
+const BarMenu document_menu{.bar_items = {" Continue  ", " Date/Term ", " Descript  ",
+                                          "  Number   ", "  Cancel   ", " Main Menu "},
+                            .bar_row = 21,
+                            .bar_left = 5,
+                            .bar_right = 80,
+                            .bar_item_width = 11};
+const BarMenu number_menu{.bar_items = {" INCREASE ", " DECREASE ", "   Menu   "},
+                          .bar_row = 21,
+                          .bar_left = 19,
+                          .bar_right = 61,
+                          .bar_item_width = 10};
+enum class AddressChoice {
+    manual_or_record = 1,
+    search_and_print,
+    view_and_select,
+    print_selected,
+    print_series,
+    next_document,
+    main_menu
+};
+const BarMenu address_menu{.bar_items = {"Manl/Recd ", " Srch/Prt ", " View/Sel ", "Print Sel ",
+                                         "Prt Series", "   Next   ", "Main Menu "},
+                           .bar_row = 21,
+                           .bar_left = 2,
+                           .bar_right = 80,
+                           .bar_item_width = 10};
+const BarMenu confirmation_menu{.bar_items = {" CONTINUE ", "  CANCEL  "},
+                                .bar_row = 21,
+                                .bar_left = 29,
+                                .bar_right = 54,
+                                .bar_item_width = 10};
+enum class NumberChoice { increase = 1, decrease, menu };
+enum class ConfirmationChoice { continue_on = 1, cancel };
+enum class PrintChoice { print = 1, change_address, main_menu };
 const BarMenu print_menu{
-    {"       Print       ", "  Change Address   ", "     Main Menu     "}, 21, 8, 80, 19};
-const BarMenu after_print_menu{{"    Continue    ", "  Prt Same One  ", "   New Address  ",
-                                "   Change Desc  ", "    Main Menu   "},
-                               21,
-                               3,
-                               80,
-                               16};
+    .bar_items = {"       Print       ", "  Change Address   ", "     Main Menu     "},
+    .bar_row = 21,
+    .bar_left = 8,
+    .bar_right = 80,
+    .bar_item_width = 19};
+enum class AfterPrintChoice {
+    continue_on = 1,
+    print_same_one,
+    new_address,
+    change_descriptions,
+    main_menu
+};
+const BarMenu after_print_menu{
+    .bar_items = {"    Continue    ", "  Prt Same One  ", "   New Address  ", "   Change Desc  ",
+                  "    Main Menu   "},
+    .bar_row = 21,
+    .bar_left = 3,
+    .bar_right = 80,
+    .bar_item_width = 16};
 
 void show_cursor_hint(Program& p) {
     show_hint(p, 23, 16, cursor_hint);
@@ -121,14 +154,14 @@ Next run_document_menu(Program& p, bool flush) {
     Document& d = p.document;
     if (flush) p.flush_keyboard();
     show_cursor_hint(p);
-    switch (run_bar_menu(p, document_menu)) {
-        case 1:  // " Continue  "
+    switch (choose<DocumentChoice>(p, document_menu)) {
+        case DocumentChoice::continue_on:  // " Continue  "
             d.entry.revisiting_lines = false;
             d.entry.lines_entered = 0;
             d.entry.entry_pass = 0;
             clear_form_area(p);
             return Next::totals;
-        case 2:  // " Date/Term "
+        case DocumentChoice::date_term:  // " Date/Term "
             d.entry.number_adjusted = false;
             p.highlight_colours();
             p.blank(2, 2, 78);
@@ -138,18 +171,18 @@ Next run_document_menu(Program& p, bool flush) {
             enter_header(p);
             clear_message_area(p);
             return Next::document_menu;
-        case 3:  // " Descript  "
+        case DocumentChoice::descript:  // " Descript  "
             if (d.entry.revisiting_lines) return Next::revisit_lines;
             d.entry.lines_entered = 0;
             d.entry.entry_pass += 1;
             draw_column_header(p);
             show_line_help(p);
             return Next::line_entry;
-        case 4:  // "  Number   "
+        case DocumentChoice::number:  // "  Number   "
             if (d.is_statement()) return Next::document_menu_flush;
             clear_message_area(p);
             return Next::number_menu;
-        case 5:  // "  Cancel   "
+        case DocumentChoice::cancel:  // "  Cancel   "
             d.entry.revisiting_lines = false;
             d.entry.lines_entered = 0;
             d.entry.entry_pass = 0;
@@ -158,7 +191,7 @@ Next run_document_menu(Program& p, bool flush) {
             clear_form_area(p);
             draw_form_header(p);
             return Next::document_menu_flush;
-        default:  // " Main Menu "
+        default:  // main_menu, " Main Menu "
             p.clear_screen();
             d.entry.revisiting_lines = false;
             d.entry.entry_pass = 0;
@@ -171,8 +204,8 @@ Next run_document_menu(Program& p, bool flush) {
 
 Next run_number_menu(Program& p) {
     Document& d = p.document;
-    int choice = run_bar_menu(p, number_menu);
-    if (choice == 3) {  // "   Menu   "
+    NumberChoice choice = choose<NumberChoice>(p, number_menu);
+    if (choice == NumberChoice::menu) {
         clear_message_area(p);
         // The number-only display is for this menu; the next drawing of the header shows
         // the date and terms again.
@@ -183,7 +216,7 @@ Next run_number_menu(Program& p) {
     p.blank(2, 36, 9);
     d.entry.number_adjusted = true;
     // A document without a number keeps having none; it is not given a negative one.
-    if (choice == 2 && numeric_value(d.header.number_text) != 0) {
+    if (choice == NumberChoice::decrease && numeric_value(d.header.number_text) != 0) {
         d.header.number_text = number_text(numeric_value(d.header.number_text) - 2);
     }
     advance_document_number(p);
@@ -203,20 +236,20 @@ Next run_revisit_lines(Program& p) {
 Next run_address_menu(Program& p) {
     Document& d = p.document;
     show_cursor_hint(p);
-    switch (run_bar_menu(p, address_menu)) {
-        case 1:  // "Manl/Recd "
+    switch (choose<AddressChoice>(p, address_menu)) {
+        case AddressChoice::manual_or_record:  // "Manl/Recd "
             d.address.address_source = AddressSource::typed;
             clear_series_state(d);
             clear_typed_address(d);
             clear_message_area(p);
             return Next::address_entry;
-        case 2:  // " Srch/Prt "
+        case AddressChoice::search_and_print:  // " Srch/Prt "
             d.run.multi_page_run = false;
             choose_record_file(p);
             d.address.address_source = AddressSource::search;
             d.address.address_line1.clear();
             return Next::search;
-        case 3:  // " View/Sel "
+        case AddressChoice::view_and_select:  // " View/Sel "
             d.address.address_source = AddressSource::list;
             d.address.address_line1.clear();
             clear_series_state(d);
@@ -226,7 +259,7 @@ Next run_address_menu(Program& p) {
             choose_record_file(p);
             p.clear_screen();
             return Next::record_list;
-        case 4:  // "Print Sel "
+        case AddressChoice::print_selected:  // "Print Sel "
             if (p.selected_record.empty()) return Next::address_menu;
             d.address.address_source = AddressSource::selected;
             d.address.address_line1.clear();
@@ -234,7 +267,7 @@ Next run_address_menu(Program& p) {
             read_document_record(p);
             show_record_in_panel(p);
             return Next::confirmation_menu;
-        case 5:  // "Prt Series"
+        case AddressChoice::print_series:  // "Prt Series"
             d.address.address_source = AddressSource::series;
             d.address.address_line1.clear();
             clear_series_state(d);
@@ -244,7 +277,7 @@ Next run_address_menu(Program& p) {
             choose_record_file(p);
             d.run.page_footer_wanted = false;
             return Next::series;
-        case 6:  // "   Next   "
+        case AddressChoice::next_document:  // "   Next   "
             d.totals.no_print = false;
             d.address.address_source = AddressSource::next_document;
             d.address.last_ship_to.clear();
@@ -256,7 +289,7 @@ Next run_address_menu(Program& p) {
             draw_form_header(p);
             show_header_values(p);
             return Next::document_menu_flush;
-        default:  // "Main Menu "
+        default:  // main_menu, "Main Menu "
             p.clear_screen();
             d.totals.no_print = false;
             d.run.advance_number_later = false;
@@ -270,7 +303,9 @@ Next run_address_menu(Program& p) {
 Next run_confirmation_menu(Program& p) {
     Document& d = p.document;
     show_hint(p, 23, 19, "Accept your entries and continue, or cancel.");
-    if (run_bar_menu(p, confirmation_menu) == 1) return Next::copies_and_pages;
+    if (choose<ConfirmationChoice>(p, confirmation_menu) == ConfirmationChoice::continue_on) {
+        return Next::copies_and_pages;
+    }
     clear_entry_scratch(d);
     clear_record_fields(d, p.record);
     clear_message_area(p);
@@ -281,8 +316,8 @@ Next run_print_menu(Program& p, bool flush) {
     Document& d = p.document;
     if (flush) p.flush_keyboard();
     show_cursor_hint(p);
-    switch (run_bar_menu(p, print_menu)) {
-        case 1:  // "       Print       "
+    switch (choose<PrintChoice>(p, print_menu)) {
+        case PrintChoice::print:  // "       Print       "
             d.run.reprint_number_owed = false;
             if (d.run.reprint_running_page || d.run.reprint_after_run) {
                 d.run.copies_text = "1";
@@ -293,7 +328,7 @@ Next run_print_menu(Program& p, bool flush) {
                 d.run.copies_text = d.run.last_copies_text;
             }
             return Next::print_document;
-        case 2:  // "  Change Address   "
+        case PrintChoice::change_address:  // "  Change Address   "
             settle_unprinted_reprint(p);
             clear_series_state(d);
             clear_typed_address(d);
@@ -301,7 +336,7 @@ Next run_print_menu(Program& p, bool flush) {
             clear_record_fields(d, p.record);
             clear_form_area(p);
             return Next::address_panel_then_menu;
-        default:  // "     Main Menu     "
+        default:  // main_menu, "     Main Menu     "
             settle_unprinted_reprint(p);
             p.clear_screen();
             clear_series_state(d);
@@ -315,8 +350,8 @@ Next run_print_menu(Program& p, bool flush) {
 
 Next run_after_print_menu(Program& p) {
     Document& d = p.document;
-    switch (run_bar_menu(p, after_print_menu)) {
-        case 1:  // "    Continue    "
+    switch (choose<AfterPrintChoice>(p, after_print_menu)) {
+        case AfterPrintChoice::continue_on:  // "    Continue    "
             d.run.reprint_after_run = false;
             d.run.reprint_running_page = false;
             d.run.page_footer_done = false;
@@ -330,7 +365,7 @@ Next run_after_print_menu(Program& p) {
             draw_form_header(p);
             clear_series_state(d);
             return Next::document_menu_flush;
-        case 2:  // "  Prt Same One  "
+        case AfterPrintChoice::print_same_one:  // "  Prt Same One  "
             d.run.copies_text = "1";
             d.run.reprint_running_page = false;
             d.run.reprint_after_run = false;
@@ -356,7 +391,7 @@ Next run_after_print_menu(Program& p) {
                 d.run.reprint_number_owed = true;
             }
             return Next::print_menu;
-        case 3:  // "   New Address  "
+        case AfterPrintChoice::new_address:  // "   New Address  "
             d.address.printed_zip.clear();
             clear_typed_address(d);
             clear_message_area(p);
@@ -365,11 +400,11 @@ Next run_after_print_menu(Program& p) {
             advance_if_pending(p);
             clear_series_state(d);
             return Next::change_message;
-        case 4:  // "   Change Desc  "
+        case AfterPrintChoice::change_descriptions:  // "   Change Desc  "
             d.entry.revisiting_lines = true;
             draw_entry_form(p);
             return Next::revisit_lines;
-        default:  // "    Main Menu   "
+        default:  // main_menu, "    Main Menu   "
             d.totals.no_print = false;
             p.clear_screen();
             d.address.last_ship_to.clear();

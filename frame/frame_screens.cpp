@@ -58,29 +58,31 @@ void draw_main_item(Program& p, int row, bool highlighted) {
 
 }  // namespace
 
+enum class OpeningChoice { continue_on = 1, read_manual, print_manual, order_form, quit };
+
 Next run_opening_screen(Program& p) {
     p.text_colours();
     p.clear_screen();
     draw_title_banner(p);
     draw_welcome_text(p);
     draw_outer_frame(p);
-    BarMenu menu{
-        {"  Continue    ", " Read Manual  ", " Print Manual ", "  Order Form  ", "    Quit      "},
-        18,
-        5,
-        80,
-        18};
-    switch (run_bar_menu(p, menu)) {
-        case 1:
+    BarMenu menu{.bar_items = {"  Continue    ", " Read Manual  ", " Print Manual ",
+                               "  Order Form  ", "    Quit      "},
+                 .bar_row = 18,
+                 .bar_left = 5,
+                 .bar_right = 80,
+                 .bar_item_width = 18};
+    switch (choose<OpeningChoice>(p, menu)) {
+        case OpeningChoice::continue_on:
             p.clear_screen();
             return Next::main_menu;
-        case 2:
+        case OpeningChoice::read_manual:
             return Next::read_manual;
-        case 3:
+        case OpeningChoice::print_manual:
             return Next::print_manual;
-        case 4:
+        case OpeningChoice::order_form:
             return Next::order_form;
-        default:
+        default:  // quit
             p.clear_screen();
             return Next::quit;
     }

@@ -221,49 +221,60 @@ Next return_to_lines(Program& p) {
     return Next::document_menu_flush;
 }
 
+enum class TotalsChoice {
+    continue_on = 1,
+    discount,
+    tax,
+    ship_hand,
+    paid,
+    message,
+    no_print,
+    return_to_lines
+};
+
 Next totals_menu(Program& p) {
-    const BarMenu menu{{"  Cont   ", "  Disc   ", "  Tax    ", " Ship/Hd ", "  Paid   ",
-                        " Message ", " NoPrint ", " Return  "},
-                       21,
-                       5,
-                       80,
-                       9};
+    const BarMenu menu{.bar_items = {"  Cont   ", "  Disc   ", "  Tax    ", " Ship/Hd ",
+                                     "  Paid   ", " Message ", " NoPrint ", " Return  "},
+                       .bar_row = 21,
+                       .bar_left = 5,
+                       .bar_right = 80,
+                       .bar_item_width = 9};
     Document& d = p.document;
     for (;;) {
         p.text_colours();
         show_hint(p, 23, 16, cursor_hint);
-        int choice = run_bar_menu(p, menu);
+        TotalsChoice choice = choose<TotalsChoice>(p, menu);
         p.highlight_colours();
         const bool purchase_order = d.is_purchase_order();
         switch (choice) {
-            case 1:
+            case TotalsChoice::continue_on:
                 return leave_totals(p);
-            case 2:
+            case TotalsChoice::discount:
                 if (purchase_order) break;
                 d.totals.discount_requested = true;
                 totals_pass(p, PassStep::start);
                 break;
-            case 3:
+            case TotalsChoice::tax:
                 if (purchase_order) break;
                 if (enter_temporary_tax_rate(p)) totals_pass(p, PassStep::total);
                 break;
-            case 4:
+            case TotalsChoice::ship_hand:
                 if (purchase_order) break;
                 enter_amount(p, ship_hand_row, d.totals.ship_hand);
                 totals_pass(p, PassStep::total);
                 break;
-            case 5:
+            case TotalsChoice::paid:
                 if (purchase_order) break;
                 enter_amount(p, amount_paid_row, d.totals.amount_paid);
                 totals_pass(p, PassStep::total);
                 break;
-            case 6:
+            case TotalsChoice::message:
                 enter_message(p);
                 break;
-            case 7:
+            case TotalsChoice::no_print:
                 if (purchase_order) enter_no_print(p);
                 break;
-            default:
+            default:  // return_to_lines
                 return return_to_lines(p);
         }
     }

@@ -25,4 +25,11 @@ std::vector<int> bar_columns(const BarMenu& menu);
 // the highlight, wrapping around; every other key is ignored. Keys typed ahead act on it.
 int run_bar_menu(Program& program, const BarMenu& menu);
 
+// The same, as one of the menu's named choices: an enum whose values are the items in the
+// bar's order, the first one 1.
+template <typename Choice>
+Choice choose(Program& program, const BarMenu& menu) {
+    return static_cast<Choice>(run_bar_menu(program, menu));
+}
+
 }  // namespace quirva

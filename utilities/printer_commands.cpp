@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "ui/typed_answer.hpp"
-#include "ui/bar_menu.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
+#include "ui/bar_menu.hpp"
+#include "ui/typed_answer.hpp"
 #include "utilities/utility_screens.hpp"
 
 namespace quirva {
@@ -99,32 +99,34 @@ void send_and_show(Program& p, CommandHalf half, std::string_view sent) {
 }
 }  // namespace
 
+enum class CommandsChoice { on_command = 1, off_command, enter_commands, main_menu };
+
 Next run_printer_commands_screen(Program& p) {
     p.text_colours();
-    const BarMenu menu{
-        {"    ON Command    ", "   OFF Command    ", "  ENTER Commands  ", "    Main Menu     "},
-        18,
-        4,
-        80,
-        19};
+    const BarMenu menu{.bar_items = {"    ON Command    ", "   OFF Command    ",
+                                     "  ENTER Commands  ", "    Main Menu     "},
+                       .bar_row = 18,
+                       .bar_left = 4,
+                       .bar_right = 80,
+                       .bar_item_width = 19};
     for (;;) {
         p.write_at(23, 4, "Printer Must Be Turned On!");
-        switch (run_bar_menu(p, menu)) {
-            case 1:
+        switch (choose<CommandsChoice>(p, menu)) {
+            case CommandsChoice::on_command:
                 send_and_show(p, CommandHalf::on,
                               "ON Command Sent To Printer!  Please align paper in printer!     ");
                 break;
-            case 2:
+            case CommandsChoice::off_command:
                 send_and_show(p, CommandHalf::off,
                               "OFF Command Sent To Printer! Please align paper in printer!     ");
                 break;
-            case 3:
+            case CommandsChoice::enter_commands:
                 p.blank(12, 3, 75);
                 p.blank(8, 3, 76);
                 p.blank(10, 3, 76);
                 enter_printer_commands(p);
                 break;
-            default:
+            default:  // main_menu
                 p.clear_screen();
                 return Next::main_menu;
         }
