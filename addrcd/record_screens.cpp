@@ -10,6 +10,7 @@
 #include "core/setup_record.hpp"
 #include "platform/error.hpp"
 #include "ui/bar_menu.hpp"
+#include "ui/box_glyphs.hpp"
 #include "ui/screen_areas.hpp"
 #include "ui/typed_answer.hpp"
 
@@ -39,12 +40,7 @@ constexpr int note_col = 50;
 constexpr int form_message_row = 22;
 constexpr int form_question_row = 23;
 
-constexpr char horizontal = static_cast<char>(196);
-constexpr char vertical = static_cast<char>(179);
-constexpr char top_left = static_cast<char>(218);
-constexpr char top_right = static_cast<char>(191);
-constexpr char bottom_left = static_cast<char>(192);
-constexpr char bottom_right = static_cast<char>(217);
+using namespace glyph;
 
 enum Choice { next_page = 1, previous_page, add, edit, empty, find, file, leave };
 

@@ -7,15 +7,13 @@
 #include "basic/numbers.hpp"
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
+#include "ui/box_glyphs.hpp"
 #include "ui/screen_areas.hpp"
 #include "ui/typed_answer.hpp"
 
 namespace quirva {
 
 namespace {
-
-// Code page 437 196, the single horizontal line that underlines the rows of the panel.
-constexpr char single_horizontal = '\xC4';
 
 // The highest record number that may be typed on the first address line.
 constexpr double highest_typed_record = 1000;
@@ -77,7 +75,7 @@ bool show_address_panel(Program& p) {
         clear_message_area(p);
         blank_panel(p);
         p.write_at(14, 5, "SHIP TO:");
-        p.write_at(14, 15, std::string(62, single_horizontal));
+        p.write_at(14, 15, std::string(62, glyph::horizontal));
         show_options_help(p);
         p.highlight_colours();
         p.blank(17, 2, 78);
@@ -107,7 +105,7 @@ bool show_address_panel(Program& p) {
 
 void show_address_rows(Program& p) {
     blank_panel(p);
-    for (int row = 10; row <= 13; ++row) p.write_at(row, 34, std::string(25, single_horizontal));
+    for (int row = 10; row <= 13; ++row) p.write_at(row, 34, std::string(25, glyph::horizontal));
     p.write_at(10, 23, p.document.is_purchase_order() ? "VENDOR" : "SOLD TO");
 }
 

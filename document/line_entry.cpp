@@ -1,9 +1,10 @@
 #include "document/line_entry.hpp"
 
 #include "basic/numbers.hpp"
+#include "core/description_catalogue.hpp"
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
-#include "core/description_catalogue.hpp"
+#include "ui/box_glyphs.hpp"
 #include "ui/entry_form.hpp"
 #include "ui/screen_areas.hpp"
 #include "ui/typed_answer.hpp"
@@ -12,8 +13,8 @@ namespace quirva {
 
 namespace {
 
-// The double vertical bar (code page 437) that marks the end of the description field.
-constexpr char field_end_mark = static_cast<char>(186);
+// The double vertical bar that marks the end of the description field.
+constexpr char field_end_mark = glyph::double_vertical;
 
 // Last columns of the fields, for blanking what is left of an old value typed over.
 constexpr int qty_last_col = 11;

@@ -4,6 +4,7 @@
 #include "core/program.hpp"
 #include "platform/error.hpp"
 #include "ui/bar_menu.hpp"
+#include "ui/box_glyphs.hpp"
 #include "ui/screen_areas.hpp"
 
 namespace quirva {
@@ -15,12 +16,10 @@ const std::array<std::string, 9> main_menu_items = {
 
 namespace {
 
-constexpr std::uint8_t light_shade = 176;
-constexpr std::uint8_t double_vertical = 186;
-constexpr std::uint8_t double_horizontal = 205;
+using namespace glyph;
 
-std::string repeat(std::uint8_t ch, int count) {
-    return std::string(static_cast<std::size_t>(count), static_cast<char>(ch));
+std::string repeat(char ch, int count) {
+    return std::string(static_cast<std::size_t>(count), ch);
 }
 
 void draw_title_banner(Program& p) {
@@ -39,12 +38,13 @@ void draw_welcome_text(Program& p) {
 }
 
 void draw_outer_frame(Program& p) {
-    p.write_at(1, 1, std::string(1, char(201)) + repeat(double_horizontal, 78) + char(187));
+    p.write_at(1, 1, text(double_top_left) + repeat(double_horizontal, 78) + double_top_right);
     for (int row = 2; row <= 22; ++row) {
         p.write_at(row, 1, repeat(double_vertical, 1));
         p.write_at(row, 80, repeat(double_vertical, 1));
     }
-    p.write_at(23, 1, std::string(1, char(200)) + repeat(double_horizontal, 78) + char(188));
+    p.write_at(23, 1,
+               text(double_bottom_left) + repeat(double_horizontal, 78) + double_bottom_right);
 }
 
 void draw_main_item(Program& p, int row, bool highlighted) {
@@ -97,17 +97,18 @@ Next run_main_menu(Program& p) {
     for (int row = 5; row <= 8; ++row) p.write_at(row, 21, repeat(light_shade, 39));
     p.text_colours();
     // Frame with its divider on row 9.
-    p.write_at(4, 20, std::string(1, char(201)) + repeat(double_horizontal, 39) + char(187));
+    p.write_at(4, 20, text(double_top_left) + repeat(double_horizontal, 39) + double_top_right);
     for (int row = 5; row <= 8; ++row) {
         p.write_at(row, 20, repeat(double_vertical, 1));
         p.write_at(row, 60, repeat(double_vertical, 1));
     }
-    p.write_at(9, 20, std::string(1, char(204)) + repeat(double_horizontal, 39) + char(185));
+    p.write_at(9, 20, text(double_tee_right) + repeat(double_horizontal, 39) + double_tee_left);
     for (int row = 10; row <= 18; ++row) {
         p.write_at(row, 20, repeat(double_vertical, 1));
         p.write_at(row, 60, repeat(double_vertical, 1));
     }
-    p.write_at(19, 20, std::string(1, char(200)) + repeat(double_horizontal, 39) + char(188));
+    p.write_at(19, 20,
+               text(double_bottom_left) + repeat(double_horizontal, 39) + double_bottom_right);
     p.write_at(6, 30, " THE QUIRVA PROGRAM ");
     for (int row = 10; row <= 18; ++row) draw_main_item(p, row, false);
     load_setup(p.setup, p.dir);

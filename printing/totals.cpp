@@ -6,6 +6,7 @@
 #include "core/program.hpp"
 #include "printing/printing_screens.hpp"
 #include "ui/bar_menu.hpp"
+#include "ui/box_glyphs.hpp"
 #include "ui/entry_form.hpp"
 #include "ui/screen_areas.hpp"
 #include "ui/typed_answer.hpp"
@@ -28,7 +29,7 @@ constexpr int amount_paid_row = 13;
 constexpr int total_due_row = 14;
 constexpr int tax_rate_row = 16;
 
-constexpr char double_vertical = static_cast<char>(186);  // marks the end of the message field
+constexpr char message_end_mark = glyph::double_vertical;  // the end of the message field
 
 // Where a totals pass starts: from the top, at the discount step (after the discount prompt)
 // or at the total step (after shipping, paid and tax entry).
@@ -184,7 +185,7 @@ void enter_message(Program& p) {
     Document& d = p.document;
     p.highlight_colours();
     p.write_at(19, 5, "Type A One Line Message.");
-    p.write_at(17, 78, std::string(1, double_vertical));
+    p.write_at(17, 78, std::string(1, message_end_mark));
     p.screen.locate(17, 5);
     d.totals.message = ask_line(p.screen, p.keys, "Message: ");
     p.write_at(17, 78, " ");

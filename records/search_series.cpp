@@ -12,6 +12,7 @@
 #include "core/program.hpp"
 #include "core/sort_table.hpp"
 #include "records/record_screens.hpp"
+#include "ui/box_glyphs.hpp"
 #include "ui/entry_form.hpp"
 #include "ui/screen_areas.hpp"
 #include "ui/typed_answer.hpp"
@@ -185,7 +186,7 @@ void show_series_prompts(Program& p) {
     p.text_colours();
     p.write_at(19, 35, "ENTER STARTING RECD# ");
     p.write_at(20, 35, "ENTER ENDING RECD#   ");
-    const std::string arrow(1, static_cast<char>(26));  // right-pointing arrow
+    const std::string arrow = glyph::text(glyph::right_arrow);
     p.write_at(21, 29, arrow);
     p.write_at(22, 29, arrow);
     p.write_at(21, 2, "ENTER NUMBER CODES ONLY!   ");
@@ -267,8 +268,8 @@ void prepare_series(Program& p, SeriesRequest& request) {
     }
     p.clear_screen();
     p.write_at(20, 50, "SORTING!");
-    load_sort_table(p, whole_number(request.start_value), whole_number(request.end_value), 20,
-                    60, code_range ? &range : nullptr);
+    load_sort_table(p, whole_number(request.start_value), whole_number(request.end_value), 20, 60,
+                    code_range ? &range : nullptr);
     close_record_file(p);
     sort_by_code(p.sort_table);
     clear_lower_screen(p);

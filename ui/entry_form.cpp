@@ -4,6 +4,7 @@
 
 #include "basic/numbers.hpp"
 #include "core/program.hpp"
+#include "ui/box_glyphs.hpp"
 #include "ui/screen_areas.hpp"
 #include "ui/typed_answer.hpp"
 
@@ -11,13 +12,7 @@ namespace quirva {
 
 namespace {
 
-// Single-line box characters of code page 437.
-constexpr char horizontal = static_cast<char>(196);
-constexpr char vertical = static_cast<char>(179);
-constexpr char top_left = static_cast<char>(218);
-constexpr char top_right = static_cast<char>(191);
-constexpr char bottom_left = static_cast<char>(192);
-constexpr char bottom_right = static_cast<char>(217);
+using namespace glyph;
 
 // The shown document number is always the setup's, as a number (" 1001 ").
 void show_document_number(Program& p) {
