@@ -11,8 +11,8 @@
 
 #include "addrcd/record_csv.hpp"
 #include "addrcd/record_screens.hpp"
-#include "core/program.hpp"
 #include "core/colour_scheme.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
 #include "platform/front_end.hpp"
 
@@ -66,13 +66,6 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-// The address-records program prints nothing; a program needs a printer port all the same.
-class NoPrinter : public PrinterPort {
-public:
-    void send(std::uint8_t) override {}
-    std::string describe() const override { return "no printer"; }
-};
-
 // The colours of INST.DAT, as the billing program reads them at start-up. False, with a
 // report, when they cannot be read.
 bool read_colours(Program& program) {
@@ -89,7 +82,7 @@ bool read_colours(Program& program) {
 
 int run(const Options& o) {
     Screen screen;
-    NoPrinter port;
+    NullPrinterPort port;  // the address-records program prints nothing
     SystemClock clock;
     int status = run_front_end({"ADDRCD.XCH", o.keys, o.screen_out}, screen, [&](FrontEnd& f) {
         Program program(Services{screen, f.keys, port, DataDirectory(o.dir), clock, f.launcher});

@@ -23,33 +23,6 @@
 
 namespace quirva::testing {
 
-// The standard SETUP2.DAT with some values (by position, 1 to 18) replaced.
-inline std::string setup_text_with(const std::map<int, std::string>& changes) {
-    std::vector<std::string> values = {"ACME SUPPLY",
-                                       "1 MAIN ST",
-                                       "SPRINGFIELD, IL 62701",
-                                       "",
-                                       ".06",
-                                       "Y",
-                                       "",
-                                       "NET 30",
-                                       "2/14/91",
-                                       "5",
-                                       "1001",
-                                       "N",
-                                       "Y",
-                                       "1",
-                                       "2",
-                                       "6",
-                                       "1",
-                                       "30"};
-    for (const auto& [position, value] : changes)
-        values[static_cast<std::size_t>(position - 1)] = value;
-    std::string text;
-    for (const auto& v : values) text += "\"" + v + "\"\r\n";
-    return text;
-}
-
 inline constexpr int setup_document_number = 11;
 inline constexpr int setup_laser_printer = 13;
 

@@ -29,6 +29,14 @@ public:
     virtual std::string describe() const = 0;
 };
 
+// A port that takes every byte and keeps none: for a program that prints nothing (the
+// address-records program) but is built on the same services.
+class NullPrinterPort : public PrinterPort {
+public:
+    void send(std::uint8_t) override {}
+    std::string describe() const override { return "no printer"; }
+};
+
 // Makes the port that a printer specification names: file:PATH, device:PATH,
 // socket:HOST[:PORT], lp:[QUEUE], pdf:DIR and sim:PATH; device, socket and lp take
 // "?timeout=SECONDS", pdf "?paper=a4|letter". Raises std::invalid_argument for a bad SPEC.

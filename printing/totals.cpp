@@ -47,77 +47,89 @@ double taxable_line_sum(const Document& d) {
 
 void enter_discount(Program& p);
 
-// Works out and shows the totals from `from` on, up to the point where the menu is shown.
-void totals_pass(Program& p, PassStep from) {
-    Document& d = p.document;
+// Works out the totals from `from` on.
+void work_out_totals(Document& d, const SetupRecord& setup, PassStep from) {
+    Document::Totals& t = d.totals;
     const bool purchase_order = d.is_purchase_order();
     if (from == PassStep::start) {
-        p.highlight_colours();
-        p.write_at(sub_total_row, label_col, "Sub Total    ");
-        if (!purchase_order) {
-            p.write_at(discount_row, label_col, "Discount %   ");
-            p.write_at(discounted_sub_total_row, label_col, "Sub Total    ");
-            p.write_at(sales_tax_row, label_col, "Sales Tax    ");
-            p.write_at(ship_hand_row, label_col, "Ship/Hand    ");
-            p.write_at(amount_paid_row, label_col, "Amount Paid  ");
-            p.write_at(total_due_row, label_col, "Total Amt Due");
-            // A longer line left by the tax prompt would otherwise trail after the rate.
-            p.blank(tax_rate_row, 5, 70);
-            if (numeric_value(d.totals.temporary_tax_rate) > 0) {
-                p.write_at(tax_rate_row, 5,
-                           "The Temporary Tax Rate is set at: " + d.totals.temporary_tax_rate);
-            } else {
-                p.write_at(tax_rate_row, 5,
-                           "The Automatic Tax Rate is set at: " + p.setup.sales_tax_rate);
-            }
-        } else {
-            p.write_at(18, 5, "Use NoPrint option to eliminate printing Sub Total.");
+        t.sub_total = 0.0;
+        for (const LineItem& line : d.lines) t.sub_total += numeric_value(line.extension);
+        t.discounted_sub_total = t.sub_total;
+        if (purchase_order) return;  // a purchase order has a sub total only
+        t.taxable_total = taxable_line_sum(d);
+        // The sums were just worked out afresh from the lines, so the share of a discount
+        // still in force (kept through " Return  " and " Continue  ") comes off again; a
+        // discount just typed takes its share off in the discount step instead.
+        if (!t.discount_pending) t.taxable_total -= t.discount_percent * t.taxable_total;
+        from = PassStep::discount;
+    }
+    if (purchase_order) return;
+    if (from == PassStep::discount) {
+        t.discount_amount = round_to_cents(t.discount_percent * t.sub_total);
+        t.discounted_sub_total = t.sub_total - t.discount_amount;
+        if (t.discount_pending) {
+            double share = t.discount_percent * t.taxable_total;
+            t.discount_pending = false;
+            t.taxable_total -= share;
         }
+        double rate = numeric_value(t.temporary_tax_rate);
+        if (rate <= 0) rate = numeric_value(setup.sales_tax_rate);
+        t.sales_tax = rate * t.taxable_total;
+    }
+    t.total_due = t.discounted_sub_total + t.sales_tax + t.ship_hand - t.amount_paid;
+}
+
+void show_totals_labels(Program& p) {
+    const Document& d = p.document;
+    p.highlight_colours();
+    p.write_at(sub_total_row, label_col, "Sub Total    ");
+    if (d.is_purchase_order()) {
+        p.write_at(18, 5, "Use NoPrint option to eliminate printing Sub Total.");
+        return;
+    }
+    p.write_at(discount_row, label_col, "Discount %   ");
+    p.write_at(discounted_sub_total_row, label_col, "Sub Total    ");
+    p.write_at(sales_tax_row, label_col, "Sales Tax    ");
+    p.write_at(ship_hand_row, label_col, "Ship/Hand    ");
+    p.write_at(amount_paid_row, label_col, "Amount Paid  ");
+    p.write_at(total_due_row, label_col, "Total Amt Due");
+    // A longer line left by the tax prompt would otherwise trail after the rate.
+    p.blank(tax_rate_row, 5, 70);
+    if (numeric_value(d.totals.temporary_tax_rate) > 0) {
+        p.write_at(tax_rate_row, 5,
+                   "The Temporary Tax Rate is set at: " + d.totals.temporary_tax_rate);
+    } else {
+        p.write_at(tax_rate_row, 5, "The Automatic Tax Rate is set at: " + p.setup.sales_tax_rate);
+    }
+}
+
+// Shows what work_out_totals worked out from `from` on.
+void show_totals(Program& p, PassStep from) {
+    const Document::Totals& t = p.document.totals;
+    if (from == PassStep::start) {
+        show_totals_labels(p);
         p.text_colours();
         p.blank(23, 2, 78);
         p.blank(21, 1, 79);
-        p.highlight_colours();
-
-        d.totals.sub_total = 0.0;
-        for (const LineItem& line : d.lines) d.totals.sub_total += numeric_value(line.extension);
-        d.totals.discounted_sub_total = d.totals.sub_total;
-        show_money(p, sub_total_row, d.totals.sub_total);
-
-        if (!purchase_order) {
-            d.totals.taxable_total = taxable_line_sum(d);
-            // The sums were just worked out afresh from the lines, so the share of a discount
-            // still in force (kept through " Return  " and " Continue  ") comes off again;
-            // a discount just typed takes its share off in the discount step instead.
-            if (!d.totals.discount_pending) {
-                d.totals.taxable_total -= d.totals.discount_percent * d.totals.taxable_total;
-            }
-            from = PassStep::discount;
-        } else {
-            from = PassStep::total;
-        }
     }
+    p.highlight_colours();
+    if (from == PassStep::start) show_money(p, sub_total_row, t.sub_total);
+    if (p.document.is_purchase_order()) return;
+    if (from != PassStep::total) {
+        show_money(p, discounted_sub_total_row, t.discounted_sub_total);
+        show_money(p, sales_tax_row, t.sales_tax);
+    }
+    show_money(p, total_due_row, t.total_due);
+}
+
+// Works out and shows the totals from `from` on, up to the point where the menu is shown;
+// a discount asked for on the menu is typed in between.
+void totals_pass(Program& p, PassStep from) {
+    Document& d = p.document;
     for (;;) {
-        if (from == PassStep::discount) {
-            p.highlight_colours();
-            d.totals.discount_amount =
-                round_to_cents(d.totals.discount_percent * d.totals.sub_total);
-            d.totals.discounted_sub_total = d.totals.sub_total - d.totals.discount_amount;
-            show_money(p, discounted_sub_total_row, d.totals.discounted_sub_total);
-            if (d.totals.discount_pending) {
-                double share = d.totals.discount_percent * d.totals.taxable_total;
-                d.totals.discount_pending = false;
-                d.totals.taxable_total -= share;
-            }
-            double rate = numeric_value(d.totals.temporary_tax_rate);
-            if (rate <= 0) rate = numeric_value(p.setup.sales_tax_rate);
-            d.totals.sales_tax = rate * d.totals.taxable_total;
-            show_money(p, sales_tax_row, d.totals.sales_tax);
-        }
-        if (purchase_order) break;
-        d.totals.total_due = d.totals.discounted_sub_total + d.totals.sales_tax +
-                             d.totals.ship_hand - d.totals.amount_paid;
-        show_money(p, total_due_row, d.totals.total_due);
-        if (!d.totals.discount_requested) break;
+        work_out_totals(d, p.setup, from);
+        show_totals(p, from);
+        if (d.is_purchase_order() || !d.totals.discount_requested) break;
         d.totals.discount_requested = false;
         enter_discount(p);
         from = PassStep::discount;

@@ -14,13 +14,6 @@ namespace {
 
 using testing::Harness;
 
-// The 18 values of a SETUP2.DAT, in file order.
-std::string setup_text(const std::vector<std::string>& values) {
-    std::string text;
-    for (const auto& v : values) text += "\"" + v + "\"\r\n";
-    return text;
-}
-
 // A file whose four values the screen sets on every pass hold something else.
 const std::vector<std::string> odd_values = {"ACME SUPPLY",
                                              "1 MAIN ST",
@@ -54,7 +47,7 @@ struct SetupRun {
 
     explicit SetupRun(const std::string& script,
                       const std::vector<std::string>& file = odd_values) {
-        h.dir.write("SETUP2.DAT", setup_text(file));
+        h.dir.write("SETUP2.DAT", testing::setup_file_text(file));
         Program& p = h.start(script);
         load_setup(p.setup, p.dir);
         try {
@@ -76,7 +69,7 @@ TEST(SetupScreen, EnterOnEveryItemThenSaveChangesOnlyTheFixedValues) {
     expected[11] = "N";  // address_spacing_flag
     expected[16] = "1";  // reserved_17
     expected[17] = "30";
-    EXPECT_EQ(run.saved(), setup_text(expected));
+    EXPECT_EQ(run.saved(), testing::setup_file_text(expected));
 }
 
 TEST(SetupScreen, LayoutOfTheItems) {
@@ -210,7 +203,7 @@ TEST(SetupScreen, OtherAcceptedAnswerStartsOverKeepingTheEdits) {
         ASSERT_TRUE(run.ran_out) << answer;
         EXPECT_EQ(run.h.text_at(4, 43, 11), "NEW NAME   ") << answer;
         EXPECT_EQ(run.h.text_at(5, 1, 3), "   ") << answer;  // a fresh pass at item 1
-        EXPECT_EQ(run.saved(), setup_text(odd_values)) << answer;
+        EXPECT_EQ(run.saved(), testing::setup_file_text(odd_values)) << answer;
     }
     SetupRun saved("NEW NAME<Enter>" + enters(10) + "4<Enter>" + enters(11) + "1<Enter>");
     EXPECT_EQ(saved.next, Next::main_menu);
@@ -223,7 +216,7 @@ TEST(SetupScreen, StartOverDiscardsTheEdits) {
     ASSERT_TRUE(run.ran_out);
     EXPECT_EQ(run.setup().return_name, "ACME SUPPLY");
     EXPECT_EQ(run.h.text_at(4, 43, 11), "ACME SUPPLY");
-    EXPECT_EQ(run.saved(), setup_text(odd_values));
+    EXPECT_EQ(run.saved(), testing::setup_file_text(odd_values));
 }
 
 TEST(SetupScreen, MainMenuLeavesWithoutSaving) {

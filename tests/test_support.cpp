@@ -38,10 +38,28 @@ bool TempDir::exists(const std::string& name) const {
     return std::filesystem::exists(path_ / name);
 }
 
+std::vector<std::string> standard_setup_values() {
+    return {"ACME SUPPLY", "1 MAIN ST", "SPRINGFIELD, IL 62701", "", ".06", "Y", "", "NET 30",
+            "2/14/91",     "5",         "1001",                  "N", "Y",   "1", "2", "6",
+            "1",           "30"};
+}
+
+std::string setup_file_text(const std::vector<std::string>& values) {
+    std::string text;
+    for (const auto& v : values) text += "\"" + v + "\"\r\n";
+    return text;
+}
+
 std::string standard_setup_text() {
-    return "\"ACME SUPPLY\"\r\n\"1 MAIN ST\"\r\n\"SPRINGFIELD, IL 62701\"\r\n\"\"\r\n"
-           "\".06\"\r\n\"Y\"\r\n\"\"\r\n\"NET 30\"\r\n\"2/14/91\"\r\n\"5\"\r\n\"1001\"\r\n"
-           "\"N\"\r\n\"Y\"\r\n\"1\"\r\n\"2\"\r\n\"6\"\r\n\"1\"\r\n\"30\"\r\n";
+    return setup_file_text(standard_setup_values());
+}
+
+std::string setup_text_with(const std::map<int, std::string>& changes) {
+    std::vector<std::string> values = standard_setup_values();
+    for (const auto& [position, value] : changes) {
+        values.at(static_cast<std::size_t>(position - 1)) = value;
+    }
+    return setup_file_text(values);
 }
 
 void write_standard_files(const TempDir& dir) {

@@ -2,9 +2,11 @@
 // A program in a temporary data directory, driven by scripted keys, printing to a simulated
 // printer, on a fixed date.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/driver.hpp"
 #include "core/program.hpp"
@@ -39,9 +41,14 @@ private:
     std::filesystem::path path_;
 };
 
-// Standard files: INST.DAT with colours 14,7,15,4,15,1,11,1 and a SETUP2.DAT.
+// Standard files: INST.DAT with colours 14,7,15,4,15,1,11,1 and a SETUP2.DAT. Every test
+// starts from this one SETUP2.DAT.
 void write_standard_files(const TempDir& dir);
+std::vector<std::string> standard_setup_values();  // the 18 values, in file order
+std::string setup_file_text(const std::vector<std::string>& values);
 std::string standard_setup_text();
+// The standard SETUP2.DAT with some values (by position, 1 to 18) replaced.
+std::string setup_text_with(const std::map<int, std::string>& changes);
 
 // A screen that leads to the address panel (directly, or after the message question of
 // "   New Address  ") is followed through it, to the place the
