@@ -138,25 +138,16 @@ int run_init(const Options& o) {
     }
 }
 
-}  // namespace
+int run_check(const Options& o) {
+    std::string dir = o.check_dir->empty() ? o.dir : *o.check_dir;
+    auto findings = quirva::check_data_directory(dir);
+    for (const auto& f : findings) std::cout << quirva::describe(f) << "\n";
+    if (findings.empty()) std::cout << dir << ": all data files read correctly.\n";
+    return findings.empty() ? 0 : 1;
+}
 
-int main(int argc, char** argv) {
-    // The same binary serves as the address-records program when started under its name.
-    if (argc > 0 && std::filesystem::path(argv[0]).filename() == "ADDRCD.XCH") {
-        return quirva::addrcd_main(argc, argv);
-    }
-    Options o = parse(argc, argv);
-    if (o.init_dir) return run_init(o);
-    if (o.export_file) return quirva::export_records_command(o.dir, *o.export_file);
-    if (o.import_csv || o.into) return quirva::import_records_command(o.dir, o.import_csv, o.into);
-    if (o.check_dir) {
-        std::string dir = o.check_dir->empty() ? o.dir : *o.check_dir;
-        auto findings = quirva::check_data_directory(dir);
-        for (const auto& f : findings) std::cout << quirva::describe(f) << "\n";
-        if (findings.empty()) std::cout << dir << ": all data files read correctly.\n";
-        return findings.empty() ? 0 : 1;
-    }
-
+// The printer of --printer, else of $QUIRVA_PRINTER, else PRINTER.OUT in the data directory.
+std::unique_ptr<quirva::PrinterPort> choose_printer(const Options& o) {
     std::string spec;
     if (o.printer) {
         spec = *o.printer;
@@ -168,25 +159,22 @@ int main(int argc, char** argv) {
     } else {
         spec = "file:" + (std::filesystem::path(o.dir) / "PRINTER.OUT").string();
     }
-    std::unique_ptr<quirva::PrinterPort> port;
     try {
-        port = quirva::make_printer_port(spec);
+        return quirva::make_printer_port(spec);
     } catch (const std::exception& e) {
         fail_usage(std::string("printer '") + spec + "': " + e.what());
     }
+}
 
-    if (!std::filesystem::is_directory(o.dir)) {
-        std::cerr << "quirva: " << o.dir << " is not a directory.\n"
-                  << "Create a data directory with: quirva --init " << o.dir << "\n";
-        return 1;
-    }
-
+// The billing program in its front end; what it has to report comes after the terminal is
+// given back.
+int run_billing(const Options& o, quirva::PrinterPort& port) {
     quirva::Screen screen;
     quirva::SystemClock clock;
     std::string message;
     int status = quirva::run_front_end(
         {"quirva", o.keys, o.screen_out}, screen, [&](quirva::FrontEnd& front_end) {
-            quirva::Program program(quirva::Services{screen, front_end.keys, *port,
+            quirva::Program program(quirva::Services{screen, front_end.keys, port,
                                                      quirva::DataDirectory(o.dir), clock,
                                                      front_end.launcher});
             int run_status = 0;
@@ -195,7 +183,7 @@ int main(int argc, char** argv) {
             } catch (const quirva::EndOfInput&) {
             }
             try {
-                port->end_job();
+                port.end_job();
             } catch (const quirva::BasicError&) {
             }
             message = program.exit_message;
@@ -203,4 +191,26 @@ int main(int argc, char** argv) {
         });
     if (!message.empty()) std::cerr << message << "\n";
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The same binary serves as the address-records program when started under its name.
+    if (argc > 0 && std::filesystem::path(argv[0]).filename() == "ADDRCD.XCH") {
+        return quirva::addrcd_main(argc, argv);
+    }
+    Options o = parse(argc, argv);
+    if (o.init_dir) return run_init(o);
+    if (o.export_file) return quirva::export_records_command(o.dir, *o.export_file);
+    if (o.import_csv || o.into) return quirva::import_records_command(o.dir, o.import_csv, o.into);
+    if (o.check_dir) return run_check(o);
+
+    std::unique_ptr<quirva::PrinterPort> port = choose_printer(o);
+    if (!std::filesystem::is_directory(o.dir)) {
+        std::cerr << "quirva: " << o.dir << " is not a directory.\n"
+                  << "Create a data directory with: quirva --init " << o.dir << "\n";
+        return 1;
+    }
+    return run_billing(o, *port);
 }
