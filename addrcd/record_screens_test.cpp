@@ -1,6 +1,7 @@
 // The address-records program driven by scripted keys: the file is checked byte for byte,
 // then read back the way the billing program reads it.
 #include "addrcd/record_screens.hpp"
+#include "core/document.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

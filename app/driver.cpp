@@ -1,4 +1,5 @@
 #include "app/driver.hpp"
+#include "core/sort_table.hpp"
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #include "app/error_handler.hpp"
+#include "core/document.hpp"
 
 #include "basic/numbers.hpp"
 #include "core/program.hpp"

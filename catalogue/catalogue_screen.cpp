@@ -1,6 +1,7 @@
 // The catalogue screen of main-menu item 7: the 17 descriptions and unit prices that line
 // entry can take by number, viewed and entered here.
 #include "catalogue/catalogue_screen.hpp"
+#include "core/description_catalogue.hpp"
 
 #include <string>
 

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/program.hpp"
 #include "catalogue/catalogue_file.hpp"
 #include "catalogue/catalogue_screen.hpp"
+#include "core/description_catalogue.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
 #include "tests/test_support.hpp"
 

@@ -1,4 +1,5 @@
 #include "core/current_record.hpp"
+#include "core/document.hpp"
 
 #include <memory>
 

@@ -1,5 +1,6 @@
 #include "core/document_numbers.hpp"
 #include "basic/numbers.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
 

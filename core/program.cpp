@@ -1,6 +1,18 @@
 #include "core/program.hpp"
 
+#include "core/description_catalogue.hpp"
+#include "core/document.hpp"
+#include "core/printer_command_set.hpp"
+#include "core/sort_table.hpp"
+
 namespace quirva {
+
+struct Program::Records {
+    Document document;
+    SortTable sort_table;
+    DescriptionCatalogue catalogue;
+    PrinterCommandSet printer_commands;
+};
 
 Program::Program(const Services& services)
     : screen(services.screen),
@@ -8,6 +20,13 @@ Program::Program(const Services& services)
       printer(services.printer_port),
       dir(services.dir),
       clock(services.clock),
-      launcher(services.launcher) {}
+      launcher(services.launcher),
+      records_(std::make_unique<Records>()),
+      document(records_->document),
+      sort_table(records_->sort_table),
+      catalogue(records_->catalogue),
+      printer_commands(records_->printer_commands) {}
+
+Program::~Program() = default;
 
 }  // namespace quirva

@@ -6,11 +6,7 @@
 
 #include "core/address_record.hpp"
 #include "core/colour_scheme.hpp"
-#include "core/description_catalogue.hpp"
-#include "core/document.hpp"
-#include "core/printer_command_set.hpp"
 #include "core/setup_record.hpp"
-#include "core/sort_table.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/keyboard.hpp"
@@ -19,6 +15,13 @@
 #include "platform/screen.hpp"
 
 namespace quirva {
+
+// The larger records live apart from Program, so that a change to one of them recompiles
+// only the routines that use it.
+struct Document;
+struct SortTable;
+struct DescriptionCatalogue;
+struct PrinterCommandSet;
 
 // The keyboard as the program sees it: a print job ends whenever the program waits for
 // the operator, so ports that buffer deliver the job then.
@@ -53,6 +56,9 @@ struct Services {
 
 struct Program {
     explicit Program(const Services& services);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     Screen& screen;
     ProgramKeys keys;
@@ -64,14 +70,20 @@ struct Program {
     // Program-wide records.
     ColourScheme colours;
     SetupRecord setup;
-    Document document;
+
+private:
+    struct Records;
+    std::unique_ptr<Records> records_;
+
+public:
+    Document& document;
     AddressRecord record;                     // the current address record
     std::string record_file_name;             // "CUST1" to "CUST5", empty at start
     std::unique_ptr<RecordFile> record_file;  // the open record file, if any
     std::string selected_record;              // the number picked on a record list
-    SortTable sort_table;
-    DescriptionCatalogue catalogue;
-    PrinterCommandSet printer_commands;
+    SortTable& sort_table;
+    DescriptionCatalogue& catalogue;
+    PrinterCommandSet& printer_commands;
 
     // How the run ended, for the report after the terminal is restored.
     std::string exit_message;

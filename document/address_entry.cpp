@@ -5,6 +5,7 @@
 #include <string>
 
 #include "basic/numbers.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "ui/box_glyphs.hpp"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"

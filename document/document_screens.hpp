@@ -1,6 +1,7 @@
 #pragma once
 // The document workflow: starting a document, its six menus, the entry form, the header,
 // the line items and the address panel.
+#include "core/document.hpp"
 #include "core/next.hpp"
 
 namespace quirva {

@@ -1,5 +1,6 @@
 // Entering the header of a document: the date, the number and the terms.
 #include "basic/numbers.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
 #include "document/document_screens.hpp"

@@ -1,4 +1,5 @@
 #include "document/line_entry.hpp"
+#include "core/document.hpp"
 
 #include "basic/numbers.hpp"
 #include "core/description_catalogue.hpp"

@@ -3,6 +3,7 @@
 
 #include "basic/numbers.hpp"
 #include "core/current_record.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"

@@ -1,6 +1,7 @@
 // Starting a document and the six menus that drive it from the header to the print.
 #include "basic/numbers.hpp"
 #include "core/current_record.hpp"
+#include "core/document.hpp"
 #include "core/document_numbers.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"

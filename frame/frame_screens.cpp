@@ -1,4 +1,5 @@
 #include "frame/frame_screens.hpp"
+#include "core/document.hpp"
 
 #include "basic/numbers.hpp"
 #include "core/program.hpp"

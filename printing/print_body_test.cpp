@@ -1,6 +1,7 @@
 // The item lines, the totals block, the foot and the page footer of a printed document.
 #include <gtest/gtest.h>
 
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "printing/print_golden.hpp"
 #include "printing/printed_form.hpp"

@@ -4,6 +4,7 @@
 
 #include "basic/numbers.hpp"
 #include "core/current_record.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"

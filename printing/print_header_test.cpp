@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "basic/numbers.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "printing/print_golden.hpp"
 #include "printing/printed_form.hpp"

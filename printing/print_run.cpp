@@ -5,6 +5,7 @@
 #include <string>
 
 #include "basic/numbers.hpp"
+#include "core/document.hpp"
 #include "core/document_numbers.hpp"
 #include "core/program.hpp"
 #include "printing/printed_form.hpp"

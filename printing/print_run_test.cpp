@@ -7,6 +7,7 @@
 #include "app/error_handler.hpp"
 #include "basic/numbers.hpp"
 #include "core/colour_scheme.hpp"
+#include "core/document.hpp"
 #include "core/document_numbers.hpp"
 #include "core/program.hpp"
 #include "document/document_screens.hpp"

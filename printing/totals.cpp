@@ -3,6 +3,7 @@
 #include <string>
 
 #include "basic/numbers.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "printing/printing_screens.hpp"
 #include "ui/bar_menu.hpp"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/colour_scheme.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "core/document.hpp"
 #include "core/program.hpp"
+#include "core/sort_table.hpp"
 #include "records/record_test_files.hpp"
 #include "tests/test_support.hpp"
 

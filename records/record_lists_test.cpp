@@ -1,4 +1,6 @@
 #include "records/record_lists.hpp"
+#include "core/document.hpp"
+#include "core/sort_table.hpp"
 
 #include <gtest/gtest.h>
 

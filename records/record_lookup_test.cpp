@@ -5,6 +5,7 @@
 
 #include "app/error_handler.hpp"
 #include "core/current_record.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "frame/frame_screens.hpp"

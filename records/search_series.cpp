@@ -1,6 +1,7 @@
 // " Srch/Prt ": the search for the first record whose chosen field begins with a typed
 // text; "Prt Series": the current document printed for each record of a range.
 #include "records/search_series.hpp"
+#include "core/document.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,6 @@
 #include "records/search_series.hpp"
+#include "core/document.hpp"
+#include "core/sort_table.hpp"
 
 #include <gtest/gtest.h>
 

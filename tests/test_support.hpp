@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/driver.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "platform/headless/key_script.hpp"
 #include "platform/printers/file_port.hpp"

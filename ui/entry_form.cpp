@@ -1,4 +1,5 @@
 #include "ui/entry_form.hpp"
+#include "core/document.hpp"
 
 #include <algorithm>
 

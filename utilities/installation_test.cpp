@@ -1,4 +1,5 @@
 #include "utilities/installation.hpp"
+#include "core/printer_command_set.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
-#include "core/description_catalogue.hpp"
+#include "core/address_record.hpp"
 #include "core/colour_scheme.hpp"
+#include "core/description_catalogue.hpp"
+#include "core/program.hpp"
+#include "core/setup_record.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
-#include "core/address_record.hpp"
-#include "core/setup_record.hpp"
 #include "tests/test_support.hpp"
 #include "utilities/printer_commands.hpp"
 

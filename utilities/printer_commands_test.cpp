@@ -1,4 +1,5 @@
 #include "utilities/printer_commands.hpp"
+#include "core/printer_command_set.hpp"
 
 #include <gtest/gtest.h>
 
