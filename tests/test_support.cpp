@@ -1,6 +1,11 @@
 #include "tests/test_support.hpp"
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <fstream>
 #include <iterator>
@@ -39,9 +44,24 @@ bool TempDir::exists(const std::string& name) const {
 }
 
 std::vector<std::string> standard_setup_values() {
-    return {"ACME SUPPLY", "1 MAIN ST", "SPRINGFIELD, IL 62701", "", ".06", "Y", "", "NET 30",
-            "2/14/91",     "5",         "1001",                  "N", "Y",   "1", "2", "6",
-            "1",           "30"};
+    return {"ACME SUPPLY",
+            "1 MAIN ST",
+            "SPRINGFIELD, IL 62701",
+            "",
+            ".06",
+            "Y",
+            "",
+            "NET 30",
+            "2/14/91",
+            "5",
+            "1001",
+            "N",
+            "Y",
+            "1",
+            "2",
+            "6",
+            "1",
+            "30"};
 }
 
 std::string setup_file_text(const std::vector<std::string>& values) {
@@ -110,6 +130,77 @@ std::string Harness::dump() const {
 Next through_address_panel(Program& program, Next next) {
     if (next == Next::change_message) next = dispatch(program, next);
     return next == Next::address_panel_then_menu ? dispatch(program, next) : next;
+}
+
+namespace {
+
+std::string read_all_of(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+CommandResult run_quirva(const std::vector<std::string>& args, const std::string& input,
+                         const std::string& stdout_path) {
+    const char* binary = std::getenv("QUIRVA_BINARY");
+    std::string program = binary ? binary : QUIRVA_BINARY;
+    std::filesystem::path out_file = std::filesystem::temp_directory_path() /
+                                     ("quirva-run-" + std::to_string(::getpid()) + ".out");
+    std::filesystem::path err_file = out_file;
+    err_file += ".err";
+    std::filesystem::path in_file = out_file;
+    in_file += ".in";
+    {
+        int fd = ::open(in_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            (void)!::write(fd, input.data(), input.size());
+            ::close(fd);
+        }
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int in = ::open(in_file.c_str(), O_RDONLY);
+        std::string out_path = stdout_path.empty() ? out_file.string() : stdout_path;
+        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(program.data());
+        std::vector<std::string> copies(args);
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    CommandResult result;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    auto slurp = [](const std::filesystem::path& path) {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) return std::string();
+        std::string text = read_all_of(fd);
+        ::close(fd);
+        return text;
+    };
+    if (stdout_path.empty()) result.out = slurp(out_file);
+    result.err = slurp(err_file);
+    std::error_code ec;
+    std::filesystem::remove(out_file, ec);
+    std::filesystem::remove(err_file, ec);
+    std::filesystem::remove(in_file, ec);
+    return result;
 }
 
 }  // namespace quirva::testing

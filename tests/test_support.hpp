@@ -57,6 +57,16 @@ std::string setup_text_with(const std::map<int, std::string>& changes);
 // was abandoned there).
 Next through_address_panel(Program& program, Next next);
 
+// The program binary run as a user runs it: no shell, the given arguments, `input` on its
+// standard input; standard output goes to `stdout_path` when one is given.
+struct CommandResult {
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string out;
+    std::string err;
+};
+CommandResult run_quirva(const std::vector<std::string>& args, const std::string& input = "",
+                         const std::string& stdout_path = "");
+
 class Harness {
 public:
     Harness();  // a TempDir with the standard files
