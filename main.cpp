@@ -40,9 +40,14 @@ const char* usage =
     "  --check [DIR]      read every data file of DIR (default: --dir or the current\n"
     "                     directory) and report each problem; exit status 1 if any\n"
     "  --export CUSTn     write the records of CUSTn as CSV to standard output\n"
+    "  --separator SEP    with --export: separate the fields with SEP: , (the default),\n"
+    "                     ; (for spreadsheets in most European languages) or tab\n"
     "  --import CSV --into CUSTn\n"
-    "                     put the records of the CSV file into CUSTn; every row is\n"
-    "                     checked first and nothing is written if one is wrong\n"
+    "                     put the records of the CSV file into CUSTn: a row replaces the\n"
+    "                     record of its number, else the one of its code, else it is\n"
+    "                     added; every row is checked first and nothing is written if\n"
+    "                     one is wrong\n"
+    "  --dry-run          with --import: check and show what would change, write nothing\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -73,6 +78,8 @@ struct Options {
     std::optional<std::string> export_file;
     std::optional<std::string> import_csv;
     std::optional<std::string> into;
+    std::optional<char> separator;
+    bool dry_run = false;
 };
 
 [[noreturn]] void fail_usage(const std::string& message) {
@@ -111,6 +118,17 @@ Options parse(int argc, char** argv) {
             o.import_csv = value();
         } else if (a == "--into") {
             o.into = value();
+        } else if (a == "--separator") {
+            std::string s = value();
+            if (s == "," || s == ";" || s == "\t") {
+                o.separator = s[0];
+            } else if (s == "tab" || s == "TAB") {
+                o.separator = '\t';
+            } else {
+                fail_usage("--separator takes , or ; or tab, not '" + s + "'");
+            }
+        } else if (a == "--dry-run") {
+            o.dry_run = true;
         } else if (a == "--init") {
             o.init_dir = value();
         } else if (a == "--demo") {
@@ -202,8 +220,14 @@ int main(int argc, char** argv) {
     }
     Options o = parse(argc, argv);
     if (o.init_dir) return run_init(o);
-    if (o.export_file) return quirva::export_records_command(o.dir, *o.export_file);
-    if (o.import_csv || o.into) return quirva::import_records_command(o.dir, o.import_csv, o.into);
+    if (o.separator && !o.export_file) fail_usage("--separator goes with --export");
+    if (o.dry_run && !(o.import_csv || o.into)) fail_usage("--dry-run goes with --import");
+    if (o.export_file) {
+        return quirva::export_records_command(o.dir, *o.export_file, o.separator.value_or(','));
+    }
+    if (o.import_csv || o.into) {
+        return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run);
+    }
     if (o.check_dir) return run_check(o);
 
     std::unique_ptr<quirva::PrinterPort> port = choose_printer(o);

@@ -146,14 +146,15 @@ int addrcd_main(int argc, char** argv) {
     }
 }
 
-int export_records_command(const std::filesystem::path& dir, const std::string& file) {
-    return addrcd::export_command(dir, file, std::cout, std::cerr);
+int export_records_command(const std::filesystem::path& dir, const std::string& file,
+                           char separator) {
+    return addrcd::export_command(dir, file, separator, std::cout, std::cerr);
 }
 
 int import_records_command(const std::filesystem::path& dir,
                            const std::optional<std::string>& csv_path,
-                           const std::optional<std::string>& into) {
-    return addrcd::import_command(dir, csv_path, into, std::cout, std::cerr);
+                           const std::optional<std::string>& into, bool dry_run) {
+    return addrcd::import_command(dir, csv_path, into, dry_run, std::cout, std::cerr);
 }
 
 }  // namespace quirva

@@ -12,12 +12,13 @@ namespace quirva {
 int addrcd_main(int argc, char** argv);
 
 // The command-line jobs on record files: the records of CUSTn as CSV on standard output,
-// and a CSV file put into CUSTn (every row checked first; nothing written when one is bad).
-// They return the exit status.
-int export_records_command(const std::filesystem::path& dir, const std::string& file);
+// its fields separated by `separator`, and a CSV file put into CUSTn (every row checked
+// first; nothing written when one is bad, nor in a dry run). They return the exit status.
+int export_records_command(const std::filesystem::path& dir, const std::string& file,
+                           char separator);
 int import_records_command(const std::filesystem::path& dir,
                            const std::optional<std::string>& csv_path,
-                           const std::optional<std::string>& into);
+                           const std::optional<std::string>& into, bool dry_run);
 
 namespace addrcd {
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "addrcd/field_rules.hpp"
+#include "platform/error.hpp"
 
 namespace quirva::addrcd {
 
@@ -28,10 +30,19 @@ RecordBook RecordBook::load(const DataDirectory& dir, std::string_view name) {
     // the read, so that it is never taken for an empty file and replaced.
     std::error_code ec;
     if (!std::filesystem::exists(dir.path(name), ec) && !ec) return RecordBook{};
-    return RecordBook(dir.read_all(name));
+    DataDirectory::Start start =
+        dir.read_start(name, static_cast<std::size_t>(highest_record_number) * record_size);
+    RecordBook book(std::move(start.bytes));
+    book.file_size_ = start.size;
+    return book;
 }
 
 void RecordBook::save(const DataDirectory& dir, std::string_view name) const {
+    if (cut_short()) {
+        throw BasicError{error_number::permission_denied,
+                         dir.path(name).string() + " holds more than " +
+                             std::to_string(highest_record_number) + " records"};
+    }
     dir.replace(name, bytes_);
 }
 
@@ -88,6 +99,33 @@ std::optional<long> RecordBook::find(std::string_view text, long after) const {
         if (starts_with_folded(r.code, text) || starts_with_folded(r.name, text)) return n;
     }
     return std::nullopt;
+}
+
+std::vector<long> RecordBook::numbers_with_code(std::string_view code, long except) const {
+    std::vector<long> numbers;
+    if (is_blank(code)) return numbers;
+    std::string key = trim_padding(code);
+    for (long n = 1; n <= record_count(); ++n) {
+        if (n != except && trim_padding(record(n).code) == key) numbers.push_back(n);
+    }
+    return numbers;
+}
+
+std::vector<RecordBook::SharedCode> RecordBook::shared_codes() const {
+    std::map<std::string, std::vector<long>> by_code;
+    std::vector<std::string> order;  // codes in the order of their first record
+    for (long n = 1; n <= record_count(); ++n) {
+        std::string code = record(n).code;
+        if (is_blank(code)) continue;
+        std::vector<long>& numbers = by_code[trim_padding(code)];
+        if (numbers.empty()) order.push_back(trim_padding(code));
+        numbers.push_back(n);
+    }
+    std::vector<SharedCode> shared;
+    for (const std::string& code : order) {
+        if (by_code[code].size() > 1) shared.push_back({code, by_code[code]});
+    }
+    return shared;
 }
 
 }  // namespace quirva::addrcd

@@ -2,10 +2,13 @@
 // One address record file held whole in memory while it is changed: read from the data
 // directory, changed record by record, and written back whole through a temporary file, so
 // that a crash or a full disk leaves the old file as it was.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "addrcd/field_rules.hpp"
 #include "platform/files.hpp"
 #include "core/address_record.hpp"
 
@@ -23,10 +26,16 @@ public:
 
     RecordBook() = default;
     explicit RecordBook(std::string bytes) : bytes_(std::move(bytes)) {}
-    // The file as it is now; a missing file is an empty book (nothing is created).
+    // The file as it is now, as far as record 1000 (the highest this program writes); a
+    // missing file is an empty book (nothing is created). A file longer than that is read
+    // only so far, and cut_short() tells.
     static RecordBook load(const DataDirectory& dir, std::string_view name);
-    // Replaces the file whole (temporary file, then rename).
+    // Replaces the file whole (temporary file, then rename). A book read from a longer file
+    // is never saved, since that would drop the records past 1000: raises 70.
     void save(const DataDirectory& dir, std::string_view name) const;
+    // The length of the file it was read from, when that is more than was read.
+    bool cut_short() const { return file_size_ > bytes_.size(); }
+    std::uintmax_t file_size() const { return file_size_; }
 
     // Records in the file, a last record cut short counted as one.
     long record_count() const;
@@ -50,10 +59,21 @@ public:
     // `text`, case left aside; nullopt when none does.
     std::optional<long> find(std::string_view text, long after) const;
 
+    // The records other than `except` whose code is `code`, padding left aside, in number
+    // order. A blank code is no customer's, so it has none.
+    std::vector<long> numbers_with_code(std::string_view code, long except = 0) const;
+    // Each code that more than one record holds, with those records in number order.
+    struct SharedCode {
+        std::string code;  // without its padding
+        std::vector<long> numbers;
+    };
+    std::vector<SharedCode> shared_codes() const;
+
     const std::string& bytes() const { return bytes_; }
 
 private:
     std::string bytes_;
+    std::uintmax_t file_size_ = 0;
 };
 
 }  // namespace quirva::addrcd

@@ -71,7 +71,7 @@ TEST(AddrcdCsv, RoundTripKeepsEveryByte) {
     RecordBook back;
     ImportResult result = import_csv(csv, back);
     ASSERT_TRUE(result.problems.empty()) << result.problems.front();
-    EXPECT_EQ(result.written, 3);
+    EXPECT_EQ(result.written(), 3);
     EXPECT_EQ(back.bytes(), book.bytes());
 }
 
@@ -111,7 +111,7 @@ TEST(AddrcdCsv, OneBadRowRejectsTheWholeImport) {
             "most 25 characters, not 34.",
             "row 9: It has 3 fields; the first row names 7 columns.",
         }));
-    EXPECT_EQ(result.written, 0);
+    EXPECT_EQ(result.written(), 0);
     EXPECT_EQ(book.bytes(), before);
 }
 
@@ -126,8 +126,9 @@ TEST(AddrcdCsv, ImportReplacesRecordsByNumberAndKeepsTheOthers) {
         "6,SIX,Sixth,,,,627011234\n";
     ImportResult result = import_csv(csv, book);
     ASSERT_TRUE(result.problems.empty());
-    EXPECT_EQ(result.written, 2);
     EXPECT_EQ(result.replaced, 1);
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.kept, 2);
     EXPECT_EQ(book.record_count(), 6);
     EXPECT_EQ(trim_padding(book.record(1).code), "ONE");
     EXPECT_EQ(trim_padding(book.record(2).name), "New Second");
@@ -150,7 +151,7 @@ TEST(AddrcdCsv, RowsWithoutANumberTakeTheNextFreeNumbers) {
         ",,,\n";  // a row of empty fields, as spreadsheets leave at the end
     ImportResult result = import_csv(csv, book);
     ASSERT_TRUE(result.problems.empty()) << result.problems.front();
-    EXPECT_EQ(result.written, 3);
+    EXPECT_EQ(result.written(), 3);
     EXPECT_EQ(trim_padding(book.record(2).code), "B");
     EXPECT_EQ(trim_padding(book.record(4).code), "A");
     EXPECT_EQ(trim_padding(book.record(5).code), "C");
@@ -184,7 +185,7 @@ TEST(AddrcdCsv, ImportCommandWritesAllOrNothing) {
     dir.write("good.csv", "number,code,name\n3,A,Alpha\n1,B,Beta\n");
     std::ostringstream out, err;
     std::string bad = (dir.path() / "bad.csv").string();
-    EXPECT_EQ(import_command(dir.path(), bad, "CUST2", out, err), 1);
+    EXPECT_EQ(import_command(dir.path(), bad, "CUST2", false, out, err), 1);
     EXPECT_EQ(err.str(), bad +
                              ": row 3, zip \"nope\": A ZIP code is 5 digits, or 5 and a 4-digit "
                              "extension: 12345 or 12345-6789.\nquirva: nothing was written to " +
@@ -192,10 +193,12 @@ TEST(AddrcdCsv, ImportCommandWritesAllOrNothing) {
     EXPECT_EQ(dir.read("CUST2"), old);
 
     std::ostringstream out2, err2;
-    EXPECT_EQ(import_command(dir.path(), (dir.path() / "good.csv").string(), "cust2", out2, err2),
+    EXPECT_EQ(import_command(dir.path(), (dir.path() / "good.csv").string(), "cust2", false, out2,
+                             err2),
               0);
-    EXPECT_EQ(out2.str(), "2 records written to " + (dir.path() / "CUST2").string() +
-                              " (1 replaced, 1 new); it holds 3 records.\n");
+    EXPECT_EQ(out2.str(), (dir.path() / "CUST2").string() +
+                              ": 1 record replaced, 1 added, 0 left as they were. It holds 3 "
+                              "records.\n");
     EXPECT_EQ(err2.str(), "");
     EXPECT_EQ(dir.read("CUST2").size(), 3u * 127);
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -203,24 +206,25 @@ TEST(AddrcdCsv, ImportCommandWritesAllOrNothing) {
     }
 
     std::ostringstream out3, err3;
-    EXPECT_EQ(import_command(dir.path(), std::nullopt, "CUST2", out3, err3), 2);
-    EXPECT_EQ(import_command(dir.path(), bad, "CUST7", out3, err3), 2);
+    EXPECT_EQ(import_command(dir.path(), std::nullopt, "CUST2", false, out3, err3), 2);
+    EXPECT_EQ(import_command(dir.path(), bad, "CUST7", false, out3, err3), 2);
     EXPECT_EQ(
-        import_command(dir.path(), (dir.path() / "missing.csv").string(), "CUST2", out3, err3), 1);
+        import_command(dir.path(), (dir.path() / "missing.csv").string(), "CUST2", false, out3,
+                       err3), 1);
 }
 
 TEST(AddrcdCsv, ExportCommandWritesTheRecordsAndCreatesNothing) {
     testing::TempDir dir;
     dir.write("CUST1", bytes_of(AddressRecord{"ACME", "Acme, Inc.", "", "", "", "627011234"}));
     std::ostringstream out, err;
-    EXPECT_EQ(export_command(dir.path(), "CUST1", out, err), 0);
+    EXPECT_EQ(export_command(dir.path(), "CUST1", ',', out, err), 0);
     EXPECT_EQ(out.str(),
               "number,code,name,addr,city,opt,zip\r\n1,ACME,\"Acme, Inc.\",,,,62701-1234\r\n");
     std::ostringstream out2, err2;
-    EXPECT_EQ(export_command(dir.path(), "CUST4", out2, err2), 0);
+    EXPECT_EQ(export_command(dir.path(), "CUST4", ',', out2, err2), 0);
     EXPECT_EQ(out2.str(), "number,code,name,addr,city,opt,zip\r\n");
     EXPECT_FALSE(dir.exists("CUST4"));
-    EXPECT_EQ(export_command(dir.path(), "CUST", out2, err2), 2);
+    EXPECT_EQ(export_command(dir.path(), "CUST", ',', out2, err2), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "addrcd/field_rules.hpp"
 #include "basic/numbers.hpp"
@@ -95,6 +96,11 @@ void report_error(Program& p, const BasicError& e) {
     p.clear_screen();
 }
 
+std::string too_long_text(const Session& s, const RecordBook& book) {
+    return s.file_name + " is longer than 1000 records (" + std::to_string(book.file_size()) +
+           " bytes): it cannot be changed here.";
+}
+
 void reload(Session& s) {
     try {
         s.book = RecordBook::load(s.p.dir, s.file_name);
@@ -106,6 +112,7 @@ void reload(Session& s) {
         s.message = s.file_name + " cannot be read (error " + std::to_string(e.number) +
                     "). Choose another record file with File.";
     }
+    if (s.book.cut_short() && s.message.empty()) s.message = too_long_text(s, s.book);
     long count = s.book.record_count();
     if (s.current > count) s.current = 0;
     if (s.first_shown > count) s.first_shown = count == 0 ? 1 : page_start(count);
@@ -328,16 +335,61 @@ AddressRecord as_shown(AddressRecord record) {
     return record;
 }
 
-// Reads the file again (it is the truth), changes one record and writes the file whole.
-template <typename Change>
-void write_change(Session& s, Change change) {
+// The file as it is now: it is the truth, since another program may have written it since
+// the list was shown. Nothing, with the reason in the message, when it may not be changed.
+std::optional<RecordBook> book_to_change(Session& s) {
     RecordBook book = RecordBook::load(s.p.dir, s.file_name);
-    change(book);
+    if (book.cut_short()) {
+        s.message = too_long_text(s, book);
+        return std::nullopt;
+    }
+    return book;
+}
+
+void write_book(Session& s, RecordBook book) {
     book.save(s.p.dir, s.file_name);
     s.book = std::move(book);
 }
 
-void type_record(Session& s, long number, AddressRecord record) {
+enum class Saving { saved, not_saved, change_again };
+
+// Saves a typed record at `number` in the file as it is now, asking first where that would
+// surprise: an added record's number that has been taken meanwhile, or a code that another
+// record has (a search or a series by code could then pick either).
+Saving save_record(Session& s, long& number, const AddressRecord& record, bool adding) {
+    std::optional<RecordBook> book = book_to_change(s);
+    if (!book) return Saving::not_saved;
+    if (adding && !book->is_free(number)) {
+        std::string taken = "Record " + std::to_string(number) + " now holds " +
+                            trimmed(book->record(number).code) + ", saved meanwhile.";
+        std::optional<long> free = book->first_free(highest_record_number);
+        if (!free) {
+            s.message = taken + " No number is free: nothing was saved.";
+            return Saving::not_saved;
+        }
+        write_message(s, form_question_row,
+                      taken + " Save at record " + std::to_string(*free) + "? Y/N");
+        if (wait_letter(s, "YN", 'N') == 'N') {
+            s.message = "The record was not saved; " + s.file_name + " is as it was.";
+            return Saving::not_saved;
+        }
+        number = *free;
+    }
+    std::vector<long> others = book->numbers_with_code(record.code, number);
+    if (!others.empty()) {
+        std::string more =
+            others.size() == 1 ? "" : " and " + std::to_string(others.size() - 1) + " more";
+        write_message(s, form_question_row,
+                      "Code " + trimmed(record.code) + " is also record " +
+                          std::to_string(others.front()) + more + ". Save anyway? Y/N");
+        if (wait_letter(s, "YN", 'N') == 'N') return Saving::change_again;
+    }
+    book->put(number, record);
+    write_book(s, std::move(*book));
+    return Saving::saved;
+}
+
+void type_record(Session& s, long number, AddressRecord record, bool adding) {
     record = as_shown(std::move(record));
     draw_form(s, number, record, FormUse::typing);
     for (;;) {
@@ -354,7 +406,16 @@ void type_record(Session& s, long number, AddressRecord record) {
                         " is as it was.";
             return;
         }
-        write_change(s, [&](RecordBook& book) { book.put(number, record); });
+        Saving saving = save_record(s, number, record, adding);
+        if (saving == Saving::not_saved) return;
+        if (saving == Saving::change_again) {
+            write_message(s, form_message_row,
+                          "Not saved. Type another code, or go on to the save question and "
+                          "answer N.");
+            s.p.text_colours();
+            s.p.blank(form_question_row, 1, 79);
+            continue;
+        }
         s.current = number;
         s.first_shown = page_start(number);
         s.message = "Record " + std::to_string(number) + " (" + trimmed(record.code) +
@@ -377,7 +438,7 @@ void add_record(Session& s) {
                     trimmed(s.book.record(*number).code) + ": choose Edit to change it.";
         return;
     }
-    type_record(s, *number, empty_record());
+    type_record(s, *number, empty_record(), true);
 }
 
 std::optional<long> current_number(const Session& s) {
@@ -388,7 +449,7 @@ std::optional<long> current_number(const Session& s) {
 void edit_record(Session& s) {
     std::optional<long> number = ask_record_number(s, "Edit record number: ", current_number(s));
     if (!number) return;
-    type_record(s, *number, s.book.record(*number));
+    type_record(s, *number, s.book.record(*number), false);
 }
 
 void empty_record_screen(Session& s) {
@@ -404,7 +465,10 @@ void empty_record_screen(Session& s) {
         s.message = "Record " + std::to_string(*number) + " was left as it was.";
         return;
     }
-    write_change(s, [&](RecordBook& book) { book.empty(*number); });
+    std::optional<RecordBook> book = book_to_change(s);
+    if (!book) return;
+    book->empty(*number);
+    write_book(s, std::move(*book));
     s.current = *number;
     s.first_shown = page_start(*number);
     s.message = "Record " + std::to_string(*number) + " of " + s.file_name + " is empty now.";

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "addrcd/record_book.hpp"
+#include "basic/cp437.hpp"
 #include "basic/numbers.hpp"
 #include "core/setup_record.hpp"
 #include "platform/error.hpp"
@@ -144,6 +146,35 @@ public:
                         " bytes, not a whole number of 127-byte records (the last record is " +
                         std::to_string(size % 127) + " bytes)");
             }
+            record_codes(name);
+        }
+    }
+
+    // Codes identify customers: a search or a code range could pick either of two records
+    // that share one. Only the records the address-records program keeps are read.
+    void record_codes(const std::string& name) {
+        addrcd::RecordBook book;
+        try {
+            book = addrcd::RecordBook::load(dir_, name);
+        } catch (const BasicError& e) {
+            add(name, "", "cannot be read (error " + std::to_string(e.number) + ")");
+            return;
+        }
+        if (book.cut_short()) {
+            add(name, "",
+                "the file is " + std::to_string(book.file_size()) + " bytes, more than " +
+                    std::to_string(addrcd::highest_record_number) +
+                    " records: the address-records program and --import change only files "
+                    "up to 127000 bytes; records past 1000 are not checked");
+        }
+        for (const addrcd::RecordBook::SharedCode& shared : book.shared_codes()) {
+            std::string numbers;
+            for (std::size_t i = 0; i < shared.numbers.size(); ++i) {
+                if (i > 0) numbers += i + 1 == shared.numbers.size() ? " and " : ", ";
+                numbers += std::to_string(shared.numbers[i]);
+            }
+            add(name, "records " + numbers,
+                "share the code \"" + cp437_to_utf8(shared.code) + "\"");
         }
     }
 

@@ -135,6 +135,82 @@ void DataDirectory::replace(std::string_view name, std::string_view content) con
     }
 }
 
+DataDirectory::Start DataDirectory::read_start(std::string_view name,
+                                               std::size_t max_bytes) const {
+    std::string file = path(name);
+    // Non-blocking, so that a FIFO by that name is seen for what it is instead of waiting
+    // for a writer.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) fail(errno, file);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        fail(err, file);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw BasicError{error_number::device_io_error, file + ": not a regular file"};
+    }
+    Start start;
+    start.size = static_cast<std::uintmax_t>(st.st_size);
+    start.bytes.resize(static_cast<std::size_t>(
+        std::min<std::uintmax_t>(start.size, static_cast<std::uintmax_t>(max_bytes))));
+    std::size_t got = 0;
+    while (got < start.bytes.size()) {
+        ssize_t n = ::pread(fd, start.bytes.data() + got, start.bytes.size() - got,
+                            static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            fail(err, file);
+        }
+        if (n == 0) break;  // shortened since the fstat
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    start.bytes.resize(got);
+    return start;
+}
+
+InputFile::InputFile(const std::filesystem::path& path) : name_(path.string()) {
+    fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) fail(errno, name_);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        int err = errno;
+        ::close(fd_);
+        fd_ = -1;
+        fail(err, name_);
+    }
+    const char* refused = S_ISDIR(st.st_mode)                            ? "it is a directory"
+                          : !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) ? "it is not a file"
+                                                                          : nullptr;
+    if (refused != nullptr) {
+        ::close(fd_);
+        fd_ = -1;
+        throw BasicError{error_number::device_io_error, name_ + ": " + refused};
+    }
+    // A pipe is then read waiting for its writer, as any program reading it would.
+    int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return 0;  // a pipe with no writer left
+        fail(errno, name_);
+    }
+}
+
 ValueReader::ValueReader(std::string content, std::string name)
     : content_(std::move(content)), name_(std::move(name)) {
     end_ = content_.find('\x1a');

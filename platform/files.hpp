@@ -36,8 +36,36 @@ public:
     // disk and renamed over the old one, so a failure leaves the old file as it was.
     void replace(std::string_view name, std::string_view content) const;
 
+    // The start of a file that may be far longer than its format reaches: at most
+    // `max_bytes` of it, and its whole length. Only a regular file is read; anything else
+    // by that name (a directory, a FIFO, a device) is refused with 57 at once, without
+    // waiting on it. A missing file raises 53.
+    struct Start {
+        std::string bytes;
+        std::uintmax_t size = 0;
+    };
+    Start read_start(std::string_view name, std::size_t max_bytes) const;
+
 private:
     std::filesystem::path dir_;
+};
+
+// A file named on the command line (a CSV to import), read piece by piece so that its size
+// costs no memory. A regular file or a pipe is read; a directory or a device is refused
+// when opened, with 57 and the reason in the detail.
+class InputFile {
+public:
+    explicit InputFile(const std::filesystem::path& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Up to `size` bytes into `buffer`; 0 at the end of the file.
+    std::size_t read(char* buffer, std::size_t size);
+
+private:
+    int fd_ = -1;
+    std::string name_;
 };
 
 // Reads one value at a time from a sequential data file's bytes.

@@ -141,7 +141,8 @@ TEST_F(AddressRecordsCommands, ExportAndImportThroughTheCommandLine) {
         e2e::run_command({e2e::quirva_binary(), "--dir", dir.string(), "--import",
                           (dir / "in.csv").string(), "--into", "CUST2"});
     EXPECT_EQ(imported.status, 0);
-    EXPECT_NE(imported.output.find("2 records written to"), std::string::npos) << imported.output;
+    EXPECT_NE(imported.output.find("0 records replaced, 2 added"), std::string::npos)
+        << imported.output;
     e2e::CommandResult exported =
         e2e::run_command({e2e::quirva_binary(), "--dir", dir.string(), "--export", "CUST2"});
     EXPECT_EQ(exported.status, 0);
