@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "addrcd/field_rules.hpp"
+#include "platform/error.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva::addrcd {
@@ -82,6 +85,45 @@ TEST(AddrcdRecordBook, AMissingFileIsAnEmptyBookAndIsNotCreated) {
     book.put(1, customer("ACME"));
     book.save(data, "CUST3");
     EXPECT_EQ(dir.read("CUST3"), bytes_of(customer("ACME")));
+}
+
+TEST(AddrcdRecordBook, CodesAreComparedWithoutTheirPaddingAndBlankCodesNeverMatch) {
+    AddressRecord blank_code = customer(std::string(18, ' '), "NO CODE");
+    RecordBook book(bytes_of(customer("CAFE01")) + bytes_of(blank_code) + bytes_of(blank_code) +
+                    bytes_of(customer("BETA")) + std::string(127, '\0') + std::string(127, '\0') +
+                    bytes_of(customer("CAFE01", "OTHER")) + bytes_of(customer("cafe01")) +
+                    bytes_of(customer("BETA")) + bytes_of(customer("CAFE01")));
+    EXPECT_EQ(book.numbers_with_code("CAFE01"), (std::vector<long>{1, 7, 10}));
+    EXPECT_EQ(book.numbers_with_code("CAFE01" + std::string(12, ' '), 7),
+              (std::vector<long>{1, 10}));
+    EXPECT_EQ(book.numbers_with_code(std::string(18, ' ')), std::vector<long>{});
+    EXPECT_EQ(book.numbers_with_code(std::string(18, '\0')), std::vector<long>{});
+    std::vector<RecordBook::SharedCode> shared = book.shared_codes();
+    ASSERT_EQ(shared.size(), 2u);  // blank and zero codes are no one's; "cafe01" is another
+    EXPECT_EQ(shared[0].code, "CAFE01");
+    EXPECT_EQ(shared[0].numbers, (std::vector<long>{1, 7, 10}));
+    EXPECT_EQ(shared[1].code, "BETA");
+    EXPECT_EQ(shared[1].numbers, (std::vector<long>{4, 9}));
+}
+
+// A file far longer than any record file (a sparse gigabyte) is read only as far as
+// record 1000, and never written back, which would drop the rest.
+TEST(AddrcdRecordBook, AFileLongerThan1000RecordsIsReadInPartAndNeverSaved) {
+    testing::TempDir dir;
+    std::string first = bytes_of(customer("ACME"));
+    dir.write("CUST1", first);
+    std::filesystem::resize_file(dir.path() / "CUST1", 1ull << 30);
+    RecordBook book = RecordBook::load(DataDirectory(dir.path()), "CUST1");
+    EXPECT_TRUE(book.cut_short());
+    EXPECT_EQ(book.file_size(), 1ull << 30);
+    EXPECT_EQ(book.record_count(), 1000);
+    EXPECT_EQ(book.bytes().substr(0, 127), first);
+    book.put(2, customer("BETA"));
+    EXPECT_THROW(book.save(DataDirectory(dir.path()), "CUST1"), BasicError);
+    EXPECT_EQ(std::filesystem::file_size(dir.path() / "CUST1"), 1ull << 30);
+
+    dir.write("CUST2", std::string(1000 * 127, ' '));  // exactly full is whole
+    EXPECT_FALSE(RecordBook::load(DataDirectory(dir.path()), "CUST2").cut_short());
 }
 
 TEST(AddrcdRecordBook, RecordFileNames) {

@@ -229,8 +229,8 @@ namespace {
 
 bool starts_formula(std::string_view text) {
     std::size_t k = text.find_first_not_of('\'');
-    return k != std::string_view::npos && std::string_view("=+-@\t\r").find(text[k]) !=
-                                              std::string_view::npos;
+    return k != std::string_view::npos &&
+           std::string_view("=+-@\t\r").find(text[k]) != std::string_view::npos;
 }
 
 }  // namespace
@@ -293,9 +293,10 @@ Sequence utf8_sequence(std::string_view text) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(0);
     if (lead < 0x80) return {Utf8::character, 1, lead};
-    std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                               : (lead & 0xF8) == 0xF0     ? 4
-                                                                           : 0;
+    std::size_t length = (lead & 0xE0) == 0xC0   ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
     if (length == 0 || text.size() < length) return {};
     char32_t code_point = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -515,8 +516,9 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
     // is known only when all are in, since the file as a whole is UTF-8 or Windows-1252.
     std::optional<Columns> columns;
     std::vector<CsvRow> rows;
-    long rest = 0;       // rows not read after so many problems
-    long rest_from = 0;  // the row they follow
+    long rest = 0;         // rows not read after so many problems
+    long rest_from = 0;    // the row they follow
+    std::string too_many;  // the problem of a file longer than a record file, said last
     try {
         std::optional<CsvRow> header = reader.next();
         if (!header) {
@@ -532,10 +534,9 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
             if (all_empty(*row)) continue;
             if (records == highest_record_number) {
                 long after = reader.count_rest();
-                problems.push_back(row_text(row->row) + ": A record file holds at most " +
-                                   std::to_string(highest_record_number) +
-                                   " records; this row and the " + rows_text(after) +
-                                   " after it are not read.");
+                too_many = row_text(row->row) + ": A record file holds at most " +
+                           std::to_string(highest_record_number) + " records; this row and the " +
+                           rows_text(after) + " after it are not read.";
                 break;
             }
             ++records;
@@ -560,8 +561,8 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
         if (problems.size() >= most_problems) {
             problems.push_back("Checking stopped after " + std::to_string(problems.size()) +
                                " problems; the " +
-                               rows_text(static_cast<long>(rows.size() - r) + rest) +
-                               " from row " + std::to_string(rows[r].row) + " on are not read.");
+                               rows_text(static_cast<long>(rows.size() - r) + rest) + " from row " +
+                               std::to_string(rows[r].row) + " on are not read.");
             rest = 0;
             break;
         }
@@ -629,6 +630,11 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
     std::map<std::string, long> row_of_code;  // for those rows only
     for (Entry& entry : entries) {
         if (entry.number) continue;
+        if (problems.size() >= most_problems) {
+            problems.push_back("Checking stopped after " + std::to_string(problems.size()) +
+                               " problems.");
+            break;
+        }
         std::string code = trim_padding(entry.record.code);
         std::string at = row_text(entry.row) + ", code \"" + cp437_to_utf8(code) + "\": ";
         if (auto [it, added] = row_of_code.emplace(code, entry.row); !added) {
@@ -667,6 +673,7 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
         }
         entry.number = next++;
     }
+    if (!too_many.empty()) problems.push_back(too_many);
     if (!problems.empty()) return result;
 
     RecordBook changed = book;
@@ -801,7 +808,8 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
             << ", fields separated by " << separator_name(result.separator) << ".\n";
     }
     if (!result.problems.empty()) {
-        for (const std::string& problem : result.problems) err << *csv_path << ": " << problem << "\n";
+        for (const std::string& problem : result.problems)
+            err << *csv_path << ": " << problem << "\n";
         err << "quirva: nothing was written to " << path << "\n";
         return 1;
     }
@@ -818,17 +826,17 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
     std::string counts = records_text(result.replaced) + " replaced, " +
                          std::to_string(result.added) + " added, " +
                          std::to_string(result.unchanged) + " left as they were";
-    std::string kept = result.kept == 0 ? ""
-                                        : "; " + records_text(result.kept) +
-                                              " not named in the CSV " +
-                                              (dry_run ? "would stay" : "stayed") + " as " +
-                                              (result.kept == 1 ? "it was" : "they were");
+    std::string kept = result.kept == 0
+                           ? ""
+                           : "; " + records_text(result.kept) + " not named in the CSV " +
+                                 (dry_run ? "would stay" : "stayed") + " as " +
+                                 (result.kept == 1 ? "it was" : "they were");
     if (dry_run) {
-        out << "Dry run, nothing written. " << path << ": " << counts << kept
-            << ". It would hold " << records_text(book.record_count()) << ".\n";
-    } else {
-        out << path << ": " << counts << kept << ". It holds "
+        out << "Dry run, nothing written. " << path << ": " << counts << kept << ". It would hold "
             << records_text(book.record_count()) << ".\n";
+    } else {
+        out << path << ": " << counts << kept << ". It holds " << records_text(book.record_count())
+            << ".\n";
     }
     return 0;
 }

@@ -135,8 +135,7 @@ void DataDirectory::replace(std::string_view name, std::string_view content) con
     }
 }
 
-DataDirectory::Start DataDirectory::read_start(std::string_view name,
-                                               std::size_t max_bytes) const {
+DataDirectory::Start DataDirectory::read_start(std::string_view name, std::size_t max_bytes) const {
     std::string file = path(name);
     // Non-blocking, so that a FIFO by that name is seen for what it is instead of waiting
     // for a writer.
@@ -184,7 +183,7 @@ InputFile::InputFile(const std::filesystem::path& path) : name_(path.string()) {
         fd_ = -1;
         fail(err, name_);
     }
-    const char* refused = S_ISDIR(st.st_mode)                            ? "it is a directory"
+    const char* refused = S_ISDIR(st.st_mode)                             ? "it is a directory"
                           : !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) ? "it is not a file"
                                                                           : nullptr;
     if (refused != nullptr) {
