@@ -97,8 +97,8 @@ void report_error(Program& p, const BasicError& e) {
 }
 
 std::string too_long_text(const Session& s, const RecordBook& book) {
-    return s.file_name + " is longer than 1000 records (" + std::to_string(book.file_size()) +
-           " bytes): it cannot be changed here.";
+    return s.file_name + " is over 1000 records (" + std::to_string(book.file_size()) +
+           " bytes), so it is not changed here.";
 }
 
 void reload(Session& s) {

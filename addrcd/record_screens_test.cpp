@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "addrcd/field_rules.hpp"
 #include "core/current_record.hpp"
@@ -335,6 +338,104 @@ TEST_F(AddressRecords, AnUnreadableRecordFileIsReportedOnceAndNeverReplaced) {
         "<BS>2<Enter>");
     EXPECT_TRUE(std::filesystem::is_directory(h.dir.path() / "CUST1"));
     EXPECT_EQ(trimmed_row(22), " ADDRESS RECORDS   CUST2: 0 records, 0 in use   Page 1 of 1");
+}
+
+// Codes identify customers: saving a code that another record has is asked about first.
+TEST_F(AddressRecords, ACodeAnotherRecordHasIsAskedAboutBeforeSaving) {
+    h.dir.write("CUST1", acme + beta);
+    const std::string typed_twin = add + "<Enter>" + fields("BETA", "BETA TWO", "", "", "", "");
+    run(typed_twin + "Y");
+    EXPECT_EQ(trimmed_row(23), " Code BETA is also record 2. Save anyway? Y/N");
+    EXPECT_EQ(file_bytes(), acme + beta);
+
+    // Refused: nothing is written and the form is offered again, the typing kept.
+    run(typed_twin + "Y" + "N");
+    EXPECT_EQ(file_bytes(), acme + beta);
+    EXPECT_EQ(trimmed_row(22),
+              " Not saved. Type another code, or go on to the save question and answer N.");
+    EXPECT_EQ(h.screen.cursor_row(), 6);  // at the code
+    run(typed_twin + "Y" + "N" + "BETA2<Enter><Enter><Enter><Enter><Enter><Enter>" + "Y");
+    EXPECT_EQ(file_bytes(), acme + beta + record("BETA2", "BETA TWO", "", "", "", ""));
+    EXPECT_EQ(message(), " Record 3 (BETA2) is saved in CUST1.");
+
+    // Accepted: saved as typed.
+    h.dir.write("CUST1", acme + beta);
+    run(typed_twin + "Y" + "Y");
+    EXPECT_EQ(file_bytes(), acme + beta + record("BETA", "BETA TWO", "", "", "", ""));
+    EXPECT_EQ(message(), " Record 3 (BETA) is saved in CUST1.");
+
+    // With several, the first is named; a record's own code is no other's.
+    run(add + "<Enter>" + fields("BETA", "", "", "", "", "") + "Y");
+    EXPECT_EQ(trimmed_row(23), " Code BETA is also record 2 and 1 more. Save anyway? Y/N");
+    run(edit + "1<Enter>" + fields("", "ACME SUPPLY CO. 2", "", "", "", "") + "Y");
+    EXPECT_EQ(message(), " Record 1 (ACME) is saved in CUST1.");
+}
+
+// Keys of a script, and another program writing the record file once the operator has
+// typed the first `at` of them.
+class KeysWithAWriterBetween : public KeySource {
+public:
+    KeysWithAWriterBetween(const std::string& script, std::size_t at, std::function<void()> write)
+        : keys_(script), at_(at), write_(std::move(write)) {}
+    Key wait_key() override {
+        before_key();
+        return keys_.wait_key();
+    }
+    Key read_key_now() override {
+        before_key();
+        return keys_.read_key_now();
+    }
+    void flush() override {}
+    void pause(int) override {}
+
+private:
+    void before_key() {
+        if (write_ && keys_.taken() == at_) std::exchange(write_, nullptr)();
+    }
+    ScriptedKeys keys_;
+    std::size_t at_;
+    std::function<void()> write_;
+};
+
+TEST_F(AddressRecords, AddingAtANumberTakenMeanwhileIsRefused) {
+    h.dir.write("CUST1", acme);
+    const std::string typed = add + "<Enter>" + fields("NEW", "NEW NAME", "", "", "", "");
+    // While the operator types record 2, an import puts BETA there.
+    auto run_with_writer = [&](const std::string& after) {
+        h.dir.write("CUST1", acme);
+        h.start("");
+        KeysWithAWriterBetween keys(typed + after, parse_key_script(typed).size(),
+                                    [&] { h.dir.write("CUST1", acme + beta); });
+        Program p(
+            Services{h.screen, keys, *h.port, DataDirectory(h.dir.path()), h.clock, h.launcher});
+        p.colours = read_colour_scheme(p.dir);
+        try {
+            run_address_records(p);
+        } catch (const EndOfInput&) {
+        }
+    };
+    run_with_writer("Y");
+    EXPECT_EQ(trimmed_row(23), " Record 2 now holds BETA, saved meanwhile. Save at record 3? Y/N");
+    EXPECT_EQ(file_bytes(), acme + beta);
+    run_with_writer("YN");
+    EXPECT_EQ(message(), " The record was not saved; CUST1 is as it was.");
+    EXPECT_EQ(file_bytes(), acme + beta);
+    run_with_writer("YY");
+    EXPECT_EQ(file_bytes(), acme + beta + record("NEW", "NEW NAME", "", "", "", ""));
+    EXPECT_EQ(message(), " Record 3 (NEW) is saved in CUST1.");
+}
+
+TEST_F(AddressRecords, AFileLongerThan1000RecordsIsShownButNotChanged) {
+    h.dir.write("CUST1", acme);
+    std::filesystem::resize_file(h.dir.path() / "CUST1", 1ull << 30);
+    run("");
+    EXPECT_EQ(message(),
+              " CUST1 is over 1000 records (1073741824 bytes), so it is not changed here.");
+    EXPECT_EQ(trimmed_row(22), " ADDRESS RECORDS   CUST1: 1000 records, 1 in use   Page 1 of 50");
+    run(add + "<Enter>" + fields("NEW", "", "", "", "", "") + "Y");
+    EXPECT_EQ(message(),
+              " CUST1 is over 1000 records (1073741824 bytes), so it is not changed here.");
+    EXPECT_EQ(std::filesystem::file_size(h.dir.path() / "CUST1"), 1ull << 30);
 }
 
 // The billing program reads what was typed, exactly as its record routines read any file.

@@ -75,6 +75,36 @@ TEST(DataCheck, EachBrokenFileIsReportedWithItsPlace) {
     }
 }
 
+TEST(DataCheck, CodesSharedByRecordsAreNamedForEachFile) {
+    testing::TempDir dir;
+    write_good_directory(dir);
+    auto customer = [](const std::string& code) {
+        std::string r = code;
+        r.resize(18, ' ');
+        return r + std::string(109, 'x');
+    };
+    std::string blank = std::string(18, ' ') + std::string(109, 'x');  // no code is no one's
+    dir.write("CUST1", customer("CAFE01") + customer("ACME") + blank + blank + customer("CAFE01") +
+                           customer("ACME") + customer("CAFE01"));
+    dir.write("CUST3", customer("ACME") + customer("M\x9aLLER") + customer("M\x9aLLER"));
+    dir.write("CUST4", customer("ACME") + std::string(127 * 2, '\0'));
+    EXPECT_EQ(report(dir),
+              "CUST1, records 1, 5 and 7: share the code \"CAFE01\"\n"
+              "CUST1, records 2 and 6: share the code \"ACME\"\n"
+              "CUST3, records 2 and 3: share the code \"M\xC3\x9CLLER\"\n");
+}
+
+TEST(DataCheck, ARecordFileLongerThan1000RecordsIsReadOnlySoFar) {
+    testing::TempDir dir;
+    write_good_directory(dir);
+    dir.write("CUST2", std::string(127, 'A'));
+    std::filesystem::resize_file(dir.path() / "CUST2", 127ull << 23);  // sparse, a gigabyte
+    EXPECT_EQ(report(dir),
+              "CUST2: the file is 1065353216 bytes, more than 1000 records: the address-records "
+              "program and --import change only files up to 127000 bytes; records past 1000 "
+              "are not checked\n");
+}
+
 TEST(DataCheck, ChangesNothing) {
     testing::TempDir dir;
     testing::write_standard_files(dir);
