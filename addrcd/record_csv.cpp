@@ -735,8 +735,11 @@ int export_command(const std::filesystem::path& dir, const std::string& file, ch
     std::string csv;
     try {
         DataDirectory data(dir);
-        if (!data.exists(name)) err << "quirva: " << path << " does not exist yet: no records\n";
         RecordBook book = RecordBook::load(data, name);
+        std::error_code ec;
+        if (!std::filesystem::exists(data.path(name), ec)) {
+            err << "quirva: " << path << " does not exist yet: no records\n";
+        }
         if (book.cut_short()) {
             err << "quirva: " << path << " is " << book.file_size()
                 << " bytes, longer than 1000 records of 127 bytes: only records 1 to 1000 are "
@@ -744,7 +747,7 @@ int export_command(const std::filesystem::path& dir, const std::string& file, ch
         }
         csv = export_csv(book, separator);
     } catch (const BasicError& e) {
-        err << "quirva: cannot read " << path << ": error " << e.number << " " << e.detail << "\n";
+        err << "quirva: cannot read " << e.detail << " (error " << e.number << ")\n";
         return 1;
     }
     errno = 0;
@@ -783,7 +786,7 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
     try {
         book = RecordBook::load(data, name);
     } catch (const BasicError& e) {
-        err << "quirva: cannot read " << path << ": error " << e.number << " " << e.detail << "\n";
+        err << "quirva: cannot read " << e.detail << " (error " << e.number << ")\n";
         return 1;
     }
     if (book.cut_short()) {
@@ -818,8 +821,7 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
         try {
             book.save(data, name);
         } catch (const BasicError& e) {
-            err << "quirva: cannot write " << path << ": error " << e.number << " " << e.detail
-                << "\n";
+            err << "quirva: cannot write " << e.detail << " (error " << e.number << ")\n";
             return 1;
         }
     }

@@ -149,7 +149,9 @@ DataDirectory::Start DataDirectory::read_start(std::string_view name, std::size_
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw BasicError{error_number::device_io_error, file + ": not a regular file"};
+        throw BasicError{
+            error_number::device_io_error,
+            file + (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file")};
     }
     Start start;
     start.size = static_cast<std::uintmax_t>(st.st_size);

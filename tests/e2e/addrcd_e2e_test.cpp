@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,6 +210,8 @@ Outcome run_quirva(const std::filesystem::path& dir, std::vector<std::string> ar
 // Each way a command can fail ends with a message and a status that says so.
 TEST_F(AddressRecordsCommands, FailingCommandsSayWhyAndExitWithAnError) {
     std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_directory(dir / "CUST3");
+    ASSERT_EQ(::mkfifo((dir / "CUST2").c_str(), 0600), 0);  // no writer: reading would wait
     write("ok.csv", "code,name\nACME,Acme\n");
     const std::string data = dir.string();
     struct Case {
@@ -228,6 +231,17 @@ TEST_F(AddressRecordsCommands, FailingCommandsSayWhyAndExitWithAnError) {
          "",
          1,
          "quirva: cannot read " + (dir / "none.csv").string() + ": No such file or directory\n"},
+        {"export of a record file that is a FIFO",
+         {"--dir", data, "--export", "CUST2"},
+         "",
+         1,
+         "quirva: cannot read " + (dir / "CUST2").string() +
+             ": it is not a regular file (error 57)\n"},
+        {"import into a record file that is a directory",
+         {"--dir", data, "--import", (dir / "ok.csv").string(), "--into", "CUST3"},
+         "",
+         1,
+         "quirva: cannot read " + (dir / "CUST3").string() + ": it is a directory (error 57)\n"},
         {"export to a full disk",
          {"--dir", data, "--export", "CUST1"},
          "/dev/full",
