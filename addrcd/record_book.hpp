@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "addrcd/field_rules.hpp"
-#include "platform/files.hpp"
 #include "core/address_record.hpp"
+#include "platform/files.hpp"
 
 namespace quirva::addrcd {
 
