@@ -367,8 +367,7 @@ Saving save_record(Session& s, long& number, const AddressRecord& record, bool a
             s.message = taken + " No number is free: nothing was saved.";
             return Saving::not_saved;
         }
-        write_message(s, form_question_row,
-                      taken + " Save at record " + std::to_string(*free) + "? Y/N");
+        write_message(s, form_question_row, taken + " Save as " + std::to_string(*free) + "? Y/N");
         if (wait_letter(s, "YN", 'N') == 'N') {
             s.message = "The record was not saved; " + s.file_name + " is as it was.";
             return Saving::not_saved;

@@ -415,7 +415,7 @@ TEST_F(AddressRecords, AddingAtANumberTakenMeanwhileIsRefused) {
         }
     };
     run_with_writer("Y");
-    EXPECT_EQ(trimmed_row(23), " Record 2 now holds BETA, saved meanwhile. Save at record 3? Y/N");
+    EXPECT_EQ(trimmed_row(23), " Record 2 now holds BETA, saved meanwhile. Save as 3? Y/N");
     EXPECT_EQ(file_bytes(), acme + beta);
     run_with_writer("YN");
     EXPECT_EQ(message(), " The record was not saved; CUST1 is as it was.");
