@@ -733,14 +733,16 @@ int export_command(const std::filesystem::path& dir, const std::string& file, ch
     std::string name = record_file_for(*number);
     std::string path = (dir / name).string();
     std::string csv;
+    bool whole = true;
     try {
         DataDirectory data(dir);
         RecordBook book = RecordBook::load(data, name);
+        whole = !book.cut_short();
         std::error_code ec;
         if (!std::filesystem::exists(data.path(name), ec)) {
             err << "quirva: " << path << " does not exist yet: no records\n";
         }
-        if (book.cut_short()) {
+        if (!whole) {
             err << "quirva: " << path << " is " << book.file_size()
                 << " bytes, longer than 1000 records of 127 bytes: only records 1 to 1000 are "
                    "exported\n";
@@ -760,7 +762,7 @@ int export_command(const std::filesystem::path& dir, const std::string& file, ch
         err << "\n";
         return 1;
     }
-    return 0;
+    return whole ? 0 : 1;  // a part of the file is not the file
 }
 
 int import_command(const std::filesystem::path& dir, const std::optional<std::string>& csv_path,

@@ -522,6 +522,14 @@ TEST(AddrcdCsv, AnImportIntoAFileLongerThan1000RecordsIsRefused) {
                              " is 1073741824 bytes, longer than the 1000 records of 127 bytes a "
                              "record file holds; nothing was written to it (see quirva --check)\n");
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "CUST1"), 1ull << 30);
+
+    // Its export is the first 1000 records, and says it is not the whole file.
+    std::ostringstream csv, err2;
+    EXPECT_EQ(export_command(dir.path(), "CUST1", ',', csv, err2), 1);
+    EXPECT_EQ(csv.str(), "number,code,name,addr,city,opt,zip\r\n1,ACME,Acme,,,,\r\n");
+    EXPECT_EQ(err2.str(), "quirva: " + (dir.path() / "CUST1").string() +
+                              " is 1073741824 bytes, longer than 1000 records of 127 bytes: only "
+                              "records 1 to 1000 are exported\n");
 }
 
 TEST(AddrcdCsv, ImportCommandWritesAllOrNothing) {
