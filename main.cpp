@@ -162,6 +162,16 @@ int run_check(const Options& o) {
     return findings.empty() ? 0 : 1;
 }
 
+// --export and --import: a record file to CSV and back.
+int run_records_csv(const Options& o) {
+    if (o.separator && !o.export_file) fail_usage("--separator goes with --export");
+    if (o.dry_run && !(o.import_csv || o.into)) fail_usage("--dry-run goes with --import");
+    if (o.export_file) {
+        return quirva::export_records_command(o.dir, *o.export_file, o.separator.value_or(','));
+    }
+    return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run);
+}
+
 // The printer of --printer, else of $QUIRVA_PRINTER, else PRINTER.OUT in the data directory.
 std::unique_ptr<quirva::PrinterPort> choose_printer(const Options& o) {
     std::string spec;
@@ -218,13 +228,8 @@ int main(int argc, char** argv) {
     }
     Options o = parse(argc, argv);
     if (o.init_dir) return run_init(o);
-    if (o.separator && !o.export_file) fail_usage("--separator goes with --export");
-    if (o.dry_run && !(o.import_csv || o.into)) fail_usage("--dry-run goes with --import");
-    if (o.export_file) {
-        return quirva::export_records_command(o.dir, *o.export_file, o.separator.value_or(','));
-    }
-    if (o.import_csv || o.into) {
-        return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run);
+    if (o.export_file || o.import_csv || o.into || o.separator || o.dry_run) {
+        return run_records_csv(o);
     }
     if (o.check_dir) return run_check(o);
 
