@@ -79,7 +79,18 @@ CsvReader::CsvReader(Source source) : source_(std::move(source)) {
         byte_order_mark_ = true;
     }
     std::string_view start = std::string_view(buffer_).substr(pos_);
-    separator_ = find_separator(start.substr(0, start.find('\n')));
+    std::size_t line_end = std::min(start.find('\n'), start.size());
+    std::string_view first = start.substr(0, line_end);
+    if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+    // Excel may write its separator on a line of its own before the header: "sep=;".
+    if (first.size() == 5 && first.substr(0, 4) == "sep=" &&
+        std::string_view(",;\t").find(first[4]) != std::string_view::npos) {
+        separator_ = first[4];
+        pos_ += std::min(line_end + 1, start.size());
+        ++line_;
+        return;
+    }
+    separator_ = find_separator(first);
 }
 
 CsvReader::CsvReader(std::string_view text)

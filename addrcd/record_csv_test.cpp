@@ -297,6 +297,8 @@ TEST(AddrcdCsv, TheSeparatorIsFoundFromTheHeaderRow) {
          "\"code\";\"name\";\"city\"\r\nCAFE;Caf\xC3\xA9 de la Paix;\"Paris; 9e\"\r\n", ';'},
         {"tabs", "code\tname\tcity\r\nCAFE\tCaf\xC3\xA9 de la Paix\tParis; 9e\r\n", '\t'},
         {"commas", "code,name,city\r\nCAFE,Caf\xC3\xA9 de la Paix,Paris; 9e\r\n", ','},
+        {"Excel's separator line",
+         "sep=;\r\ncode;name;city\r\nCAFE;Caf\xC3\xA9 de la Paix;\"Paris; 9e\"\r\n", ';'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
