@@ -1,7 +1,9 @@
 // The command line as users meet it: wrong arguments and failed writes end with a message
 // and a non-zero status, never a crash or a silent success.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,109 @@ TEST(CommandLine, FailuresAreReportedWithTheirStatus) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+// The CSV commands: each way they can fail ends with a message and a status that says so.
+class RecordsCsvCommands : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(run_quirva({"--init", dir.string()}).status, 0); }
+    void write(const std::string& name, const std::string& content) {
+        temp.write("data/" + name, content);
+    }
+    std::string read(const std::string& name) const { return temp.read("data/" + name); }
+    TempDir temp;
+    std::filesystem::path dir = temp.path() / "data";
+};
+
+TEST_F(RecordsCsvCommands, FailuresSayWhyAndExitWithAnError) {
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_directory(dir / "CUST3");
+    ASSERT_EQ(::mkfifo((dir / "CUST2").c_str(), 0600), 0);  // no writer: reading would wait
+    write("ok.csv", "code,name\nACME,Acme\n");
+    write("CUST1", std::string(127, 'A'));
+    const std::string data = dir.string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string stdout_path;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"import of a directory",
+         {"--dir", data, "--import", (dir / "folder").string(), "--into", "CUST1"},
+         "",
+         1,
+         "quirva: cannot read " + (dir / "folder").string() + ": it is a directory\n"},
+        {"import of a missing file",
+         {"--dir", data, "--import", (dir / "none.csv").string(), "--into", "CUST1"},
+         "",
+         1,
+         "quirva: cannot read " + (dir / "none.csv").string() + ": No such file or directory\n"},
+        {"export of a record file that is a FIFO",
+         {"--dir", data, "--export", "CUST2"},
+         "",
+         1,
+         "quirva: cannot read " + (dir / "CUST2").string() +
+             ": it is not a regular file (error 57)\n"},
+        {"import into a record file that is a directory",
+         {"--dir", data, "--import", (dir / "ok.csv").string(), "--into", "CUST3"},
+         "",
+         1,
+         "quirva: cannot read " + (dir / "CUST3").string() + ": it is a directory (error 57)\n"},
+        {"export to a full disk",
+         {"--dir", data, "--export", "CUST1"},
+         "/dev/full",
+         1,
+         "quirva: the records of " + (dir / "CUST1").string() +
+             " could not be written out: No space left on device\n"},
+        {"a separator that is none",
+         {"--export", "CUST1", "--separator", "|"},
+         "",
+         2,
+         "quirva: --separator takes , or ; or tab, not '|'\nTry 'quirva --help'.\n"},
+        {"a dry run of nothing",
+         {"--dry-run"},
+         "",
+         2,
+         "quirva: --dry-run goes with --import\nTry 'quirva --help'.\n"},
+        {"a separator for an import",
+         {"--import", (dir / "ok.csv").string(), "--into", "CUST1", "--separator", ";"},
+         "",
+         2,
+         "quirva: --separator goes with --export\nTry 'quirva --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::CommandResult r = run_quirva(c.args, "", c.stdout_path);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_EQ(read("CUST1"), std::string(127, 'A'));
+}
+
+TEST_F(RecordsCsvCommands, AEuropeanSpreadsheetRoundTrip) {
+    write("CUST1", "");
+    write("list.csv", "code;name;city\r\nM\xDCLLER;M\xFCller & S\xF6hne;\"K\xF6ln, NRW\"\r\n");
+    const std::string csv = (dir / "list.csv").string();
+    testing::CommandResult dry =
+        run_quirva({"--dir", dir.string(), "--import", csv, "--into", "CUST1", "--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, csv +
+                           ": read as Windows-1252 text (it is not UTF-8), fields separated by "
+                           "semicolons.\nDry run, nothing written. " +
+                           (dir / "CUST1").string() +
+                           ": 0 records replaced, 1 added, 0 left as they were. It would hold 1 "
+                           "record.\n");
+    EXPECT_EQ(read("CUST1"), "");
+    testing::CommandResult done =
+        run_quirva({"--dir", dir.string(), "--import", csv, "--into", "CUST1"});
+    EXPECT_EQ(done.status, 0) << done.err;
+    testing::CommandResult exported =
+        run_quirva({"--dir", dir.string(), "--export", "CUST1", "--separator", ";"});
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.out,
+              "number;code;name;addr;city;opt;zip\r\n"
+              "1;MÜLLER;Müller & Söhne;;Köln, NRW;;\r\n");
 }
 
 }  // namespace

@@ -1,18 +1,11 @@
 // The address-records program in a real terminal: started from the billing program's main
 // menu, a customer typed in, and back in the billing program, that customer fetched by its
 // record number onto an invoice.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <vector>
 
 #include "tests/e2e/tmux.hpp"
 
@@ -169,133 +162,6 @@ TEST_F(AddressRecordsCommands, ExportAndImportThroughTheCommandLine) {
                                 (dir / "bad.csv").string()})
                   .status,
               2);
-}
-
-// The program run with standard output to `out_path` (a file, or /dev/full) and standard
-// error kept: what a user sees of a command that fails.
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome run_quirva(const std::filesystem::path& dir, std::vector<std::string> args,
-                   const std::string& out_path = "") {
-    std::string out_file = out_path.empty() ? (dir / "stdout.txt").string() : out_path;
-    std::string err_file = (dir / "stderr.txt").string();
-    args.insert(args.begin(), e2e::quirva_binary());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Outcome outcome;
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return outcome;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (out_path.empty()) outcome.out = read_file(out_file);
-    outcome.err = read_file(err_file);
-    return outcome;
-}
-
-// Each way a command can fail ends with a message and a status that says so.
-TEST_F(AddressRecordsCommands, FailingCommandsSayWhyAndExitWithAnError) {
-    std::filesystem::create_directory(dir / "folder");
-    std::filesystem::create_directory(dir / "CUST3");
-    ASSERT_EQ(::mkfifo((dir / "CUST2").c_str(), 0600), 0);  // no writer: reading would wait
-    write("ok.csv", "code,name\nACME,Acme\n");
-    const std::string data = dir.string();
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        std::string out_path;
-        int status;
-        std::string message;
-    } cases[] = {
-        {"import of a directory",
-         {"--dir", data, "--import", (dir / "folder").string(), "--into", "CUST1"},
-         "",
-         1,
-         "quirva: cannot read " + (dir / "folder").string() + ": it is a directory\n"},
-        {"import of a missing file",
-         {"--dir", data, "--import", (dir / "none.csv").string(), "--into", "CUST1"},
-         "",
-         1,
-         "quirva: cannot read " + (dir / "none.csv").string() + ": No such file or directory\n"},
-        {"export of a record file that is a FIFO",
-         {"--dir", data, "--export", "CUST2"},
-         "",
-         1,
-         "quirva: cannot read " + (dir / "CUST2").string() +
-             ": it is not a regular file (error 57)\n"},
-        {"import into a record file that is a directory",
-         {"--dir", data, "--import", (dir / "ok.csv").string(), "--into", "CUST3"},
-         "",
-         1,
-         "quirva: cannot read " + (dir / "CUST3").string() + ": it is a directory (error 57)\n"},
-        {"export to a full disk",
-         {"--dir", data, "--export", "CUST1"},
-         "/dev/full",
-         1,
-         "quirva: the records of " + (dir / "CUST1").string() +
-             " could not be written out: No space left on device\n"},
-        {"a separator that is none",
-         {"--export", "CUST1", "--separator", "|"},
-         "",
-         2,
-         "quirva: --separator takes , or ; or tab, not '|'\nTry 'quirva --help'.\n"},
-        {"a dry run of nothing",
-         {"--dry-run"},
-         "",
-         2,
-         "quirva: --dry-run goes with --import\nTry 'quirva --help'.\n"},
-        {"a separator for an import",
-         {"--import", (dir / "ok.csv").string(), "--into", "CUST1", "--separator", ";"},
-         "",
-         2,
-         "quirva: --separator goes with --export\nTry 'quirva --help'.\n"},
-    };
-    write("CUST1", std::string(127, 'A'));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Outcome run = run_quirva(dir, c.args, c.out_path);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.err, c.message);
-    }
-    EXPECT_EQ(read_file(dir / "CUST1"), std::string(127, 'A'));
-}
-
-TEST_F(AddressRecordsCommands, AEuropeanSpreadsheetRoundTrip) {
-    write("CUST1", "");
-    write("list.csv", "code;name;city\r\nM\xDCLLER;M\xFCller & S\xF6hne;\"K\xF6ln, NRW\"\r\n");
-    Outcome dry = run_quirva(dir, {"--dir", dir.string(), "--import", (dir / "list.csv").string(),
-                                   "--into", "CUST1", "--dry-run"});
-    EXPECT_EQ(dry.status, 0) << dry.err;
-    EXPECT_EQ(dry.out, (dir / "list.csv").string() +
-                           ": read as Windows-1252 text (it is not UTF-8), fields separated by "
-                           "semicolons.\nDry run, nothing written. " +
-                           (dir / "CUST1").string() +
-                           ": 0 records replaced, 1 added, 0 left as they were. It would hold 1 "
-                           "record.\n");
-    EXPECT_EQ(read_file(dir / "CUST1"), "");
-    Outcome done = run_quirva(
-        dir, {"--dir", dir.string(), "--import", (dir / "list.csv").string(), "--into", "CUST1"});
-    EXPECT_EQ(done.status, 0) << done.err;
-    Outcome exported =
-        run_quirva(dir, {"--dir", dir.string(), "--export", "CUST1", "--separator", ";"});
-    EXPECT_EQ(exported.status, 0);
-    EXPECT_EQ(exported.out,
-              "number;code;name;addr;city;opt;zip\r\n"
-              "1;MÜLLER;Müller & Söhne;;Köln, NRW;;\r\n");
 }
 
 }  // namespace
