@@ -1,0 +1,173 @@
+#pragma once
+// The document journal: every printed document kept in JOURNAL.DB, an SQLite database in the
+// data directory. The DOS program never reads that file, so a data directory copied back to
+// a DOS machine still works there.
+//
+// Texts handed to the store are UTF-8 (any SQLite tool can read the journal); the bytes of a
+// printed copy are kept exactly as they went to the printer. Amounts are whole cents, as
+// printed. Failures raise BasicError with the program's error numbers (61 disk full, 70
+// permission denied or locked, 71 not ready, 57 other input/output failures, 54 a journal
+// of a newer version or not a journal at all).
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace quirva {
+
+inline constexpr const char* journal_file_name = "JOURNAL.DB";
+// The journal's layout version, kept in the database header (user_version).
+inline constexpr int journal_schema_version = 1;
+// Raised for a journal this program cannot use as it is: written by a newer version, or not
+// a journal at all. The file is left untouched.
+inline constexpr int journal_unusable_error = 54;
+
+enum class JournalKind { statement, invoice, purchase_order };
+// "statement", "invoice", "po": the words of the command line and of the stored rows.
+const char* journal_kind_word(JournalKind kind);
+std::optional<JournalKind> journal_kind_from_word(std::string_view word);
+
+// How a print ended. `printing` is written before the first byte goes to the printer and
+// stays only when the program did not live to see the end (a crash, a power cut).
+enum class PrintOutcome { printing, printed, stopped, printer_error };
+const char* print_outcome_word(PrintOutcome outcome);
+
+struct JournalLine {
+    int slot = 0;  // 1 to 17
+    std::string qty, description, unit_price, tax_flag, extension;
+};
+
+struct JournalEntry {
+    std::int64_t id = 0;  // given by the store
+    JournalKind kind = JournalKind::invoice;
+    std::optional<long> number;  // none: a statement, or a document without a number
+    std::string date_text;       // the date as printed
+    std::string printed_at;      // local time of printing, "YYYY-MM-DD HH:MM:SS"
+    // The customer (or vendor): the record file and number when fetched from one.
+    std::string record_file;  // "CUST1".."CUST5", empty when typed
+    long record_number = 0;   // 0 when typed
+    std::string customer_code;
+    std::string customer_name;
+    std::vector<std::string> address_lines;  // as printed
+    std::string ship_to;
+    std::string terms;
+    std::vector<JournalLine> lines;  // the slots in use, in slot order
+    std::int64_t sub_total = 0;      // cents
+    double discount_percent = 0;     // a fraction: 0.1 for ten percent
+    std::int64_t discount = 0;
+    double tax_rate = 0;  // the rate applied: 0.06 for six percent
+    std::int64_t taxable_total = 0;
+    std::int64_t sales_tax = 0;
+    std::int64_t ship_hand = 0;
+    std::int64_t amount_paid = 0;
+    std::int64_t total_due = 0;
+    std::string message;
+    int page = 0;  // page k of n of a multi-page run; 0 and 0 for a one-page document
+    int page_count = 0;
+    int copies = 1;
+    std::string printer;  // where it went, as the printer was named
+    PrintOutcome outcome = PrintOutcome::printing;
+    int error_number = 0;  // of a printer error
+    std::string bytes;     // one copy, exactly as sent to the printer
+    int reprints = 0;      // how often it was printed again (read only)
+};
+
+// One row of a list: what finds a document and tells it apart.
+struct JournalSummary {
+    std::int64_t id = 0;
+    JournalKind kind = JournalKind::invoice;
+    std::optional<long> number;
+    std::string date_text;
+    std::string printed_at;
+    std::string customer_code;
+    std::string customer_name;
+    std::int64_t total_due = 0;
+    int page = 0;
+    int page_count = 0;
+    PrintOutcome outcome = PrintOutcome::printing;
+    int error_number = 0;
+};
+
+struct JournalFilter {
+    std::string from;  // "YYYY-MM-DD": printed on or after that day; empty: no limit
+    std::string to;    // printed on or before that day
+    std::optional<JournalKind> kind;
+    std::string customer_code;  // the whole code, letter case aside; empty: every customer
+};
+
+// Sums over the documents of one tax rate.
+struct TaxSummaryRow {
+    double tax_rate = 0;
+    long documents = 0;
+    std::int64_t sub_total = 0;
+    std::int64_t discount = 0;
+    std::int64_t taxable_total = 0;
+    std::int64_t sales_tax = 0;
+    std::int64_t ship_hand = 0;
+    std::int64_t amount_paid = 0;
+    std::int64_t total_due = 0;
+};
+
+class JournalStore {
+public:
+    // The journal of a data directory. Nothing is opened or created yet: reading a journal
+    // that does not exist finds nothing, and the file is made by the first write.
+    explicit JournalStore(std::filesystem::path dir);
+    ~JournalStore();
+    JournalStore(const JournalStore&) = delete;
+    JournalStore& operator=(const JournalStore&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    bool exists() const;
+
+    // Records a printed document and returns its id; committed to disk when this returns,
+    // so a print calls it before the first byte goes out: a journal that cannot be written
+    // (a full disk, a read-only directory) then stops the print with nothing sent.
+    // A document with a number replaces an earlier entry of the same kind, number and page
+    // as the current one; the earlier entry is kept, marked replaced, and no longer listed.
+    std::int64_t record(const JournalEntry& entry);
+    // How the print of an entry ended.
+    void set_outcome(std::int64_t id, PrintOutcome outcome, int error_number = 0);
+    // A later print of the same entry (not a new document); returns the reprint's id.
+    std::int64_t record_reprint(std::int64_t entry_id, std::string_view printed_at,
+                                std::string_view printer, int copies);
+    void set_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome, int error_number = 0);
+
+    // Current entries, newest first.
+    long count(const JournalFilter& filter = {}) const;
+    std::vector<JournalSummary> list(const JournalFilter& filter, long offset, long limit) const;
+    // Every current entry oldest first, one at a time (for exports of any size).
+    void for_each(const JournalFilter& filter,
+                  const std::function<void(const JournalEntry&)>& take) const;
+    // Current entries of a number, newest first (several only when kinds share it).
+    std::vector<JournalSummary> find_number(long number) const;
+    // Current entries whose customer code or name starts with `start` (letter case aside),
+    // newest first.
+    std::vector<JournalSummary> find_customer(std::string_view start, long offset,
+                                              long limit) const;
+    long count_customer(std::string_view start) const;
+    // One entry with its lines and bytes; none for an unknown id.
+    std::optional<JournalEntry> entry(std::int64_t id) const;
+    std::vector<JournalLine> lines(std::int64_t id) const;
+    // Invoices and statements (or the kind of the filter), one row per tax rate, lowest rate
+    // first. Purchase orders are purchases, not sales: they count only when asked for.
+    std::vector<TaxSummaryRow> tax_summary(const JournalFilter& filter) const;
+
+private:
+    // Opens the file when it exists (or `create`); false when there is none to read.
+    bool open(bool create) const;
+    std::filesystem::path path_;
+    mutable sqlite3* db_ = nullptr;
+};
+
+// The local time now as "YYYY-MM-DD HH:MM:SS", for the time of printing.
+std::string journal_time_now();
+
+}  // namespace quirva
