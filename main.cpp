@@ -11,6 +11,7 @@
 #include "addrcd/addrcd.hpp"
 #include "app/data_check.hpp"
 #include "app/driver.hpp"
+#include "app/journal_commands.hpp"
 #include "core/program.hpp"
 #include "platform/error.hpp"
 #include "platform/front_end.hpp"
@@ -78,6 +79,7 @@ struct Options {
     std::optional<std::string> into;
     std::optional<char> separator;
     bool dry_run = false;
+    quirva::JournalOptions journal;
 };
 
 [[noreturn]] void fail_usage(const std::string& message) {
@@ -94,7 +96,7 @@ Options parse(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--help") {
-            std::cout << usage;
+            std::cout << usage << quirva::journal_usage;
             std::exit(0);
         } else if (a == "--version") {
             std::cout << "quirva " << QUIRVA_VERSION << " (built " << __DATE__ << ", "
@@ -132,6 +134,7 @@ Options parse(int argc, char** argv) {
         } else if (a == "--demo") {
             o.init_dir = value();
             o.demo = true;
+        } else if (quirva::take_journal_option(o.journal, a, value)) {
         } else {
             fail_usage("unknown option '" + a + "'");
         }
@@ -173,23 +176,29 @@ int run_records_csv(const Options& o) {
 }
 
 // The printer of --printer, else of $QUIRVA_PRINTER, else PRINTER.OUT in the data directory.
-std::unique_ptr<quirva::PrinterPort> choose_printer(const Options& o) {
-    std::string spec;
+std::string printer_spec(const Options& o) {
     if (o.printer) {
-        spec = *o.printer;
         // The address-records program and the billing program it starts again inherit the
         // printer chosen here.
-        ::setenv("QUIRVA_PRINTER", spec.c_str(), 1);
-    } else if (const char* env = std::getenv("QUIRVA_PRINTER"); env && *env) {
-        spec = env;
-    } else {
-        spec = "file:" + (std::filesystem::path(o.dir) / "PRINTER.OUT").string();
+        ::setenv("QUIRVA_PRINTER", o.printer->c_str(), 1);
+        return *o.printer;
     }
+    if (const char* env = std::getenv("QUIRVA_PRINTER"); env && *env) return env;
+    return "file:" + (std::filesystem::path(o.dir) / "PRINTER.OUT").string();
+}
+
+std::unique_ptr<quirva::PrinterPort> choose_printer(const Options& o) {
+    std::string spec = printer_spec(o);
     try {
         return quirva::make_printer_port(spec);
     } catch (const std::exception& e) {
         fail_usage(std::string("printer '") + spec + "': " + e.what());
     }
+}
+
+// The journal's jobs: lists, CSV, the tax summary and reprints (to the printer chosen).
+int run_journal(const Options& o) {
+    return quirva::journal_command(o.dir, o.journal, printer_spec(o), std::cout, std::cerr);
 }
 
 // The billing program in its front end; what it has to report comes after the terminal is
@@ -232,6 +241,7 @@ int main(int argc, char** argv) {
         return run_records_csv(o);
     }
     if (o.check_dir) return run_check(o);
+    if (o.journal.any()) return run_journal(o);
 
     std::unique_ptr<quirva::PrinterPort> port = choose_printer(o);
     if (!std::filesystem::is_directory(o.dir)) {

@@ -1,0 +1,241 @@
+#include "app/journal_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/database/journal_store.hpp"
+#include "tests/e2e/tmux.hpp"
+#include "tests/test_support.hpp"
+
+namespace quirva {
+namespace {
+
+using testing::TempDir;
+
+struct Result {
+    int status = 0;
+    std::string out, err;
+};
+
+Result run(const TempDir& dir, std::initializer_list<std::string> args,
+           const std::string& printer = "") {
+    JournalOptions o;
+    std::vector<std::string> a(args);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        bool taken = take_journal_option(o, a[i], [&] { return a.at(++i); });
+        EXPECT_TRUE(taken) << a[i];
+    }
+    std::ostringstream out, err;
+    std::string spec = printer.empty() ? "file:" + (dir.path() / "PRINTER.OUT").string() : printer;
+    int status = journal_command(dir.path(), o, spec, out, err);
+    return {status, out.str(), err.str()};
+}
+
+JournalEntry document(JournalKind kind, std::optional<long> number, std::string printed_at,
+                      std::string code, std::string name) {
+    JournalEntry e;
+    e.kind = kind;
+    e.number = number;
+    e.date_text = "12-20-2026";
+    e.printed_at = std::move(printed_at);
+    e.customer_code = std::move(code);
+    e.customer_name = std::move(name);
+    e.address_lines = {e.customer_name, "1 Main St", "Town, ST 12345"};
+    e.lines = {{1, "2", "Widget, large", "10", "Tx", " 20"},
+               {2, "1", "Say \"hi\"", "3.5", "", " 3.5"}};
+    e.sub_total = 2350;
+    e.taxable_total = 2000;
+    e.tax_rate = 0.06;
+    e.sales_tax = 120;
+    e.total_due = 2470;
+    e.printer = "file:PRINTER.OUT";
+    e.outcome = PrintOutcome::printed;
+    e.bytes = "***INVOICE*** " + std::to_string(number.value_or(0)) + "\r\n\f";
+    return e;
+}
+
+TEST(JournalCommands, ClearMessagesAndExit1ForBadInputOrNothingFound) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case empty_cases[] = {
+        {{"--journal"}, 1, "is empty: no document has been printed yet"},
+        {{"--reprint", "1001"}, 1, "no document number 1001"},
+        {{"--journal", "--from", "2026-02-30"}, 1, "--from needs a date as YYYY-MM-DD"},
+        {{"--journal", "--to", "20.12.2026"}, 1, "--to needs a date"},
+        {{"--journal", "--kind", "bill"}, 1, "--kind needs invoice, statement or po"},
+        {{"--reprint", "12a"}, 1, "--reprint needs a document number"},
+        {{"--csv"}, 2, "go with --journal or --tax-summary"},
+        {{"--journal", "--lines"}, 2, "--lines goes with --journal --csv"},
+    };
+    for (const auto& c : empty_cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        JournalOptions o;
+        for (std::size_t i = 0; i < c.args.size(); ++i) {
+            take_journal_option(o, c.args[i], [&] { return c.args.at(++i); });
+        }
+        std::ostringstream out, err;
+        EXPECT_EQ(journal_command(dir.path(), o, "file:/dev/null", out, err), c.status);
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_TRUE(out.str().empty());
+    }
+    EXPECT_FALSE(dir.exists("JOURNAL.DB"));
+
+    JournalStore store(dir.path());
+    store.record(document(JournalKind::invoice, 1001, "2026-12-20 09:00:00", "ACME01", "Acme"));
+    Result r = run(dir, {"--journal", "--from", "2027-01-01"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no document in the journal from 2027-01-01"), std::string::npos);
+    EXPECT_EQ(run(dir, {"--journal", "--from", "2026-12-21", "--to", "2026-12-01"}).status, 1);
+    EXPECT_EQ(run(dir, {"--reprint", "1002"}).status, 1);
+    EXPECT_EQ(run(dir, {"--entry", "99"}).status, 1);
+    EXPECT_FALSE(dir.exists("PRINTER.OUT"));
+}
+
+TEST(JournalCommands, ListsNewestFirstWithFilters) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    store.record(document(JournalKind::invoice, 1001, "2026-10-01 09:00:00", "ACME01", "Acme"));
+    store.record(
+        document(JournalKind::statement, std::nullopt, "2026-11-01 09:00:00", "ACME01", "Acme"));
+    store.record(
+        document(JournalKind::purchase_order, 1002, "2026-12-01 09:00:00", "BOLT", "Bolt & Nut"));
+    Result all = run(dir, {"--journal"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    auto po = all.out.find("Bolt & Nut");
+    auto statement = all.out.find("statement");
+    auto invoice = all.out.find("1001");
+    EXPECT_LT(po, statement);
+    EXPECT_LT(statement, invoice);
+    EXPECT_NE(all.out.find("24.70"), std::string::npos);
+    EXPECT_NE(all.out.find("3 documents."), std::string::npos);
+
+    Result acme = run(dir, {"--journal", "--customer", "acme01", "--kind", "invoice"});
+    EXPECT_EQ(acme.status, 0);
+    EXPECT_NE(acme.out.find("1001"), std::string::npos);
+    EXPECT_EQ(acme.out.find("statement"), std::string::npos);
+    Result autumn = run(dir, {"--journal", "--csv", "--from", "2026-10-01", "--to", "2026-11-01"});
+    EXPECT_EQ(std::count(autumn.out.begin(), autumn.out.end(), '\n'), 3);
+}
+
+TEST(JournalCommands, CsvReadsBackInPythonsCsvModule) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    JournalEntry tricky = document(JournalKind::invoice, 1001, "2026-12-20 09:00:00", "ACME01",
+                                   "M\xc3\xbcller, \"Caf\xc3\xa9\" & Co");
+    tricky.message = "Thanks,\nsee you";
+    store.record(tricky);
+    store.record(document(JournalKind::invoice, 1002, "2026-12-20 10:00:00", "B,2", "Plain"));
+    Result docs = run(dir, {"--journal", "--csv"});
+    Result lines = run(dir, {"--journal", "--lines", "--csv"});
+    ASSERT_EQ(docs.status, 0) << docs.err;
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    dir.write("docs.csv", docs.out);
+    dir.write("lines.csv", lines.out);
+    // Python prints what it read, one field a line, for the comparison below.
+    const char* script =
+        "import csv, sys\n"
+        "for name in sys.argv[1:]:\n"
+        "    with open(name, newline='', encoding='utf-8') as f:\n"
+        "        rows = list(csv.DictReader(f))\n"
+        "    print(len(rows))\n"
+        "    for r in rows:\n"
+        "        for k in ('number','customer_code','customer_name','message','total_due',\n"
+        "                  'description','unit_price','extension','tax'):\n"
+        "            if k in r: print(k + '=' + repr(r[k]))\n";
+    auto py = e2e::run_command({"python3", "-c", script, (dir.path() / "docs.csv").string(),
+                                (dir.path() / "lines.csv").string()});
+    if (py.status == -1) GTEST_SKIP() << "python3 is not installed";
+    ASSERT_EQ(py.status, 0);
+    std::string expected =
+        "2\n"
+        "number='1001'\ncustomer_code='ACME01'\n"
+        "customer_name='Müller, \"Café\" & Co'\nmessage='Thanks,\\nsee you'\n"
+        "total_due='24.70'\n"
+        "number='1002'\ncustomer_code='B,2'\ncustomer_name='Plain'\nmessage=''\n"
+        "total_due='24.70'\n"
+        "4\n"
+        "number='1001'\ncustomer_code='ACME01'\ncustomer_name='Müller, \"Café\" & Co'\n"
+        "description='Widget, large'\nunit_price='10.00'\nextension='20.00'\ntax='Tx'\n"
+        "number='1001'\ncustomer_code='ACME01'\ncustomer_name='Müller, \"Café\" & Co'\n"
+        "description='Say \"hi\"'\nunit_price='3.50'\nextension='3.50'\ntax=''\n"
+        "number='1002'\ncustomer_code='B,2'\ncustomer_name='Plain'\n"
+        "description='Widget, large'\nunit_price='10.00'\nextension='20.00'\ntax='Tx'\n"
+        "number='1002'\ncustomer_code='B,2'\ncustomer_name='Plain'\n"
+        "description='Say \"hi\"'\nunit_price='3.50'\nextension='3.50'\ntax=''\n";
+    EXPECT_EQ(py.output, expected);
+}
+
+TEST(JournalCommands, ReprintSendsTheSameBytesAndNotesIt) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    auto id =
+        store.record(document(JournalKind::invoice, 1001, "2026-12-20 09:00:00", "ACME01", "Acme"));
+    JournalEntry page1 = document(JournalKind::invoice, 1002, "2026-12-20 10:00:00", "B", "B");
+    page1.page = 1;
+    page1.page_count = 2;
+    page1.bytes = "page one\f";
+    JournalEntry page2 = page1;
+    page2.page = 2;
+    page2.bytes = "page two\f";
+    store.record(page2);  // the order of recording does not matter
+    store.record(page1);
+    JournalEntry po = document(JournalKind::purchase_order, 1002, "2026-12-20 11:00:00", "B", "B");
+    store.record(po);
+
+    Result r = run(dir, {"--reprint", "1001"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("PRINTER.OUT"), store.entry(id)->bytes);
+    EXPECT_NE(r.out.find("Printed INVOICE-1001-ACME01 to file:"), std::string::npos) << r.out;
+    EXPECT_EQ(store.entry(id)->reprints, 1);
+
+    Result shared = run(dir, {"--reprint", "1002"});
+    EXPECT_EQ(shared.status, 1);
+    EXPECT_NE(shared.err.find("several kinds"), std::string::npos);
+    std::filesystem::remove(dir.path() / "PRINTER.OUT");
+    ASSERT_EQ(run(dir, {"--reprint", "1002", "--kind", "invoice"}).status, 0);
+    EXPECT_EQ(dir.read("PRINTER.OUT"), "page one\fpage two\f");
+    std::filesystem::remove(dir.path() / "PRINTER.OUT");
+    ASSERT_EQ(run(dir, {"--entry", std::to_string(id)}).status, 0);
+    EXPECT_EQ(dir.read("PRINTER.OUT"), store.entry(id)->bytes);
+
+    Result bad = run(dir, {"--reprint", "1001"}, "nowhere:x");
+    EXPECT_EQ(bad.status, 2);
+}
+
+TEST(JournalCommands, TaxSummaryPerRateWithTotals) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    auto doc = [&](long n, double rate, std::int64_t sub, std::int64_t discount,
+                   std::int64_t taxable, std::int64_t tax) {
+        JournalEntry e = document(JournalKind::invoice, n, "2026-12-20 09:00:00", "A", "A");
+        e.tax_rate = rate;
+        e.sub_total = sub;
+        e.discount = discount;
+        e.taxable_total = taxable;
+        e.sales_tax = tax;
+        e.total_due = sub - discount + tax;
+        store.record(e);
+    };
+    doc(1, 0.06, 10000, 0, 10000, 600);
+    doc(2, 0.06, 5000, 500, 4500, 270);
+    doc(3, 0.0725, 2000, 0, 1000, 73);
+    Result r = run(dir, {"--tax-summary", "--csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "tax_rate,documents,sub_total,discount,sales,taxable_sales,tax_collected,"
+              "ship_hand,amount_paid,total_due\r\n"
+              "0.06,2,150.00,5.00,145.00,145.00,8.70,0.00,0.00,153.70\r\n"
+              "0.0725,1,20.00,0.00,20.00,10.00,0.73,0.00,0.00,20.73\r\n"
+              "all,3,170.00,5.00,165.00,155.00,9.43,0.00,0.00,174.43\r\n");
+    Result text = run(dir, {"--tax-summary"});
+    EXPECT_NE(text.out.find("7.25%"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("6%"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quirva
