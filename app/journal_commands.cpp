@@ -11,6 +11,7 @@
 
 #include "addrcd/record_csv.hpp"
 #include "basic/numbers.hpp"
+#include "platform/clock.hpp"
 #include "platform/database/journal_store.hpp"
 #include "platform/error.hpp"
 #include "platform/printer.hpp"
@@ -418,7 +419,7 @@ int reprint(JournalStore& store, const JournalOptions& o, const std::string& pri
     const JournalEntry& first = entries.front();
     std::string name = document_name(first.kind, first.number, first.customer_code,
                                      first.printed_at.substr(0, 10));
-    std::string now = journal_time_now();
+    std::string now = SystemClock().now();
     std::vector<std::int64_t> reprint_ids;
     try {
         for (const auto& e : entries) {

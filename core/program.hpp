@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide records and the services of the machine the program runs on. Every
 // screen routine takes a Program&.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@ struct Document;
 struct SortTable;
 struct DescriptionCatalogue;
 struct PrinterCommandSet;
+class JournalStore;
 
 // The keyboard as the program sees it: a print job ends whenever the program waits for
 // the operator, so ports that buffer deliver the job then.
@@ -39,10 +41,20 @@ public:
         keys_->pause(milliseconds);
     }
     void set_port(PrinterPort& port) { port_ = &port; }
+    // Shows the screen as it is now, without ending a print job or waiting.
+    void show_screen() { keys_->pause(0); }
 
 private:
     KeySource* keys_;
     PrinterPort* port_;
+};
+
+// The journal's side of the program: where the last document went and whether the next
+// print is "  Prt Same One  " of it.
+struct JournalState {
+    std::int64_t last_entry = 0;  // the entry of the document printed last; 0: none
+    bool same_one = false;        // the next print is a reprint of last_entry
+    std::string printed_note;     // "Printed INVOICE-1001 to PDF INVOICE-1001.pdf"
 };
 
 struct Services {
@@ -84,6 +96,8 @@ public:
     SortTable& sort_table;
     DescriptionCatalogue& catalogue;
     PrinterCommandSet& printer_commands;
+    JournalStore& journal;  // the printed documents, JOURNAL.DB
+    JournalState journal_state;
 
     // How the run ended, for the report after the terminal is restored.
     std::string exit_message;
@@ -102,6 +116,12 @@ public:
     void write_at(int row, int col, std::string_view text) { screen.write_at(row, col, text); }
     void blank(int row, int col, int count) { screen.write_at(row, col, std::string(count, ' ')); }
     void clear_screen() { screen.clear(); }
+    // The next document starts: the after-print line of row 24 goes.
+    void clear_printed_note() {
+        journal_state.printed_note.clear();
+        text_colours();
+        blank(24, 2, 78);
+    }
 
     // Keyboard.
     Key wait_key() { return keys.wait_key(); }

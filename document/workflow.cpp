@@ -330,6 +330,7 @@ Next run_print_menu(Program& p, bool flush) {
             }
             return Next::print_document;
         case PrintChoice::change_address:  // "  Change Address   "
+            p.journal_state.same_one = false;
             settle_unprinted_reprint(p);
             clear_series_state(d);
             clear_typed_address(d);
@@ -338,6 +339,7 @@ Next run_print_menu(Program& p, bool flush) {
             clear_form_area(p);
             return Next::address_panel_then_menu;
         default:  // main_menu, "     Main Menu     "
+            p.journal_state.same_one = false;
             settle_unprinted_reprint(p);
             p.clear_screen();
             clear_series_state(d);
@@ -353,6 +355,7 @@ Next run_after_print_menu(Program& p) {
     Document& d = p.document;
     switch (choose<AfterPrintChoice>(p, after_print_menu)) {
         case AfterPrintChoice::continue_on:  // "    Continue    "
+            p.clear_printed_note();
             d.run.reprint_after_run = false;
             d.run.reprint_running_page = false;
             d.run.page_footer_done = false;
@@ -367,6 +370,7 @@ Next run_after_print_menu(Program& p) {
             clear_series_state(d);
             return Next::document_menu_flush;
         case AfterPrintChoice::print_same_one:  // "  Prt Same One  "
+            p.journal_state.same_one = true;
             d.run.copies_text = "1";
             d.run.reprint_running_page = false;
             d.run.reprint_after_run = false;
@@ -393,6 +397,7 @@ Next run_after_print_menu(Program& p) {
             }
             return Next::print_menu;
         case AfterPrintChoice::new_address:  // "   New Address  "
+            p.clear_printed_note();
             d.address.printed_zip.clear();
             clear_typed_address(d);
             clear_message_area(p);

@@ -27,6 +27,9 @@ public:
     // it is optional: a job without a name is called "PRINT".
     virtual void name_job(std::string_view /*name*/) {}
     virtual std::string describe() const = 0;
+    // Where the last job went, for the operator: "PRINTER.OUT", "PDF INVOICE-1001.pdf",
+    // "CUPS queue Office".
+    virtual std::string destination() const { return describe(); }
 };
 
 // A port that takes every byte and keeps none: for a program that prints nothing (the
@@ -61,6 +64,7 @@ public:
     int position() const { return position_; }
     void reset_position() { position_ = 0; }
     PrinterPort& port() { return *port_; }
+    const PrinterPort& port() const { return *port_; }
     void set_port(PrinterPort& port) { port_ = &port; }
 
 private:

@@ -8,6 +8,7 @@
 #include "core/document.hpp"
 #include "core/document_numbers.hpp"
 #include "core/program.hpp"
+#include "printing/print_journal.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
 #include "ui/screen_areas.hpp"
@@ -34,18 +35,6 @@ private:
     PrinterChannel& printer_;
     int failures_;
 };
-
-// "INVOICE-1001", "STATEMENT", "PURCHASE-ORDER-1002": for ports that keep one file per job.
-std::string job_name(const Program& p) {
-    const Document& d = p.document;
-    std::string name = d.is_statement()        ? "STATEMENT"
-                       : d.is_purchase_order() ? "PURCHASE-ORDER"
-                                               : "INVOICE";
-    if (!d.is_statement() && !d.header.number_text.empty()) {
-        name += "-" + number_text(numeric_value(p.setup.document_number)).substr(1);
-    }
-    return name;
-}
 
 void print_one_copy_body(Program& p) {
     print_ship_to_and_columns(p);
@@ -121,15 +110,19 @@ Next run_print_document(Program& program) {
     Program& p = program;
     Document& d = p.document;
     FreshCountIfAbandoned fresh_count(p.printer);
-    p.printer.port().name_job(job_name(p));
+    RecordedPrint print(p);
     double copies = numeric_value(d.run.copies_text);
     for (double copy = 1; copy <= copies; ++copy) {
-        d.run.left_margin = numeric_value(p.setup.left_margin);
-        print_document_top(p);
-        print_one_copy_body(p);
+        print.copy([&] {
+            d.run.left_margin = numeric_value(p.setup.left_margin);
+            print_document_top(p);
+            print_one_copy_body(p);
+            print_copy_separator(p);
+        });
         if (!d.run.advance_number_later) advance_document_number(p);
-        print_copy_separator(p);
     }
+    print.finish();
+    show_printed_note(p);
     return Next::after_print_menu;
 }
 
@@ -152,14 +145,18 @@ void print_series_record(Program& program) {
         d.series.series_copies_left = d.series.series_copies;
         return;
     }
-    p.printer.port().name_job(job_name(p));
+    // Each document of the series is a job of its own: one PDF file per document.
+    RecordedPrint print(p);
     while (d.series.series_copies_left > 0) {
-        print_document_top(p);
-        print_record_address(p);
-        print_one_copy_body(p);
+        print.copy([&] {
+            print_document_top(p);
+            print_record_address(p);
+            print_one_copy_body(p);
+            print_copy_separator(p);
+        });
         d.series.series_copies_left -= 1;
-        print_copy_separator(p);
     }
+    print.finish();
     d.series.series_copies_left = d.series.series_copies;
     advance_document_number(p);
 }

@@ -118,7 +118,7 @@ TEST(Security, WritesOnlyItsOwnDataFilesAndThePrinterFile) {
     h.run(keys);
     const std::set<std::string> own = {"SETUP2.DAT",  "DESC.DAT", "UNIT.DAT", "PRTC2.DAT",
                                        "PRINTER.OUT", "CUST1",    "CUST2",    "CUST3",
-                                       "CUST4",       "CUST5"};
+                                       "JOURNAL.DB",  "CUST4",    "CUST5"};
     for (const auto& e : std::filesystem::directory_iterator(h.dir.path())) {
         std::string name = e.path().filename().string();
         if (before.count(name)) continue;

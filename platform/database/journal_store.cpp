@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <utility>
 
 #include "platform/error.hpp"
@@ -686,15 +685,6 @@ std::vector<TaxSummaryRow> JournalStore::tax_summary(const JournalFilter& filter
                        s.integer(4), s.integer(5), s.integer(6), s.integer(7), s.integer(8)});
     }
     return out;
-}
-
-std::string journal_time_now() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
 }
 
 }  // namespace quirva

@@ -167,7 +167,4 @@ private:
     mutable sqlite3* db_ = nullptr;
 };
 
-// The local time now as "YYYY-MM-DD HH:MM:SS", for the time of printing.
-std::string journal_time_now();
-
 }  // namespace quirva

@@ -1,0 +1,279 @@
+#include "printing/print_journal.hpp"
+
+#include <array>
+#include <cmath>
+#include <exception>
+
+#include "app/program.hpp"
+#include "basic/cp437.hpp"
+#include "basic/numbers.hpp"
+#include "platform/error.hpp"
+#include "printing/document_name.hpp"
+#include "printing/printed_form.hpp"
+
+namespace quirva {
+
+namespace {
+
+// Takes the bytes of a copy in memory, so that the journal has them before the printer.
+class MemoryPort : public PrinterPort {
+public:
+    explicit MemoryPort(const PrinterPort& real) : real_(real) {}
+    void send(std::uint8_t byte) override { bytes += static_cast<char>(byte); }
+    void send_bytes(std::string_view b) override { bytes += b; }
+    std::string describe() const override { return real_.describe(); }
+    std::string bytes;
+
+private:
+    const PrinterPort& real_;
+};
+
+std::string trimmed(std::string_view text) {
+    std::size_t end = text.find_last_not_of(std::string_view(" \0", 2));
+    return end == std::string_view::npos ? "" : std::string(text.substr(0, end + 1));
+}
+
+std::string utf8(std::string_view cp437) {
+    return cp437_to_utf8(trimmed(cp437));
+}
+
+std::int64_t cents(double amount) {
+    return static_cast<std::int64_t>(std::llround(round_to_cents(amount) * 100));
+}
+
+JournalKind kind_of(const Document& d) {
+    if (d.is_statement()) return JournalKind::statement;
+    if (d.is_purchase_order()) return JournalKind::purchase_order;
+    return JournalKind::invoice;
+}
+
+std::optional<long> number_of(const Program& p) {
+    const Document& d = p.document;
+    if (d.is_statement() || d.number_text.empty()) return std::nullopt;
+    return whole_number(numeric_value(p.setup.document_number));
+}
+
+// The address came from a record of the current record file (the record is in p.record).
+bool from_record(const Document& d) {
+    return d.address_line1 != "CASH" &&
+           (d.address_source == "2" || d.address_source == "4" || d.address_source == "5" ||
+            numeric_value(d.address_line1) >= 1);
+}
+
+std::vector<std::string> record_address(const AddressRecord& r) {
+    std::string zip = trimmed(r.zip);
+    std::string zip_form = zip.substr(0, 5);
+    if (zip.size() > 5 && numeric_value(zip.substr(5)) >= 1) zip_form += "-" + zip.substr(5);
+    std::vector<std::string> lines{utf8(r.name), utf8(r.addr)};
+    if (trimmed(r.opt).empty()) {
+        lines.push_back(utf8(address_cut(r.city)) + " " + cp437_to_utf8(zip_form));
+    } else {
+        lines.push_back(utf8(r.city));
+        lines.push_back(utf8(address_cut(r.opt)) + " " + cp437_to_utf8(zip_form));
+    }
+    return lines;
+}
+
+int whole(double value) {
+    return static_cast<int>(std::fmax(0, std::fmin(whole_number(value), 1e6)));
+}
+
+// Selects the colours of a cell's attribute again (bit 7 is the blink of foregrounds 16-31).
+void select_attribute(Screen& screen, std::uint8_t attr) {
+    screen.select_colours((attr & 0x0f) + ((attr & 0x80) ? 16 : 0), (attr >> 4) & 7);
+}
+
+void show_note(Program& p, int row, std::string_view text) {
+    p.text_colours();
+    p.blank(row, 2, 78);
+    if (!text.empty()) p.write_at(row, 5, text.substr(0, 74));
+}
+
+}  // namespace
+
+JournalEntry journal_entry_for(const Program& p, std::string bytes) {
+    const Document& d = p.document;
+    JournalEntry e;
+    e.kind = kind_of(d);
+    e.number = number_of(p);
+    e.date_text = cp437_to_utf8(p.setup.saved_date);
+    e.printed_at = p.clock.now();
+    if (d.address_line1 == "CASH") {
+        e.customer_name = "CASH SALE";
+        e.address_lines = {"CASH SALE"};
+    } else if (from_record(d)) {
+        e.record_file = p.record_file_name;
+        if (numeric_value(d.address_line1) >= 1 && d.address_source != "2" &&
+            d.address_source != "4" && d.address_source != "5") {
+            e.record_number = whole_number(numeric_value(d.address_line1));
+        } else if (d.address_source == "4") {
+            e.record_number = whole_number(numeric_value(p.selected_record));
+        }
+        e.customer_code = utf8(p.record.code);
+        e.customer_name = utf8(p.record.name);
+        e.address_lines = record_address(p.record);
+    } else {
+        e.customer_name = utf8(d.address_line1);
+        for (const auto* line :
+             {&d.address_line1, &d.address_line2, &d.address_line3, &d.address_line4}) {
+            e.address_lines.push_back(utf8(*line));
+        }
+        while (!e.address_lines.empty() && e.address_lines.back().empty()) {
+            e.address_lines.pop_back();
+        }
+    }
+    if (!d.is_statement()) e.ship_to = utf8(d.ship_to);
+    e.terms = utf8(d.terms);
+    for (int k = 1; k <= Document::slot_count; ++k) {
+        const LineItem& l = d.slot(k);
+        if (l.qty.empty() && l.description.empty() && l.unit_price.empty() && l.tax_flag.empty() &&
+            l.extension.empty()) {
+            continue;
+        }
+        e.lines.push_back({k, cp437_to_utf8(l.qty), cp437_to_utf8(l.description),
+                           cp437_to_utf8(l.unit_price), cp437_to_utf8(l.tax_flag),
+                           cp437_to_utf8(l.extension)});
+    }
+    e.sub_total = cents(d.sub_total);
+    e.discount_percent = d.discount_percent;
+    e.discount = cents(d.discount_amount);
+    if (!d.is_purchase_order()) {
+        double rate = numeric_value(d.temporary_tax_rate);
+        if (rate <= 0) rate = numeric_value(p.setup.sales_tax_rate);
+        e.tax_rate = rate;
+        e.taxable_total = cents(d.taxable_total);
+        e.sales_tax = cents(d.sales_tax);
+    }
+    e.ship_hand = cents(d.ship_hand);
+    e.amount_paid = cents(d.amount_paid);
+    e.total_due = cents(d.total_due);
+    e.message = cp437_to_utf8(d.message);
+    if (d.page_footer_wanted > 0) {
+        e.page = d.page_number;
+        e.page_count = d.page_count;
+    }
+    e.copies =
+        d.address_source == "5" ? whole(d.series_copies) : whole(numeric_value(d.copies_text));
+    e.printer = p.printer.port().describe();
+    e.outcome = PrintOutcome::printing;
+    e.bytes = std::move(bytes);
+    return e;
+}
+
+RecordedPrint::RecordedPrint(Program& program)
+    : p_(program), reprint_(program.journal_state.same_one && program.journal_state.last_entry) {
+    program.journal_state.same_one = false;
+    program.journal_state.printed_note.clear();
+}
+
+RecordedPrint::~RecordedPrint() {
+    // A print abandoned by a printer error (or any other failure after the first byte).
+    if (!noted_ && (entry_ != 0 || reprint_id_ != 0)) {
+        try {
+            note(PrintOutcome::printer_error, 0);
+        } catch (const BasicError&) {
+        }
+    }
+}
+
+void RecordedPrint::copy(const std::function<void()>& print_copy) {
+    PrinterChannel& printer = p_.printer;
+    PrinterPort& real = printer.port();
+    ++copies_;
+    if (copies_ > 1) {
+        try {
+            print_copy();
+        } catch (const BasicError& e) {
+            note(PrintOutcome::printer_error, e.number);
+            throw;
+        }
+        return;
+    }
+    // The page the copy is of, as it stands before its footer moves the run on.
+    Document before = p_.document;
+    MemoryPort memory(real);
+    printer.set_port(memory);
+    try {
+        print_copy();
+    } catch (...) {
+        printer.set_port(real);
+        throw;
+    }
+    printer.set_port(real);
+    Document after = p_.document;
+    // The entry describes the page as it was printed: its page number, not the next one.
+    p_.document.page_number = before.page_number;
+    p_.document.page_count = before.page_count;
+    p_.document.page_footer_wanted = before.page_footer_wanted;
+    JournalEntry entry = journal_entry_for(p_, memory.bytes);
+    p_.document = after;
+    name_ = document_name(entry.kind, entry.number, entry.customer_code,
+                          entry.printed_at.substr(0, 10));
+    try {
+        if (reprint_) {
+            reprint_id_ = p_.journal.record_reprint(p_.journal_state.last_entry, entry.printed_at,
+                                                    entry.printer, 1);
+        } else {
+            entry_ = p_.journal.record(entry);
+        }
+    } catch (const BasicError&) {
+        // Nothing went to the printer: the document is as it was before this print.
+        p_.document = before;
+        throw;
+    }
+    if (entry_ != 0) p_.journal_state.last_entry = entry_;
+    real.name_job(name_);
+    try {
+        real.send_bytes(memory.bytes);
+    } catch (const BasicError& e) {
+        note(PrintOutcome::printer_error, e.number);
+        throw;
+    }
+}
+
+void RecordedPrint::finish() {
+    if (copies_ == 0) return;
+    // Ports that gather a job hand it over now; a slow printer is seen to be working.
+    std::array<Cell, 12> kept{};
+    for (int c = 0; c < 12; ++c) kept[c] = p_.screen.cell(23, 60 + c);
+    int row = p_.screen.cursor_row(), col = p_.screen.cursor_col();
+    bool shown = p_.screen.cursor_shown();
+    std::uint8_t attr = p_.screen.current_attribute();
+    p_.text_colours();
+    p_.write_at(23, 60, "Printing...");
+    p_.keys.show_screen();
+    auto restore = [&] {
+        for (int c = 0; c < 12; ++c) {
+            select_attribute(p_.screen, kept[c].attr);
+            p_.screen.put(23, 60 + c, kept[c].ch);
+        }
+        select_attribute(p_.screen, attr);
+        p_.screen.locate(row, col);
+        p_.screen.show_cursor(shown);
+    };
+    try {
+        p_.printer.port().end_job();
+    } catch (const BasicError& e) {
+        restore();
+        note(PrintOutcome::printer_error, e.number);
+        throw;
+    }
+    restore();
+    note(PrintOutcome::printed, 0);
+    p_.journal_state.printed_note = "Printed " + name_ + " to " + p_.printer.port().destination();
+}
+
+void RecordedPrint::note(PrintOutcome outcome, int error_number) {
+    noted_ = true;
+    if (reprint_id_ != 0) {
+        p_.journal.set_reprint_outcome(reprint_id_, outcome, error_number);
+    } else if (entry_ != 0) {
+        p_.journal.set_outcome(entry_, outcome, error_number);
+    }
+}
+
+void show_printed_note(Program& program) {
+    show_note(program, 24, program.journal_state.printed_note);
+}
+
+}  // namespace quirva

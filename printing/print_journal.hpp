@@ -1,0 +1,56 @@
+#pragma once
+// Printing with the journal: each printed document is kept in JOURNAL.DB, the entry written
+// before the first byte of the document goes to the printer.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/database/journal_store.hpp"
+
+namespace quirva {
+
+struct Program;
+
+// One print of a document, copy by copy:
+//
+//   RecordedPrint print(program);
+//   for each copy: print.copy([&] { print the copy through program.printer; });
+//   print.finish();
+//
+// The first copy is printed into memory, then kept in the journal (or, for a reprint, the
+// reprint noted), and only then sent to the printer. A journal that cannot be written
+// raises its error (61, 70, ...) with nothing sent and the document as it was before the
+// copy. A printer error is noted in the journal's entry and raised on.
+class RecordedPrint {
+public:
+    explicit RecordedPrint(Program& program);
+    ~RecordedPrint();
+    RecordedPrint(const RecordedPrint&) = delete;
+    RecordedPrint& operator=(const RecordedPrint&) = delete;
+
+    void copy(const std::function<void()>& print_copy);
+    // The document is complete: the job ends (the printer may take a while: row 23 says
+    // "Printing..." meanwhile) and the entry is marked printed.
+    void finish();
+    // The document's name, for the job and the after-print line: "INVOICE-1001-ACME01".
+    const std::string& name() const { return name_; }
+
+private:
+    void note(PrintOutcome outcome, int error_number);
+    Program& p_;
+    bool reprint_;
+    int copies_ = 0;
+    std::int64_t entry_ = 0;
+    std::int64_t reprint_id_ = 0;
+    bool noted_ = false;
+    std::string name_;
+};
+
+// Row 24 of the after-print menu: where the document just printed went.
+void show_printed_note(Program& program);
+
+// The entry of the document as it is printed now (texts in UTF-8, amounts in cents), with
+// `bytes` as its copy.
+JournalEntry journal_entry_for(const Program& program, std::string bytes);
+
+}  // namespace quirva
