@@ -1,6 +1,8 @@
 #include "tests/test_support.hpp"
 
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +29,21 @@ TempDir::~TempDir() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+ReadOnlyDirectory::ReadOnlyDirectory(std::filesystem::path path) : path_(std::move(path)) {
+    if (::geteuid() != 0) {
+        ok_ = ::chmod(path_.c_str(), 0555) == 0;
+        return;
+    }
+    if (::mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+    mounted_ = true;
+    ok_ = ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+ReadOnlyDirectory::~ReadOnlyDirectory() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    ::chmod(path_.c_str(), 0755);
 }
 
 void TempDir::write(const std::string& name, const std::string& content) const {

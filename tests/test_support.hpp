@@ -42,6 +42,22 @@ private:
     std::filesystem::path path_;
 };
 
+// Makes a directory read-only for as long as the object lives, also for a superuser (a
+// read-only bind mount of the directory on itself). ok() is false when that cannot be done.
+class ReadOnlyDirectory {
+public:
+    explicit ReadOnlyDirectory(std::filesystem::path path);
+    ~ReadOnlyDirectory();
+    ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+    ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::filesystem::path path_;
+    bool ok_ = false;
+    bool mounted_ = false;
+};
+
 // Standard files: INST.DAT with colours 14,7,15,4,15,1,11,1 and a SETUP2.DAT. Every test
 // starts from this one SETUP2.DAT.
 void write_standard_files(const TempDir& dir);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -382,34 +381,10 @@ TEST(JournalStore, AFullDiskIsError61AndLeavesTheJournalAsItWas) {
     EXPECT_TRUE(store.find_number(2).empty());
 }
 
-// A directory where nothing can be written, also for a superuser: a read-only mount.
-class ReadOnlyDirectory {
-public:
-    explicit ReadOnlyDirectory(const std::filesystem::path& path) : path_(path) {
-        if (::geteuid() != 0) {
-            ::chmod(path.c_str(), 0555);
-            ok_ = true;
-        } else {
-            ok_ = ::mount("tmpfs", path.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
-            mounted_ = ok_;
-        }
-    }
-    ~ReadOnlyDirectory() {
-        if (mounted_) ::umount(path_.c_str());
-        ::chmod(path_.c_str(), 0755);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    std::filesystem::path path_;
-    bool ok_ = false;
-    bool mounted_ = false;
-};
-
 TEST(JournalStore, AReadOnlyDirectoryIsError70) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() / "data");
-    ReadOnlyDirectory read_only(dir.path() / "data");
+    testing::ReadOnlyDirectory read_only(dir.path() / "data");
     if (!read_only.ok()) GTEST_SKIP() << "no read-only directory can be made here";
     JournalStore store(dir.path() / "data");
     try {

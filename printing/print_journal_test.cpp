@@ -1,0 +1,273 @@
+// Printed documents in the journal: what an entry holds for each kind of print, the order of
+// writing, and a journal that cannot be written.
+#include "printing/print_journal.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "app/program.hpp"
+#include "basic/numbers.hpp"
+#include "document/document_screens.hpp"
+#include "frame/colour_scheme.hpp"
+#include "platform/error.hpp"
+#include "printing/printing_screens.hpp"
+#include "setup/setup_record.hpp"
+#include "tests/test_support.hpp"
+
+namespace quirva {
+namespace {
+
+using testing::Harness;
+
+class PrintJournal : public ::testing::Test {
+protected:
+    Harness h;
+    Program* p = nullptr;
+    Document* d = nullptr;
+
+    Program& start(const std::string& script = "", const std::string& kind = "2") {
+        p = &h.start(script);
+        d = &p->document;
+        p->colours = read_colour_scheme(p->dir);
+        load_setup(p->setup, p->dir);
+        d->kind = kind;
+        d->terms = p->setup.saved_terms;
+        d->number_text = p->setup.document_number;
+        d->left_margin = numeric_value(p->setup.left_margin);
+        p->record_file_name = "CUST1";
+        d->copies_text = "1";
+        d->last_copies_text = "1";
+        return *p;
+    }
+
+    void sample_document() {
+        d->address_source = address_source_code::typed;
+        d->address_line1 = "BAKER BROS.";
+        d->address_line2 = "ATTN: MARY BAKER";
+        d->address_line3 = "22 RIVER RD";
+        d->address_line4 = "DAYTON, OH 45402";
+        d->ship_to = "DOCK 4";
+        LineItem& one = d->slot(1);
+        one.qty = "2";
+        one.description = "WIDGETS";
+        one.unit_price = "12.50";
+        one.tax_flag = "Y";
+        one.extension = " 25";
+        LineItem& two = d->slot(2);
+        two.qty = "1";
+        two.description = "SERVICE CALL";
+        two.unit_price = "45";
+        two.extension = " 45";
+        d->sub_total = 70;
+        d->discounted_sub_total = 70;
+        d->taxable_total = 25;
+        d->sales_tax = 1.5;
+        d->total_due = 71.5;
+        d->message = "PLEASE PAY WITHIN 30 DAYS";
+    }
+
+    std::string saved_number() const {
+        SetupRecord saved;
+        load_setup(saved, p->dir);
+        return saved.document_number;
+    }
+
+    JournalEntry only_entry() {
+        JournalStore store(h.dir.path());
+        auto all = store.list({}, 0, 100);
+        EXPECT_EQ(all.size(), 1u);
+        return all.empty() ? JournalEntry{} : *store.entry(all[0].id);
+    }
+
+    // The current entries, oldest first, with their bytes.
+    std::vector<JournalEntry> entries() {
+        JournalStore store(h.dir.path());
+        std::vector<JournalEntry> out;
+        store.for_each({}, [&](const JournalEntry& e) { out.push_back(*store.entry(e.id)); });
+        return out;
+    }
+};
+
+TEST_F(PrintJournal, AnInvoiceHoldsWhatFindsAndReprintsIt) {
+    start();
+    sample_document();
+    run_print_document(*p);
+    JournalEntry e = only_entry();
+    EXPECT_EQ(e.kind, JournalKind::invoice);
+    EXPECT_EQ(e.number, 1001);
+    EXPECT_EQ(e.date_text, p->setup.saved_date);
+    EXPECT_EQ(e.printed_at, "1991-02-14 12:00:00");
+    EXPECT_EQ(e.record_file, "");
+    EXPECT_EQ(e.customer_name, "BAKER BROS.");
+    EXPECT_EQ(e.address_lines, (std::vector<std::string>{"BAKER BROS.", "ATTN: MARY BAKER",
+                                                         "22 RIVER RD", "DAYTON, OH 45402"}));
+    EXPECT_EQ(e.ship_to, "DOCK 4");
+    EXPECT_EQ(e.terms, p->setup.saved_terms);
+    ASSERT_EQ(e.lines.size(), 2u);
+    EXPECT_EQ(e.lines[0].tax_flag, "Tx") << "the flag as printed";
+    EXPECT_EQ(e.lines[1].description, "SERVICE CALL");
+    EXPECT_EQ(e.sub_total, 7000);
+    EXPECT_EQ(e.taxable_total, 2500);
+    EXPECT_EQ(e.sales_tax, 150);
+    EXPECT_EQ(e.total_due, 7150);
+    EXPECT_DOUBLE_EQ(e.tax_rate, numeric_value(p->setup.sales_tax_rate));
+    EXPECT_EQ(e.message, "PLEASE PAY WITHIN 30 DAYS");
+    EXPECT_EQ(e.page, 0);
+    EXPECT_EQ(e.copies, 1);
+    EXPECT_EQ(e.printer, h.port->describe());
+    EXPECT_EQ(e.outcome, PrintOutcome::printed);
+    EXPECT_EQ(e.bytes, h.printed()) << "the exact bytes of the copy, form feed included";
+    EXPECT_EQ(saved_number(), " 1002");
+    EXPECT_EQ(p->journal_state.printed_note, "Printed INVOICE-1001 to " + h.port->describe());
+    EXPECT_NE(h.row(24).find("Printed INVOICE-1001 to "), std::string::npos) << h.row(24);
+}
+
+TEST_F(PrintJournal, StatementAndPurchaseOrder) {
+    start("", "1");
+    sample_document();
+    run_print_document(*p);
+    start("", "3");
+    sample_document();
+    d->sales_tax = 0;
+    d->taxable_total = 0;
+    run_print_document(*p);
+    auto all = entries();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].kind, JournalKind::statement);
+    EXPECT_FALSE(all[0].number) << "a statement carries no number";
+    EXPECT_EQ(all[0].ship_to, "") << "a statement prints no ship-to line";
+    EXPECT_EQ(all[1].kind, JournalKind::purchase_order);
+    EXPECT_EQ(all[1].number, 1001);
+    EXPECT_EQ(all[1].tax_rate, 0.0);
+    EXPECT_EQ(all[0].bytes + all[1].bytes, h.printed());
+}
+
+TEST_F(PrintJournal, EachDocumentOfASeriesIsAnEntryOfItsOwn) {
+    start();
+    sample_document();
+    d->address_source = address_source_code::series;
+    d->series_copies = 2;
+    d->series_copies_left = 2;
+    const char* codes[] = {"JONES", "SMITH & CO", "ALVAREZ"};
+    for (const char* code : codes) {
+        p->record = {code,       std::string(code) + " HARDWARE", "12 ELM ST", "PEORIA, IL", "",
+                     "616021234"};
+        p->record = AddressRecord::from_bytes(p->record.to_bytes());
+        print_series_record(*p);
+    }
+    auto all = entries();
+    ASSERT_EQ(all.size(), 3u);
+    std::string printed;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(codes[i]);
+        EXPECT_EQ(all[i].number, 1001 + i);
+        EXPECT_EQ(all[i].customer_code, codes[i]);
+        EXPECT_EQ(all[i].record_file, "CUST1");
+        EXPECT_EQ(all[i].copies, 2);
+        EXPECT_EQ(all[i].address_lines[2], "PEORIA, IL 61602-1234");
+        EXPECT_EQ(all[i].outcome, PrintOutcome::printed);
+        printed += all[i].bytes;
+    }
+    // Two copies of each: the bytes of each document's first copy, as they were sent.
+    EXPECT_EQ(h.printed().find(all[0].bytes), 0u);
+    EXPECT_NE(h.printed().find(all[1].bytes), std::string::npos);
+    EXPECT_NE(h.printed().find(all[2].bytes), std::string::npos);
+    EXPECT_EQ(saved_number(), " 1004");
+}
+
+TEST_F(PrintJournal, EachPageOfARunAndPrintSameOneAsAReprint) {
+    // Copies and pages: 1 and 2; later "  Prt Same One  " of the last page, then Print.
+    start("1<Enter>2<Enter><Right><Enter><Enter>");
+    sample_document();
+    run_copies_and_pages(*p);
+    d->copies_text = d->last_copies_text;
+    run_print_document(*p);
+    clear_lines_and_totals(*d);
+    d->slot(1).description = "PAGE TWO ITEM";
+    d->slot(1).extension = " 10";
+    d->sub_total = 10;
+    d->total_due = 10;
+    d->copies_text = d->last_copies_text;
+    run_print_document(*p);
+    auto pages = entries();
+    ASSERT_EQ(pages.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(pages[k].number, 1001);
+        EXPECT_EQ(pages[k].page, k + 1);
+        EXPECT_EQ(pages[k].page_count, 2);
+    }
+    EXPECT_EQ(pages[0].total_due, 7150);
+    EXPECT_EQ(pages[1].total_due, 1000);
+    EXPECT_EQ(pages[1].lines[0].description, "PAGE TWO ITEM");
+    EXPECT_EQ(pages[0].bytes + pages[1].bytes, h.printed());
+
+    std::string before = h.printed();
+    ASSERT_EQ(run_after_print_menu(*p), Next::print_menu);
+    ASSERT_EQ(run_print_menu(*p, false), Next::print_document);
+    run_print_document(*p);
+    EXPECT_GT(h.printed().size(), before.size());
+    JournalStore store(h.dir.path());
+    EXPECT_EQ(store.count(), 2) << "a reprint is not a new document";
+    EXPECT_EQ(store.entry(pages[1].id)->reprints, 1);
+    EXPECT_EQ(saved_number(), " 1002");
+}
+
+// Runs `body` in a child process; its exit status (0: every check held).
+template <typename Body>
+int in_child(Body body) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST_F(PrintJournal, AJournalThatCannotBeWrittenStopsThePrintBeforeAnything) {
+    // A full disk: no file may grow.
+    int status = in_child([&] {
+        start();
+        sample_document();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            run_print_document(*p);
+            return 1;
+        } catch (const BasicError& e) {
+            if (e.number != error_number::disk_full) return 2;
+        }
+        if (!h.printed().empty()) return 3;
+        if (d->number_text != p->setup.document_number || saved_number() != "1001") return 4;
+        if (d->slot(1).tax_flag != "Y") return 5;  // the document as it was
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+
+    // A read-only data directory.
+    Harness ro;
+    p = &ro.start("");
+    d = &p->document;
+    load_setup(p->setup, p->dir);
+    d->kind = "2";
+    d->number_text = p->setup.document_number;
+    d->copies_text = "1";
+    sample_document();
+    testing::ReadOnlyDirectory read_only(ro.dir.path());
+    if (!read_only.ok()) GTEST_SKIP() << "no read-only directory can be made here";
+    try {
+        run_print_document(*p);
+        ADD_FAILURE() << "printed without a journal";
+    } catch (const BasicError& e) {
+        EXPECT_EQ(e.number, error_number::permission_denied) << e.detail;
+    }
+    EXPECT_EQ(ro.printed(), "");
+    EXPECT_EQ(d->number_text, "1001");
+    EXPECT_FALSE(ro.dir.exists("JOURNAL.DB"));
+}
+
+}  // namespace
+}  // namespace quirva
