@@ -4,9 +4,9 @@
 #include <cmath>
 #include <exception>
 
-#include "app/program.hpp"
 #include "basic/cp437.hpp"
 #include "basic/numbers.hpp"
+#include "core/program.hpp"
 #include "platform/error.hpp"
 #include "printing/document_name.hpp"
 #include "printing/printed_form.hpp"
@@ -49,15 +49,16 @@ JournalKind kind_of(const Document& d) {
 
 std::optional<long> number_of(const Program& p) {
     const Document& d = p.document;
-    if (d.is_statement() || d.number_text.empty()) return std::nullopt;
+    if (d.is_statement() || d.header.number_text.empty()) return std::nullopt;
     return whole_number(numeric_value(p.setup.document_number));
 }
 
 // The address came from a record of the current record file (the record is in p.record).
-bool from_record(const Document& d) {
-    return d.address_line1 != "CASH" &&
-           (d.address_source == "2" || d.address_source == "4" || d.address_source == "5" ||
-            numeric_value(d.address_line1) >= 1);
+bool from_record(const Document::Address& a) {
+    return a.address_line1 != "CASH" &&
+           (a.address_source == AddressSource::search ||
+            a.address_source == AddressSource::selected ||
+            a.address_source == AddressSource::series || numeric_value(a.address_line1) >= 1);
 }
 
 std::vector<std::string> record_address(const AddressRecord& r) {
@@ -93,37 +94,39 @@ void show_note(Program& p, int row, std::string_view text) {
 
 JournalEntry journal_entry_for(const Program& p, std::string bytes) {
     const Document& d = p.document;
+    const Document::Address& a = d.address;
+    const Document::Totals& t = d.totals;
     JournalEntry e;
     e.kind = kind_of(d);
     e.number = number_of(p);
     e.date_text = cp437_to_utf8(p.setup.saved_date);
     e.printed_at = p.clock.now();
-    if (d.address_line1 == "CASH") {
+    if (a.address_line1 == "CASH") {
         e.customer_name = "CASH SALE";
         e.address_lines = {"CASH SALE"};
-    } else if (from_record(d)) {
+    } else if (from_record(a)) {
         e.record_file = p.record_file_name;
-        if (numeric_value(d.address_line1) >= 1 && d.address_source != "2" &&
-            d.address_source != "4" && d.address_source != "5") {
-            e.record_number = whole_number(numeric_value(d.address_line1));
-        } else if (d.address_source == "4") {
+        if (a.address_source == AddressSource::selected) {
             e.record_number = whole_number(numeric_value(p.selected_record));
+        } else if (a.address_source != AddressSource::search &&
+                   a.address_source != AddressSource::series) {
+            e.record_number = whole_number(numeric_value(a.address_line1));
         }
         e.customer_code = utf8(p.record.code);
         e.customer_name = utf8(p.record.name);
         e.address_lines = record_address(p.record);
     } else {
-        e.customer_name = utf8(d.address_line1);
+        e.customer_name = utf8(a.address_line1);
         for (const auto* line :
-             {&d.address_line1, &d.address_line2, &d.address_line3, &d.address_line4}) {
+             {&a.address_line1, &a.address_line2, &a.address_line3, &a.address_line4}) {
             e.address_lines.push_back(utf8(*line));
         }
         while (!e.address_lines.empty() && e.address_lines.back().empty()) {
             e.address_lines.pop_back();
         }
     }
-    if (!d.is_statement()) e.ship_to = utf8(d.ship_to);
-    e.terms = utf8(d.terms);
+    if (!d.is_statement()) e.ship_to = utf8(a.ship_to);
+    e.terms = utf8(d.header.terms);
     for (int k = 1; k <= Document::slot_count; ++k) {
         const LineItem& l = d.slot(k);
         if (l.qty.empty() && l.description.empty() && l.unit_price.empty() && l.tax_flag.empty() &&
@@ -134,26 +137,26 @@ JournalEntry journal_entry_for(const Program& p, std::string bytes) {
                            cp437_to_utf8(l.unit_price), cp437_to_utf8(l.tax_flag),
                            cp437_to_utf8(l.extension)});
     }
-    e.sub_total = cents(d.sub_total);
-    e.discount_percent = d.discount_percent;
-    e.discount = cents(d.discount_amount);
+    e.sub_total = cents(t.sub_total);
+    e.discount_percent = t.discount_percent;
+    e.discount = cents(t.discount_amount);
     if (!d.is_purchase_order()) {
-        double rate = numeric_value(d.temporary_tax_rate);
+        double rate = numeric_value(t.temporary_tax_rate);
         if (rate <= 0) rate = numeric_value(p.setup.sales_tax_rate);
         e.tax_rate = rate;
-        e.taxable_total = cents(d.taxable_total);
-        e.sales_tax = cents(d.sales_tax);
+        e.taxable_total = cents(t.taxable_total);
+        e.sales_tax = cents(t.sales_tax);
     }
-    e.ship_hand = cents(d.ship_hand);
-    e.amount_paid = cents(d.amount_paid);
-    e.total_due = cents(d.total_due);
-    e.message = cp437_to_utf8(d.message);
-    if (d.page_footer_wanted > 0) {
-        e.page = d.page_number;
-        e.page_count = d.page_count;
+    e.ship_hand = cents(t.ship_hand);
+    e.amount_paid = cents(t.amount_paid);
+    e.total_due = cents(t.total_due);
+    e.message = cp437_to_utf8(t.message);
+    if (d.run.page_footer_wanted) {
+        e.page = d.header.page_number;
+        e.page_count = d.header.page_count;
     }
-    e.copies =
-        d.address_source == "5" ? whole(d.series_copies) : whole(numeric_value(d.copies_text));
+    e.copies = a.address_source == AddressSource::series ? whole(d.series.series_copies)
+                                                         : whole(numeric_value(d.run.copies_text));
     e.printer = p.printer.port().describe();
     e.outcome = PrintOutcome::printing;
     e.bytes = std::move(bytes);
@@ -202,9 +205,9 @@ void RecordedPrint::copy(const std::function<void()>& print_copy) {
     printer.set_port(real);
     Document after = p_.document;
     // The entry describes the page as it was printed: its page number, not the next one.
-    p_.document.page_number = before.page_number;
-    p_.document.page_count = before.page_count;
-    p_.document.page_footer_wanted = before.page_footer_wanted;
+    p_.document.header.page_number = before.header.page_number;
+    p_.document.header.page_count = before.header.page_count;
+    p_.document.run.page_footer_wanted = before.run.page_footer_wanted;
     JournalEntry entry = journal_entry_for(p_, memory.bytes);
     p_.document = after;
     name_ = document_name(entry.kind, entry.number, entry.customer_code,

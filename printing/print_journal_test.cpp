@@ -9,13 +9,14 @@
 
 #include <csignal>
 
-#include "app/program.hpp"
 #include "basic/numbers.hpp"
+#include "core/colour_scheme.hpp"
+#include "core/document_numbers.hpp"
+#include "core/program.hpp"
+#include "core/setup_record.hpp"
 #include "document/document_screens.hpp"
-#include "frame/colour_scheme.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
-#include "setup/setup_record.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
@@ -29,28 +30,28 @@ protected:
     Program* p = nullptr;
     Document* d = nullptr;
 
-    Program& start(const std::string& script = "", const std::string& kind = "2") {
+    Program& start(const std::string& script = "", DocumentKind kind = DocumentKind::invoice) {
         p = &h.start(script);
         d = &p->document;
         p->colours = read_colour_scheme(p->dir);
         load_setup(p->setup, p->dir);
-        d->kind = kind;
-        d->terms = p->setup.saved_terms;
-        d->number_text = p->setup.document_number;
-        d->left_margin = numeric_value(p->setup.left_margin);
+        d->header.kind = kind;
+        d->header.terms = p->setup.saved_terms;
+        d->header.number_text = p->setup.document_number;
+        d->run.left_margin = numeric_value(p->setup.left_margin);
         p->record_file_name = "CUST1";
-        d->copies_text = "1";
-        d->last_copies_text = "1";
+        d->run.copies_text = "1";
+        d->run.last_copies_text = "1";
         return *p;
     }
 
     void sample_document() {
-        d->address_source = address_source_code::typed;
-        d->address_line1 = "BAKER BROS.";
-        d->address_line2 = "ATTN: MARY BAKER";
-        d->address_line3 = "22 RIVER RD";
-        d->address_line4 = "DAYTON, OH 45402";
-        d->ship_to = "DOCK 4";
+        d->address.address_source = AddressSource::typed;
+        d->address.address_line1 = "BAKER BROS.";
+        d->address.address_line2 = "ATTN: MARY BAKER";
+        d->address.address_line3 = "22 RIVER RD";
+        d->address.address_line4 = "DAYTON, OH 45402";
+        d->address.ship_to = "DOCK 4";
         LineItem& one = d->slot(1);
         one.qty = "2";
         one.description = "WIDGETS";
@@ -62,12 +63,12 @@ protected:
         two.description = "SERVICE CALL";
         two.unit_price = "45";
         two.extension = " 45";
-        d->sub_total = 70;
-        d->discounted_sub_total = 70;
-        d->taxable_total = 25;
-        d->sales_tax = 1.5;
-        d->total_due = 71.5;
-        d->message = "PLEASE PAY WITHIN 30 DAYS";
+        d->totals.sub_total = 70;
+        d->totals.discounted_sub_total = 70;
+        d->totals.taxable_total = 25;
+        d->totals.sales_tax = 1.5;
+        d->totals.total_due = 71.5;
+        d->totals.message = "PLEASE PAY WITHIN 30 DAYS";
     }
 
     std::string saved_number() const {
@@ -127,13 +128,13 @@ TEST_F(PrintJournal, AnInvoiceHoldsWhatFindsAndReprintsIt) {
 }
 
 TEST_F(PrintJournal, StatementAndPurchaseOrder) {
-    start("", "1");
+    start("", DocumentKind::statement);
     sample_document();
     run_print_document(*p);
-    start("", "3");
+    start("", DocumentKind::purchase_order);
     sample_document();
-    d->sales_tax = 0;
-    d->taxable_total = 0;
+    d->totals.sales_tax = 0;
+    d->totals.taxable_total = 0;
     run_print_document(*p);
     auto all = entries();
     ASSERT_EQ(all.size(), 2u);
@@ -149,9 +150,9 @@ TEST_F(PrintJournal, StatementAndPurchaseOrder) {
 TEST_F(PrintJournal, EachDocumentOfASeriesIsAnEntryOfItsOwn) {
     start();
     sample_document();
-    d->address_source = address_source_code::series;
-    d->series_copies = 2;
-    d->series_copies_left = 2;
+    d->address.address_source = AddressSource::series;
+    d->series.series_copies = 2;
+    d->series.series_copies_left = 2;
     const char* codes[] = {"JONES", "SMITH & CO", "ALVAREZ"};
     for (const char* code : codes) {
         p->record = {code,       std::string(code) + " HARDWARE", "12 ELM ST", "PEORIA, IL", "",
@@ -184,14 +185,14 @@ TEST_F(PrintJournal, EachPageOfARunAndPrintSameOneAsAReprint) {
     start("1<Enter>2<Enter><Right><Enter><Enter>");
     sample_document();
     run_copies_and_pages(*p);
-    d->copies_text = d->last_copies_text;
+    d->run.copies_text = d->run.last_copies_text;
     run_print_document(*p);
     clear_lines_and_totals(*d);
     d->slot(1).description = "PAGE TWO ITEM";
     d->slot(1).extension = " 10";
-    d->sub_total = 10;
-    d->total_due = 10;
-    d->copies_text = d->last_copies_text;
+    d->totals.sub_total = 10;
+    d->totals.total_due = 10;
+    d->run.copies_text = d->run.last_copies_text;
     run_print_document(*p);
     auto pages = entries();
     ASSERT_EQ(pages.size(), 2u);
@@ -241,7 +242,7 @@ TEST_F(PrintJournal, AJournalThatCannotBeWrittenStopsThePrintBeforeAnything) {
             if (e.number != error_number::disk_full) return 2;
         }
         if (!h.printed().empty()) return 3;
-        if (d->number_text != p->setup.document_number || saved_number() != "1001") return 4;
+        if (d->header.number_text != p->setup.document_number || saved_number() != "1001") return 4;
         if (d->slot(1).tax_flag != "Y") return 5;  // the document as it was
         return 0;
     });
@@ -252,9 +253,9 @@ TEST_F(PrintJournal, AJournalThatCannotBeWrittenStopsThePrintBeforeAnything) {
     p = &ro.start("");
     d = &p->document;
     load_setup(p->setup, p->dir);
-    d->kind = "2";
-    d->number_text = p->setup.document_number;
-    d->copies_text = "1";
+    d->header.kind = DocumentKind::invoice;
+    d->header.number_text = p->setup.document_number;
+    d->run.copies_text = "1";
     sample_document();
     testing::ReadOnlyDirectory read_only(ro.dir.path());
     if (!read_only.ok()) GTEST_SKIP() << "no read-only directory can be made here";
@@ -265,7 +266,7 @@ TEST_F(PrintJournal, AJournalThatCannotBeWrittenStopsThePrintBeforeAnything) {
         EXPECT_EQ(e.number, error_number::permission_denied) << e.detail;
     }
     EXPECT_EQ(ro.printed(), "");
-    EXPECT_EQ(d->number_text, "1001");
+    EXPECT_EQ(d->header.number_text, "1001");
     EXPECT_FALSE(ro.dir.exists("JOURNAL.DB"));
 }
 
