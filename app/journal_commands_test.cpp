@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
+#include "core/colour_scheme.hpp"
+#include "core/program.hpp"
+#include "core/setup_record.hpp"
 #include "platform/database/journal_store.hpp"
+#include "platform/printers/heavy/pdf_port.hpp"
+#include "printing/printing_screens.hpp"
 #include "tests/e2e/tmux.hpp"
 #include "tests/test_support.hpp"
 
@@ -235,6 +241,75 @@ TEST(JournalCommands, TaxSummaryPerRateWithTotals) {
     Result text = run(dir, {"--tax-summary"});
     EXPECT_NE(text.out.find("7.25%"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("6%"), std::string::npos);
+}
+
+
+// The program printing to PDF files: one file per document, the pages of a run in one, and a
+// reprint through pdf: giving the same text.
+TEST(JournalPdf, OneFilePerDocumentAndTheSameTextAgain) {
+    if (e2e::run_command({"pdftotext", "-v"}).status == -1) GTEST_SKIP() << "no pdftotext";
+    testing::Harness h;
+    TempDir pdfs;
+    PdfPort pdf(pdfs.path().string(), paper_a4);
+    h.port_override = &pdf;
+    Program& p = h.start("1<Enter>2<Enter>");
+    Document& d = p.document;
+    p.colours = read_colour_scheme(p.dir);
+    load_setup(p.setup, p.dir);
+    d.header.kind = DocumentKind::invoice;
+    d.header.number_text = p.setup.document_number;
+    p.record_file_name = "CUST1";
+    d.slot(1).qty = "1";
+    d.slot(1).description = "WIDGETS";
+    d.slot(1).extension = " 25";
+    d.totals.sub_total = 25;
+    d.totals.total_due = 25;
+    // A series of three.
+    d.address.address_source = AddressSource::series;
+    d.series.series_copies = 1;
+    d.series.series_copies_left = 1;
+    for (const char* code : {"JONES", "SMITH & CO", "ALVAREZ"}) {
+        p.record = {code,       std::string(code) + " HARDWARE", "12 ELM ST", "PEORIA, IL", "",
+                    "61602    "};
+        p.record = AddressRecord::from_bytes(p.record.to_bytes());
+        print_series_record(p);
+    }
+    // A two-page run for a typed address.
+    d.address.address_source = AddressSource::typed;
+    d.address.address_line1 = "BAKER BROS.";
+    d.address.address_line3 = "DAYTON, OH";
+    run_copies_and_pages(p);
+    d.run.copies_text = d.run.last_copies_text;
+    run_print_document(p);
+    d.slot(1).description = "PAGE TWO ITEM";
+    run_print_document(p);
+    EXPECT_EQ(p.journal_state.printed_note, "Printed INVOICE-1004 to PDF INVOICE-1004.pdf");
+
+    std::set<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(pdfs.path())) {
+        files.insert(f.path().filename().string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"INVOICE-1001-JONES.pdf", "INVOICE-1002-SMITH_CO.pdf",
+                                            "INVOICE-1003-ALVAREZ.pdf", "INVOICE-1004.pdf"}));
+    auto text = [](const std::filesystem::path& file) {
+        return e2e::run_command({"pdftotext", "-layout", file.string(), "-"}).output;
+    };
+    std::string run_text = text(pdfs.path() / "INVOICE-1004.pdf");
+    EXPECT_NE(run_text.find("PAGE 1 OF 2"), std::string::npos);
+    EXPECT_NE(run_text.find("PAGE 2 OF 2"), std::string::npos);
+
+    TempDir again;
+    for (const char* number : {"1002", "1004"}) {
+        SCOPED_TRACE(number);
+        std::ostringstream out, err;
+        JournalOptions o;
+        o.reprint = number;
+        ASSERT_EQ(journal_command(h.dir.path(), o, "pdf:" + again.path().string(), out, err), 0)
+            << err.str();
+    }
+    EXPECT_EQ(text(again.path() / "INVOICE-1002-SMITH_CO.pdf"),
+              text(pdfs.path() / "INVOICE-1002-SMITH_CO.pdf"));
+    EXPECT_EQ(text(again.path() / "INVOICE-1004.pdf"), run_text);
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ public:
     // file after it and the CUPS port titles the job with it; the others ignore it. Calling
     // it is optional: a job without a name is called "PRINT".
     virtual void name_job(std::string_view /*name*/) {}
+    // The job now ending is continued by the next job of the same name (the pages of a
+    // multi-page document, printed one at a time): the PDF port puts them into one file.
+    // Call it before end_job; ports that send jobs as they come ignore it.
+    virtual void continue_job() {}
     virtual std::string describe() const = 0;
     // Where the last job went, for the operator: "PRINTER.OUT", "PDF INVOICE-1001.pdf",
     // "CUPS queue Office".

@@ -255,6 +255,8 @@ void RecordedPrint::finish() {
         p_.screen.show_cursor(shown);
     };
     try {
+        // The pages of a multi-page document go into one file (for ports that keep files).
+        if (p_.document.run.multi_page_run) p_.printer.port().continue_job();
         p_.printer.port().end_job();
     } catch (const BasicError& e) {
         restore();

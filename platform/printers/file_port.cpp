@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "basic/numbers.hpp"
 #include "platform/error.hpp"
@@ -61,6 +62,15 @@ void FilePort::end_job() {
         ~Clear() { s.clear(); }
     } clear{pending_};
     append(path_, pending_);
+}
+
+// The file's own name: the data directory is where the operator works.
+std::string FilePort::destination() const {
+    return std::filesystem::path(path_).filename().string();
+}
+
+std::string SimulatedPort::destination() const {
+    return std::filesystem::path(path_).filename().string();
 }
 
 void SimulatedPort::send(std::uint8_t byte) {

@@ -14,6 +14,7 @@ public:
     void send_bytes(std::string_view bytes) override;
     void end_job() override;
     std::string describe() const override { return "file:" + path_; }
+    std::string destination() const override;
 
 private:
     static constexpr std::size_t flush_size = 65536;
@@ -28,6 +29,7 @@ public:
     explicit SimulatedPort(std::string path) : path_(std::move(path)) {}
     void send(std::uint8_t byte) override;
     std::string describe() const override { return "sim:" + path_; }
+    std::string destination() const override;
 
 private:
     std::string path_;

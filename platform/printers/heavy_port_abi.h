@@ -9,7 +9,7 @@ struct quirva_module_port;
 
 // Every function that can fail returns 0 or the program's error number, with a description
 // of the failure in `detail` (cut to detail_size).
-struct quirva_port_module_v1 {
+struct quirva_port_module_v2 {
     // The port of an lp: or pdf: spec; null with the reason in `detail` for a bad spec.
     quirva_module_port* (*open)(const char* kind, const char* where, char* detail,
                                 size_t detail_size);
@@ -18,8 +18,11 @@ struct quirva_port_module_v1 {
     int (*end_job)(quirva_module_port* port, char* detail, size_t detail_size);
     void (*name_job)(quirva_module_port* port, const char* name, size_t length);
     void (*close)(quirva_module_port* port);
+    void (*continue_job)(quirva_module_port* port);
+    // Where the last job went, for the operator, cut to `size`; returns its full length.
+    size_t (*destination)(quirva_module_port* port, char* text, size_t size);
 };
 
 // The module exports one symbol of this name, the table above.
-#define QUIRVA_PORT_MODULE_SYMBOL "quirva_port_module_v1"
+#define QUIRVA_PORT_MODULE_SYMBOL "quirva_port_module_v2"
 }

@@ -29,8 +29,8 @@ std::vector<std::filesystem::path> module_places() {
     return {dir / "quirva-ports.so", dir.parent_path() / "lib" / "quirva" / "quirva-ports.so"};
 }
 
-const quirva_port_module_v1& load_module() {
-    static const quirva_port_module_v1* module = nullptr;
+const quirva_port_module_v2& load_module() {
+    static const quirva_port_module_v2* module = nullptr;
     if (module != nullptr) return *module;
     std::string tried;
     for (const auto& place : module_places()) {
@@ -40,7 +40,7 @@ const quirva_port_module_v1& load_module() {
             continue;
         }
         module =
-            static_cast<const quirva_port_module_v1*>(::dlsym(handle, QUIRVA_PORT_MODULE_SYMBOL));
+            static_cast<const quirva_port_module_v2*>(::dlsym(handle, QUIRVA_PORT_MODULE_SYMBOL));
         if (module != nullptr) return *module;
         tried += "\n  " + place.string() + ": not a ports module of this program";
     }
@@ -53,7 +53,7 @@ const quirva_port_module_v1& load_module() {
 // A port of the module, seen from the program: its failures become BasicError here.
 class ModulePort : public PrinterPort {
 public:
-    ModulePort(const quirva_port_module_v1& module, quirva_module_port* port, std::string name)
+    ModulePort(const quirva_port_module_v2& module, quirva_module_port* port, std::string name)
         : module_(module), port_(port), name_(std::move(name)) {}
     ~ModulePort() override {
         char detail[512];
@@ -77,10 +77,16 @@ public:
     void name_job(std::string_view name) override {
         module_.name_job(port_, name.data(), name.size());
     }
+    void continue_job() override { module_.continue_job(port_); }
     std::string describe() const override { return name_; }
+    std::string destination() const override {
+        char text[512] = {};
+        module_.destination(port_, text, sizeof text);
+        return text;
+    }
 
 private:
-    const quirva_port_module_v1& module_;
+    const quirva_port_module_v2& module_;
     quirva_module_port* port_;
     std::string name_;
 };
@@ -93,7 +99,7 @@ void register_heavy_port_maker(HeavyPortMaker maker) {
 
 std::unique_ptr<PrinterPort> make_heavy_port_from_module(const std::string& kind,
                                                          const std::string& where) {
-    const quirva_port_module_v1& module = load_module();
+    const quirva_port_module_v2& module = load_module();
     char detail[512] = {};
     quirva_module_port* port = module.open(kind.c_str(), where.c_str(), detail, sizeof detail);
     if (port == nullptr) throw std::invalid_argument(detail);

@@ -27,6 +27,9 @@ public:
     void end_job() override;
     void name_job(std::string_view name) override { name_ = name; }
     std::string describe() const override { return "lp:" + queue_; }
+    std::string destination() const override {
+        return queue_.empty() ? "the default CUPS queue" : "CUPS queue " + queue_;
+    }
 
 private:
     // At a job's first byte: the scheduler answers and the queue exists, or 24 now, so that

@@ -117,8 +117,28 @@ void module_close(quirva_module_port* port) {
     }
 }
 
+void module_continue_job(quirva_module_port* port) {
+    try {
+        port_of(port).continue_job();
+    } catch (...) {
+        // The next job then makes a file of its own.
+    }
+}
+
+size_t module_destination(quirva_module_port* port, char* text, size_t size) {
+    try {
+        std::string where = port_of(port).destination();
+        copy_detail(where, text, size);
+        return where.size();
+    } catch (...) {
+        copy_detail("", text, size);
+        return 0;
+    }
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
-const quirva_port_module_v1 quirva_port_module_v1 = {module_open, module_send, module_end_job,
-                                                     module_name_job, module_close};
+const quirva_port_module_v2 quirva_port_module_v2 = {
+    module_open,  module_send,         module_end_job,    module_name_job,
+    module_close, module_continue_job, module_destination};

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "basic/cp437.hpp"
 #include "platform/error.hpp"
@@ -292,6 +293,16 @@ void PdfPort::end_job() {
     std::string name = name_.empty() ? "PRINT" : name_;
     name_.clear();
     last_file_.clear();
+    bool continues = std::exchange(continues_, false);
+    // The next page of a document continued from the last job: the file gets every page.
+    std::string earlier_file;
+    if (!kept_file_.empty() && name == kept_name_) {
+        bytes = kept_bytes_ + bytes;
+        earlier_file = kept_file_;
+    }
+    kept_name_.clear();
+    kept_bytes_.clear();
+    kept_file_.clear();
     if (bytes.empty()) return;
     std::vector<PrintedPage> pages = lay_out_pages(bytes);
     bool any_text = std::any_of(pages.begin(), pages.end(), [](const PrintedPage& p) {
@@ -319,21 +330,32 @@ void PdfPort::end_job() {
         ::unlink(temp.c_str());
         throw;
     }
+    auto done = [&](const std::string& target) {
+        last_file_ = target;
+        if (continues) {
+            kept_name_ = name;
+            kept_bytes_ = std::move(bytes);
+            kept_file_ = target;
+        }
+    };
+    if (!earlier_file.empty()) {
+        // This program's own file of the pages before: replaced by the one with them all.
+        if (::rename(temp.c_str(), earlier_file.c_str()) == 0) return done(earlier_file);
+        int err = errno;
+        ::unlink(temp.c_str());
+        fail_file(err, earlier_file);
+    }
     for (int counter = 1;; ++counter) {
         std::string file = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".pdf";
         std::string target = (fs::path(directory_) / file).string();
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            last_file_ = target;
-            return;
+            return done(target);
         }
         int err = errno;
         if (err == EEXIST) continue;
         if ((err == EINVAL || err == ENOSYS) && !fs::exists(target)) {
             // A file system without the no-replace rename.
-            if (::rename(temp.c_str(), target.c_str()) == 0) {
-                last_file_ = target;
-                return;
-            }
+            if (::rename(temp.c_str(), target.c_str()) == 0) return done(target);
             err = errno;
         } else if (err == EINVAL || err == ENOSYS) {
             continue;
@@ -341,6 +363,11 @@ void PdfPort::end_job() {
         ::unlink(temp.c_str());
         fail_file(err, target);
     }
+}
+
+std::string PdfPort::destination() const {
+    if (last_file_.empty()) return "PDF folder " + directory_;
+    return "PDF " + std::filesystem::path(last_file_).filename().string();
 }
 
 }  // namespace quirva

@@ -48,6 +48,9 @@ public:
     void end_job() override;
     void name_job(std::string_view name) override { name_ = name; }
     std::string describe() const override { return "pdf:" + directory_; }
+    // "PDF INVOICE-1001.pdf": the file of the last job.
+    std::string destination() const override;
+    void continue_job() override { continues_ = true; }
     // The file the last job went to (empty when it made none).
     const std::string& last_file() const { return last_file_; }
 
@@ -57,6 +60,12 @@ private:
     std::string pending_;
     std::string name_;
     std::string last_file_;
+    // A job continued by the next one of the same name: its bytes and its file, which the
+    // next job rewrites with all the pages.
+    bool continues_ = false;
+    std::string kept_name_;
+    std::string kept_bytes_;
+    std::string kept_file_;
 };
 
 // The file name stem for a job name: letters, digits, '-', '_', '.' and spaces kept, other
