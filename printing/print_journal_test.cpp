@@ -123,8 +123,8 @@ TEST_F(PrintJournal, AnInvoiceHoldsWhatFindsAndReprintsIt) {
     EXPECT_EQ(e.outcome, PrintOutcome::printed);
     EXPECT_EQ(e.bytes, h.printed()) << "the exact bytes of the copy, form feed included";
     EXPECT_EQ(saved_number(), " 1002");
-    EXPECT_EQ(p->journal_state.printed_note, "Printed INVOICE-1001 to " + h.port->describe());
-    EXPECT_NE(h.row(24).find("Printed INVOICE-1001 to "), std::string::npos) << h.row(24);
+    EXPECT_EQ(p->journal_state.printed_note, "Printed INVOICE-1001 to PRINTER.OUT");
+    EXPECT_EQ(h.row(24), "    Printed INVOICE-1001 to PRINTER.OUT" + std::string(41, ' '));
 }
 
 TEST_F(PrintJournal, StatementAndPurchaseOrder) {
