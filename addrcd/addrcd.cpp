@@ -29,12 +29,15 @@ const char* usage =
     "  --keys FILE        run headless with the keys of FILE (- for standard input);\n"
     "                     the final screen is written to standard output\n"
     "  --screen-out FILE  with --keys: write the final screen to FILE\n"
+    "  --printer SPEC     where reprints from the documents go (default: $QUIRVA_PRINTER,\n"
+    "                     else file:DIR/PRINTER.OUT; see quirva --help)\n"
     "  --help             show this help\n";
 
 struct Options {
     std::string dir = ".";
     std::optional<std::string> keys;
     std::optional<std::string> screen_out;
+    std::optional<std::string> printer;
 };
 
 // Options are checked here; a wrong one ends the run with status 2 and this report.
@@ -59,6 +62,8 @@ Options parse(int argc, char** argv) {
             o.keys = value();
         } else if (a == "--screen-out") {
             o.screen_out = value();
+        } else if (a == "--printer") {
+            o.printer = value();
         } else {
             throw UsageError{"unknown option '" + a + "'"};
         }
@@ -82,7 +87,16 @@ bool read_colours(Program& program) {
 
 int run(const Options& o) {
     Screen screen;
-    NullPrinterPort port;  // the address-records program prints nothing
+    // Only reprints of printed documents use the printer.
+    NullPrinterPort no_printer;  // when no printer can be used, reprints go nowhere
+    std::unique_ptr<PrinterPort> printer;
+    std::string spec = o.printer ? *o.printer : default_printer_spec(o.dir);
+    try {
+        printer = make_printer_port(spec);
+    } catch (const std::exception& e) {
+        if (o.printer) throw UsageError{"printer '" + spec + "': " + e.what()};
+    }
+    PrinterPort& port = printer ? *printer : no_printer;
     SystemClock clock;
     int status = run_front_end({"ADDRCD.XCH", o.keys, o.screen_out}, screen, [&](FrontEnd& f) {
         Program program(Services{screen, f.keys, port, DataDirectory(o.dir), clock, f.launcher});

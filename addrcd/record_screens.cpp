@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "addrcd/document_screens.hpp"
 #include "addrcd/field_rules.hpp"
 #include "basic/numbers.hpp"
 #include "core/program.hpp"
@@ -498,7 +499,10 @@ void find_record(Session& s) {
 }
 
 void choose_file(Session& s) {
-    std::string help = "Type 1 to 5 for CUST1 to CUST5; Enter keeps " + s.file_name + ".";
+    std::string help =
+        "Type 1 to 5 for CUST1 to CUST5, or D for the  Documents  printed; "
+        "Enter keeps " +
+        s.file_name + ".";
     for (;;) {
         std::optional<std::string> answer =
             ask_on_status_row(s, "Record file number: ", std::string(1, s.file_name.back()), help);
@@ -506,6 +510,10 @@ void choose_file(Session& s) {
         std::string_view typed = *answer;
         while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
         while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+        if (typed == "D" || typed == "d") {
+            run_documents(s.p);
+            return;
+        }
         if (typed.size() == 1 && typed[0] >= '1' && typed[0] <= '5') {
             std::string name = record_file_for(typed[0] - '0');
             if (name != s.file_name) {

@@ -49,6 +49,10 @@ public:
 // "?timeout=SECONDS", pdf "?paper=a4|letter". Raises std::invalid_argument for a bad SPEC.
 std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec);
 
+// The printer of a data directory when none is named: $QUIRVA_PRINTER, else the file
+// PRINTER.OUT in the directory.
+std::string default_printer_spec(const std::string& dir);
+
 class PrinterChannel {
 public:
     static constexpr int width = 80;

@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/printer.hpp"
@@ -8,6 +10,11 @@
 #include "platform/printers/socket_port.hpp"
 
 namespace quirva {
+
+std::string default_printer_spec(const std::string& dir) {
+    if (const char* env = std::getenv("QUIRVA_PRINTER"); env && *env) return env;
+    return "file:" + (std::filesystem::path(dir) / "PRINTER.OUT").string();
+}
 
 std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec) {
     std::string kind = spec;  // "lp" alone is the default CUPS queue

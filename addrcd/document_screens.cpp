@@ -1,0 +1,459 @@
+#include "addrcd/document_screens.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "basic/cp437.hpp"
+#include "basic/numbers.hpp"
+#include "core/program.hpp"
+#include "platform/database/journal_store.hpp"
+#include "platform/error.hpp"
+#include "printing/document_name.hpp"
+#include "ui/bar_menu.hpp"
+#include "ui/screen_areas.hpp"
+#include "ui/typed_answer.hpp"
+
+namespace quirva::addrcd {
+
+namespace {
+
+// The rows as on the record list: heading, 20 documents, the question row, a hint, the
+// bar, and the message of the last action.
+constexpr int heading_row = 1;
+constexpr int first_list_row = 2;
+constexpr int status_row = 22;
+constexpr int hint_row = 23;
+constexpr int menu_row = 24;
+constexpr int message_row = 25;
+constexpr int message_width = 78;
+constexpr int text_rows = 20;  // printed lines shown at a time
+
+constexpr int number_col = 2;
+constexpr int date_col = 12;
+constexpr int kind_col = 24;
+constexpr int code_col = 35;
+constexpr int name_col = 49;
+constexpr int total_col = 70;  // ten positions, to column 79
+
+enum class ListChoice { next_page = 1, previous_page, find, view, reprint, leave };
+const BarMenu list_menu{
+    .bar_items = {" Next Pg ", " Prev Pg ", "  Find   ", "  View   ", " Reprint ", "  Exit   "},
+    .bar_row = menu_row,
+    .bar_left = 5,
+    .bar_right = 80,
+    .bar_item_width = 9};
+
+enum class ViewChoice { next_page = 1, previous_page, reprint, back };
+const BarMenu view_menu{.bar_items = {" Next Pg ", " Prev Pg ", " Reprint ", "  Back   "},
+                        .bar_row = menu_row,
+                        .bar_left = 5,
+                        .bar_right = 80,
+                        .bar_item_width = 9};
+
+struct Session {
+    Program& p;
+    JournalStore& store;
+    long first_shown = 0;              // offset of the first row of the page
+    std::optional<long> find_number;   // the list holds the documents of this number
+    std::string find_start;            // or those of codes or names starting with this
+    std::vector<JournalSummary> page;  // the documents on the screen
+    long total = 0;                    // documents the list holds
+    std::int64_t current = 0;          // the highlighted document; 0 for none
+    std::string last_find;
+    std::string message;
+};
+
+// UTF-8 of the journal for the screen: characters without a code page 437 form show as '?'.
+std::string for_screen(std::string_view utf8) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t n = lead < 0x80    ? 1
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC0 ? 2
+                                       : 1;
+        n = std::min(n, utf8.size() - i);
+        auto converted = utf8_to_cp437(utf8.substr(i, n));
+        out += converted && converted->size() == 1 ? *converted : "?";
+        i += n;
+    }
+    return out;
+}
+
+std::string cut(std::string_view text, std::size_t width) {
+    return std::string(text.substr(0, width));
+}
+
+std::string in_quotes(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+const char* kind_text(JournalKind kind) {
+    switch (kind) {
+        case JournalKind::statement:
+            return "STATEMENT";
+        case JournalKind::purchase_order:
+            return "PURCH ORD";
+        case JournalKind::invoice:
+            return "INVOICE";
+    }
+    return "INVOICE";
+}
+
+std::string number_label(const JournalSummary& s) {
+    std::string label = s.number ? std::to_string(*s.number) : "-";
+    if (s.page_count > 0)
+        label += " " + std::to_string(s.page) + "/" + std::to_string(s.page_count);
+    return label;
+}
+
+std::string name_of(const JournalSummary& s) {
+    return document_name(s.kind, s.number, s.customer_code, s.printed_at.substr(0, 10));
+}
+
+void write_message(Program& p, int row, std::string_view text) {
+    p.text_colours();
+    p.blank(row, 1, 79);
+    show_hint(p, row, 2, text.substr(0, message_width));
+}
+
+std::optional<std::string> ask_on_status_row(Session& s, std::string_view question,
+                                             std::string_view shown, std::string_view help) {
+    Program& p = s.p;
+    p.text_colours();
+    p.blank(status_row, 1, 79);
+    p.write_at(status_row, 2, question);
+    int answer_col = 2 + static_cast<int>(question.size());
+    p.write_at(status_row, answer_col, shown);
+    write_message(p, message_row, help);
+    p.text_colours();
+    p.screen.locate(status_row, answer_col);
+    std::string typed = read_line(p.screen, p.keys);
+    if (typed == "\\") return std::nullopt;
+    if (typed.empty()) return std::string(shown);
+    return typed;
+}
+
+std::optional<long> whole_number_text(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stol(std::string(text));
+}
+
+void load_page(Session& s) {
+    if (s.find_number) {
+        s.page = s.store.find_number(*s.find_number);
+        s.total = static_cast<long>(s.page.size());
+        s.first_shown = 0;
+    } else if (!s.find_start.empty()) {
+        s.total = s.store.count_customer(s.find_start);
+        if (s.first_shown >= s.total) s.first_shown = 0;
+        s.page = s.store.find_customer(s.find_start, s.first_shown, documents_per_page);
+    } else {
+        s.total = s.store.count();
+        if (s.first_shown >= s.total) s.first_shown = 0;
+        s.page = s.store.list({}, s.first_shown, documents_per_page);
+    }
+}
+
+void draw_list(Session& s) {
+    Program& p = s.p;
+    p.text_colours();
+    p.clear_screen();
+    p.highlight_colours();
+    p.blank(heading_row, 1, 80);
+    p.write_at(heading_row, number_col, "NUMBER");
+    p.write_at(heading_row, date_col, "DATE");
+    p.write_at(heading_row, kind_col, "KIND");
+    p.write_at(heading_row, code_col, "CODE");
+    p.write_at(heading_row, name_col, "NAME");
+    p.write_at(heading_row, total_col + 1, "TOTAL DUE");
+    p.text_colours();
+    int row = first_list_row;
+    for (const auto& d : s.page) {
+        if (d.id == s.current) {
+            p.highlight_colours();
+            p.blank(row, 1, 80);
+        }
+        p.write_at(row, number_col, number_label(d));
+        p.write_at(row, date_col, cut(for_screen(d.date_text), 11));
+        p.write_at(row, kind_col, kind_text(d.kind));
+        p.write_at(row, code_col, cut(for_screen(d.customer_code), 13));
+        p.write_at(row, name_col, cut(for_screen(d.customer_name), 20));
+        p.write_at(row, total_col, money_pattern(static_cast<double>(d.total_due) / 100));
+        if (d.id == s.current) p.text_colours();
+        ++row;
+    }
+    std::string hint;
+    if (s.total == 0) {
+        hint = s.find_number || !s.find_start.empty() ? "No document found."
+                                                      : "No document has been printed yet.";
+    } else {
+        long last = std::min(s.total, s.first_shown + documents_per_page);
+        hint = "Documents " + std::to_string(s.first_shown + 1) + " to " + std::to_string(last) +
+               " of " + std::to_string(s.total);
+        if (s.find_number) hint += " numbered " + std::to_string(*s.find_number);
+        if (!s.find_start.empty()) hint += " for codes or names starting with " + s.find_start;
+        hint += ", newest first.";
+    }
+    show_hint(p, hint_row, 2, hint.substr(0, message_width));
+    if (!s.message.empty()) write_message(p, message_row, s.message);
+    s.message.clear();
+}
+
+void find_documents(Session& s) {
+    std::string help =
+        "Type a number, or the start of a code or name; Enter alone shows all. \\ cancels.";
+    std::optional<std::string> answer =
+        ask_on_status_row(s, "Find the number, code or name: ", "", help);
+    if (!answer) return;
+    s.first_shown = 0;
+    s.current = 0;
+    s.find_number.reset();
+    s.find_start.clear();
+    std::string typed = *answer;
+    while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
+    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    if (typed.empty()) return;
+    if (auto number = whole_number_text(typed)) {
+        s.find_number = number;
+    } else {
+        s.find_start = cp437_to_utf8(typed);
+    }
+    load_page(s);
+    if (s.page.empty()) {
+        s.message = "No document " + std::string(s.find_number ? "numbered " : "of ") + typed +
+                    " in the journal.";
+        s.find_number.reset();
+        s.find_start.clear();
+        return;
+    }
+    s.current = s.page.front().id;
+    s.message = "Found " + name_of(s.page.front()) + ". View shows it, Reprint prints it again.";
+}
+
+// The entries a document is made of: its pages in order (one for a one-page document).
+std::vector<JournalEntry> document_of(Session& s, std::int64_t id) {
+    std::vector<JournalEntry> out;
+    auto e = s.store.entry(id);
+    if (!e) return out;
+    if (e->number && e->page_count > 0) {
+        std::vector<JournalSummary> pages;
+        for (const auto& d : s.store.find_number(*e->number)) {
+            if (d.kind == e->kind && d.page_count > 0) pages.push_back(d);
+        }
+        std::sort(pages.begin(), pages.end(),
+                  [](const JournalSummary& a, const JournalSummary& b) { return a.page < b.page; });
+        for (const auto& d : pages) out.push_back(*s.store.entry(d.id));
+        if (!out.empty()) return out;
+    }
+    out.push_back(*e);
+    return out;
+}
+
+// The document the operator means: the highlighted one, else the one of a typed number.
+std::optional<std::int64_t> chosen_document(Session& s, std::string_view what) {
+    if (s.current != 0) return s.current;
+    std::optional<std::string> answer =
+        ask_on_status_row(s, std::string(what) + " document number: ", "",
+                          "Type the number of a document, or \\ to cancel. Find picks one too.");
+    if (!answer) return std::nullopt;
+    auto number = whole_number_text(*answer);
+    std::vector<JournalSummary> found =
+        number ? s.store.find_number(*number) : std::vector<JournalSummary>{};
+    if (found.empty()) {
+        s.message = in_quotes(*answer) + " is not the number of a document in the journal.";
+        return std::nullopt;
+    }
+    return found.front().id;
+}
+
+void reprint(Session& s, std::int64_t id) {
+    Program& p = s.p;
+    std::vector<JournalEntry> entries = document_of(s, id);
+    if (entries.empty()) return;
+    const JournalEntry& first = entries.front();
+    std::string name = document_name(first.kind, first.number, first.customer_code,
+                                     first.printed_at.substr(0, 10));
+    PrinterPort& port = p.printer.port();
+    std::vector<std::int64_t> noted;
+    for (const auto& e : entries) {
+        noted.push_back(s.store.record_reprint(e.id, p.clock.now(), port.describe(), 1));
+    }
+    write_message(p, message_row, "Printing...");
+    p.keys.show_screen();
+    try {
+        port.name_job(name);
+        for (const auto& e : entries) port.send_bytes(e.bytes);
+        port.end_job();
+    } catch (const BasicError& e) {
+        for (auto r : noted) s.store.set_reprint_outcome(r, PrintOutcome::printer_error, e.number);
+        s.message =
+            name + " was not printed: the printer gave error " + std::to_string(e.number) + ".";
+        return;
+    }
+    for (auto r : noted) s.store.set_reprint_outcome(r, PrintOutcome::printed);
+    s.message = "Printed " + name + " to " + port.destination();
+}
+
+void view(Session& s, std::int64_t id) {
+    Program& p = s.p;
+    std::vector<JournalEntry> entries = document_of(s, id);
+    if (entries.empty()) return;
+    std::vector<std::vector<std::string>> pages;
+    for (const auto& e : entries) {
+        for (auto& page : printed_pages(e.bytes)) pages.push_back(std::move(page));
+    }
+    if (pages.empty()) pages.push_back({});
+    const JournalEntry& first = entries.front();
+    std::string name = document_name(first.kind, first.number, first.customer_code,
+                                     first.printed_at.substr(0, 10));
+    std::size_t page = 0;
+    std::size_t top = 0;  // the first line shown of the page
+    for (;;) {
+        const auto& lines = pages[page];
+        p.text_colours();
+        p.clear_screen();
+        p.highlight_colours();
+        p.blank(heading_row, 1, 80);
+        std::size_t last = std::min(lines.size(), top + text_rows);
+        std::string title =
+            name + "   printed " + first.printed_at.substr(0, 16) + " to " + first.printer;
+        p.write_at(heading_row, 2, cut(for_screen(title), 78));
+        p.text_colours();
+        for (std::size_t i = top; i < last; ++i) {
+            p.write_at(first_list_row + static_cast<int>(i - top), 1, lines[i]);
+        }
+        std::string where = "Page " + std::to_string(page + 1) + " of " +
+                            std::to_string(pages.size()) + ", lines " + std::to_string(top + 1) +
+                            " to " + std::to_string(last) + " of " + std::to_string(lines.size());
+        show_hint(p, hint_row, 2, where);
+        if (!s.message.empty()) write_message(p, message_row, s.message);
+        s.message.clear();
+        switch (choose<ViewChoice>(p, view_menu)) {
+            case ViewChoice::next_page:
+                if (top + text_rows < lines.size()) {
+                    top += text_rows;
+                } else if (page + 1 < pages.size()) {
+                    ++page;
+                    top = 0;
+                } else {
+                    s.message = "That is the end of " + name + ".";
+                }
+                break;
+            case ViewChoice::previous_page:
+                if (top >= text_rows) {
+                    top -= text_rows;
+                } else if (page > 0) {
+                    --page;
+                    std::size_t n = pages[page].size();
+                    top = n > 0 ? (n - 1) / text_rows * text_rows : 0;
+                } else {
+                    s.message = "That is the start of " + name + ".";
+                }
+                break;
+            case ViewChoice::reprint:
+                reprint(s, id);
+                break;
+            default:
+                return;
+        }
+    }
+}
+
+// A failed journal, told as the program tells a failed file: the error number on row 21.
+void report_error(Program& p, const BasicError& e) {
+    clear_message_area(p);
+    p.write_at(21, 5, "ERROR " + number_print(e.number));
+    p.write_at(21, 16, "Press Any Key To Continue.");
+    p.wait_key();
+    p.text_colours();
+    p.clear_screen();
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> printed_pages(std::string_view bytes) {
+    std::vector<std::vector<std::string>> pages(1);
+    std::string line;
+    bool pending = false;  // a line has begun on this page
+    auto end_line = [&] {
+        pages.back().push_back(line);
+        line.clear();
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\n') {
+            end_line();
+            pending = true;
+        } else if (c == '\f') {
+            if (!line.empty()) end_line();
+            pages.emplace_back();
+            pending = false;
+        } else if (c == 27) {
+            ++i;  // a printer command: ESC and the byte after it
+        } else if (c >= 32 && c != 127) {
+            if (line.size() < 80) line += static_cast<char>(c);
+            pending = true;
+        }
+    }
+    if (!line.empty()) end_line();
+    (void)pending;
+    while (!pages.empty() && pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+void run_documents(Program& program) {
+    Session s{program, program.journal, 0, std::nullopt, {}, {}, 0, 0, {}, {}};
+    for (;;) {
+        try {
+            load_page(s);
+        } catch (const BasicError& e) {
+            report_error(program, e);
+            program.text_colours();
+            program.clear_screen();
+            return;
+        }
+        draw_list(s);
+        ListChoice choice = choose<ListChoice>(program, list_menu);
+        try {
+            switch (choice) {
+                case ListChoice::next_page:
+                    s.first_shown += documents_per_page;
+                    if (s.first_shown >= s.total) s.first_shown = 0;
+                    break;
+                case ListChoice::previous_page:
+                    s.first_shown -= documents_per_page;
+                    if (s.first_shown < 0) {
+                        s.first_shown =
+                            s.total == 0 ? 0
+                                         : (s.total - 1) / documents_per_page * documents_per_page;
+                    }
+                    break;
+                case ListChoice::find:
+                    find_documents(s);
+                    break;
+                case ListChoice::view:
+                    if (auto id = chosen_document(s, "View")) view(s, *id);
+                    break;
+                case ListChoice::reprint:
+                    if (auto id = chosen_document(s, "Reprint")) reprint(s, *id);
+                    break;
+                default:
+                    program.text_colours();
+                    program.clear_screen();
+                    return;
+            }
+        } catch (const BasicError& e) {
+            report_error(program, e);
+        }
+    }
+}
+
+}  // namespace quirva::addrcd

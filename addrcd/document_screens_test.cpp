@@ -1,0 +1,139 @@
+#include "addrcd/document_screens.hpp"
+
+#include <gtest/gtest.h>
+
+#include "addrcd/record_screens.hpp"
+#include "basic/numbers.hpp"
+#include "core/colour_scheme.hpp"
+#include "core/program.hpp"
+#include "core/setup_record.hpp"
+#include "platform/error.hpp"
+#include "printing/printing_screens.hpp"
+#include "tests/test_support.hpp"
+
+namespace quirva::addrcd {
+namespace {
+
+using testing::Harness;
+
+// The record list's File item, then D for the documents.
+const std::string documents = "<Left><Left><Enter>D<Enter>";
+// The documents' menu: Next Pg, Prev Pg, Find, View, Reprint, Exit.
+const std::string find = "<Right><Right><Enter>";
+const std::string view = "<Right><Right><Right><Enter>";
+const std::string reprint = "<Right><Right><Right><Right><Enter>";
+// The view's menu: Next Pg, Prev Pg, Reprint, Back.
+const std::string next_lines = "<Enter>";
+const std::string view_reprint = "<Right><Right><Enter>";
+
+class Documents : public ::testing::Test {
+protected:
+    Harness h;
+
+    // Prints invoices 1001 to 1000 + count through the billing program, each for its own
+    // typed customer; the last one has two pages.
+    void print_invoices(int count) {
+        for (int i = 1; i <= count; ++i) {
+            Program& p = h.start(i == count ? "1<Enter>2<Enter>" : "");
+            Document& d = p.document;
+            p.colours = read_colour_scheme(p.dir);
+            load_setup(p.setup, p.dir);
+            d.header.kind = DocumentKind::invoice;
+            d.header.number_text = p.setup.document_number;
+            d.run.copies_text = "1";
+            d.address.address_source = AddressSource::typed;
+            d.address.address_line1 = "CUSTOMER " + std::to_string(i);
+            d.address.address_line3 = "SPRINGFIELD";
+            d.slot(1).qty = "1";
+            d.slot(1).description = "ITEM OF INVOICE " + std::to_string(i);
+            d.slot(1).extension = " " + std::to_string(i);
+            d.totals.sub_total = i;
+            d.totals.total_due = i;
+            if (i == count) {
+                run_copies_and_pages(p);
+                d.run.copies_text = d.run.last_copies_text;
+                run_print_document(p);
+                d.slot(1).description = "SECOND PAGE ITEM";
+            }
+            run_print_document(p);
+        }
+    }
+
+    void run(const std::string& script) {
+        Program& p = h.start(script);
+        p.colours = read_colour_scheme(p.dir);
+        try {
+            run_address_records(p);
+        } catch (const EndOfInput&) {
+        }
+    }
+    std::string trimmed_row(int r) const {
+        std::string row = h.row(r);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        return row;
+    }
+};
+
+TEST_F(Documents, ListTwentyAPageNewestFirst) {
+    run(documents);
+    EXPECT_EQ(trimmed_row(23), " No document has been printed yet.");
+    print_invoices(22);
+    run(documents);
+    EXPECT_EQ(trimmed_row(1),
+              " NUMBER    DATE        KIND       CODE          NAME                  TOTAL DUE");
+    EXPECT_EQ(trimmed_row(2).substr(0, 30), " 1022 2/2  2/14/91     INVOICE");
+    EXPECT_NE(trimmed_row(2).find("CUSTOMER 22"), std::string::npos);
+    EXPECT_NE(trimmed_row(4).find("1021"), std::string::npos);
+    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 23, newest first.");
+    run(documents + "<Enter>");
+    EXPECT_EQ(trimmed_row(23), " Documents 21 to 23 of 23, newest first.");
+    EXPECT_NE(trimmed_row(4).find("1001"), std::string::npos);
+}
+
+TEST_F(Documents, FindViewAndReprint) {
+    print_invoices(3);
+    std::string printed = h.printed();
+    run(documents + find + "1003<Enter>" + view);
+    // The printed text, page by page.
+    EXPECT_NE(trimmed_row(1).find("INVOICE-1003   printed 1991-02-14 12:00 to sim:"),
+              std::string::npos)
+        << trimmed_row(1);
+    EXPECT_NE(h.dump().find("***INVOICE***"), std::string::npos);
+    EXPECT_EQ(trimmed_row(23), " Page 1 of 2, lines 1 to 20 of " +
+                                   std::to_string(printed_pages(printed).back().size()) + "");
+    run(documents + find + "1003<Enter>" + view + next_lines + next_lines + next_lines +
+        next_lines + next_lines);
+    EXPECT_NE(trimmed_row(23).find("Page 2 of 2"), std::string::npos) << trimmed_row(23);
+    EXPECT_NE(h.dump().find("PAGE 2 OF 2"), std::string::npos);
+
+    // Found by the start of a name, letter case aside, and printed again.
+    std::filesystem::remove(h.dir.path() / "PRINTER.OUT");
+    run(documents + find + "customer 2<Enter>" + reprint);
+    EXPECT_EQ(trimmed_row(25), " Printed INVOICE-1002 to PRINTER.OUT");
+    JournalStore store(h.dir.path());
+    auto entry = store.entry(store.find_number(1002).front().id);
+    EXPECT_EQ(h.printed(), entry->bytes);
+    EXPECT_EQ(entry->reprints, 1);
+
+    // The two pages of 1003 go out together, from the view.
+    std::filesystem::remove(h.dir.path() / "PRINTER.OUT");
+    run(documents + find + "1003<Enter>" + view + view_reprint);
+    auto pages = store.find_number(1003);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(h.printed(), store.entry(pages[1].id)->bytes + store.entry(pages[0].id)->bytes);
+
+    run(documents + find + "9999<Enter>");
+    EXPECT_EQ(trimmed_row(25), " No document numbered 9999 in the journal.");
+}
+
+TEST(PrintedPages, LinesAndPagesAsOnPaper) {
+    auto pages = printed_pages(
+        "A\r\n\x1b"
+        "2B\r\n\r\nC\fD\r\n\f");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], (std::vector<std::string>{"A", "B", "", "C"}));
+    EXPECT_EQ(pages[1], (std::vector<std::string>{"D"}));
+}
+
+}  // namespace
+}  // namespace quirva::addrcd
