@@ -5,6 +5,7 @@
 
 #include "basic/cp437.hpp"
 #include "basic/numbers.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "platform/database/journal_store.hpp"
 #include "platform/error.hpp"

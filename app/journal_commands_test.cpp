@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/colour_scheme.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
 #include "platform/database/journal_store.hpp"
@@ -242,7 +243,6 @@ TEST(JournalCommands, TaxSummaryPerRateWithTotals) {
     EXPECT_NE(text.out.find("7.25%"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("6%"), std::string::npos);
 }
-
 
 // The program printing to PDF files: one file per document, the pages of a run in one, and a
 // reprint through pdf: giving the same text.

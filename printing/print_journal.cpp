@@ -6,6 +6,7 @@
 
 #include "basic/cp437.hpp"
 #include "basic/numbers.hpp"
+#include "core/document.hpp"
 #include "core/program.hpp"
 #include "platform/error.hpp"
 #include "printing/document_name.hpp"

@@ -11,6 +11,7 @@
 
 #include "basic/numbers.hpp"
 #include "core/colour_scheme.hpp"
+#include "core/document.hpp"
 #include "core/document_numbers.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"

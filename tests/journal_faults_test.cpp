@@ -113,10 +113,11 @@ TEST(JournalFaults, KilledAtRandomMomentsOfASeriesEveryPrintedNumberHasOneEntry)
         if (!dir.exists("JOURNAL.DB")) continue;
         ASSERT_TRUE(journal_intact(dir.path() / "JOURNAL.DB")) << "after run " << run;
     }
-    // Every number that reached the printer, even in part of its document.
+    // Every number that reached the printer, even in part of its document (its line whole: a
+    // kill may cut a number short, and the next run's bytes follow the cut).
     std::string printed = dir.read("PRINTER.OUT");
     std::map<long, int> on_paper;
-    std::regex number_line("No\\. (\\d+) ");
+    std::regex number_line("No\\. (\\d+) \r\n");
     for (auto it = std::sregex_iterator(printed.begin(), printed.end(), number_line);
          it != std::sregex_iterator(); ++it) {
         on_paper[std::stol((*it)[1])] += 1;
