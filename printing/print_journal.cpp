@@ -171,6 +171,7 @@ RecordedPrint::RecordedPrint(Program& program)
 }
 
 RecordedPrint::~RecordedPrint() {
+    hide_printing();
     // A print abandoned by a printer error (or any other failure after the first byte).
     if (!noted_ && (entry_ != 0 || reprint_id_ != 0)) {
         try {
@@ -188,6 +189,7 @@ void RecordedPrint::copy(const std::function<void()>& print_copy) {
         try {
             print_copy();
         } catch (const BasicError& e) {
+            hide_printing();
             note(PrintOutcome::printer_error, e.number);
             throw;
         }
@@ -227,44 +229,60 @@ void RecordedPrint::copy(const std::function<void()>& print_copy) {
     }
     if (entry_ != 0) p_.journal_state.last_entry = entry_;
     real.name_job(name_);
+    show_printing();
     try {
         real.send_bytes(memory.bytes);
     } catch (const BasicError& e) {
+        hide_printing();
         note(PrintOutcome::printer_error, e.number);
         throw;
     }
 }
 
+// While the printer takes the document, row 23 says so: a printer that takes ten seconds to
+// fail would otherwise look like a hang. The row is put back as it was afterwards.
+void RecordedPrint::show_printing() {
+    if (printing_shown_) return;
+    for (int c = 0; c < printing_width; ++c) {
+        kept_row_[static_cast<std::size_t>(c)] = p_.screen.cell(23, printing_col + c);
+    }
+    kept_cursor_row_ = p_.screen.cursor_row();
+    kept_cursor_col_ = p_.screen.cursor_col();
+    kept_cursor_shown_ = p_.screen.cursor_shown();
+    kept_attribute_ = p_.screen.current_attribute();
+    p_.text_colours();
+    p_.write_at(23, printing_col, "Printing...");
+    p_.keys.show_screen();
+    printing_shown_ = true;
+}
+
+void RecordedPrint::hide_printing() {
+    if (!printing_shown_) return;
+    printing_shown_ = false;
+    for (int c = 0; c < printing_width; ++c) {
+        const Cell& cell = kept_row_[static_cast<std::size_t>(c)];
+        select_attribute(p_.screen, cell.attr);
+        p_.screen.put(23, printing_col + c, cell.ch);
+    }
+    select_attribute(p_.screen, kept_attribute_);
+    p_.screen.locate(kept_cursor_row_, kept_cursor_col_);
+    p_.screen.show_cursor(kept_cursor_shown_);
+}
+
 void RecordedPrint::finish() {
     if (copies_ == 0) return;
-    // Ports that gather a job hand it over now; a slow printer is seen to be working.
-    std::array<Cell, 12> kept{};
-    for (int c = 0; c < 12; ++c) kept[c] = p_.screen.cell(23, 60 + c);
-    int row = p_.screen.cursor_row(), col = p_.screen.cursor_col();
-    bool shown = p_.screen.cursor_shown();
-    std::uint8_t attr = p_.screen.current_attribute();
-    p_.text_colours();
-    p_.write_at(23, 60, "Printing...");
-    p_.keys.show_screen();
-    auto restore = [&] {
-        for (int c = 0; c < 12; ++c) {
-            select_attribute(p_.screen, kept[c].attr);
-            p_.screen.put(23, 60 + c, kept[c].ch);
-        }
-        select_attribute(p_.screen, attr);
-        p_.screen.locate(row, col);
-        p_.screen.show_cursor(shown);
-    };
+    // Ports that gather a job hand it over now.
+    show_printing();
     try {
         // The pages of a multi-page document go into one file (for ports that keep files).
         if (p_.document.run.multi_page_run) p_.printer.port().continue_job();
         p_.printer.port().end_job();
     } catch (const BasicError& e) {
-        restore();
+        hide_printing();
         note(PrintOutcome::printer_error, e.number);
         throw;
     }
-    restore();
+    hide_printing();
     note(PrintOutcome::printed, 0);
     p_.journal_state.printed_note = "Printed " + name_ + " to " + p_.printer.port().destination();
 }

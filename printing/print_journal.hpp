@@ -1,11 +1,13 @@
 #pragma once
 // Printing with the journal: each printed document is kept in JOURNAL.DB, the entry written
 // before the first byte of the document goes to the printer.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/database/journal_store.hpp"
+#include "platform/screen.hpp"
 
 namespace quirva {
 
@@ -37,6 +39,16 @@ public:
 
 private:
     void note(PrintOutcome outcome, int error_number);
+    void show_printing();
+    void hide_printing();
+    static constexpr int printing_col = 60;
+    static constexpr int printing_width = 11;  // "Printing..."
+    bool printing_shown_ = false;
+    std::array<Cell, printing_width> kept_row_{};
+    int kept_cursor_row_ = 1;
+    int kept_cursor_col_ = 1;
+    bool kept_cursor_shown_ = false;
+    std::uint8_t kept_attribute_ = 0;
     Program& p_;
     bool reprint_;
     int copies_ = 0;

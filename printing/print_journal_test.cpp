@@ -218,6 +218,33 @@ TEST_F(PrintJournal, EachPageOfARunAndPrintSameOneAsAReprint) {
     EXPECT_EQ(saved_number(), " 1002");
 }
 
+// A printer that takes its time: what the screen shows while it works.
+class SlowPrinter : public PrinterPort {
+public:
+    explicit SlowPrinter(const Screen& screen) : screen_(screen) {}
+    void send(std::uint8_t byte) override { bytes += static_cast<char>(byte); }
+    void end_job() override { row_23_meanwhile = screen_.row_text(23); }
+    std::string describe() const override { return "slow"; }
+    std::string bytes;
+    std::string row_23_meanwhile;
+
+private:
+    const Screen& screen_;
+};
+
+TEST_F(PrintJournal, Row23SaysPrintingWhileThePrinterWorks) {
+    SlowPrinter slow(h.screen);
+    h.port_override = &slow;
+    start();
+    sample_document();
+    p->text_colours();
+    p->write_at(23, 16, "Use the cursor keys");
+    std::string before = h.screen.row_text(23);
+    run_print_document(*p);
+    EXPECT_EQ(slow.row_23_meanwhile.substr(59, 11), "Printing...");
+    EXPECT_EQ(h.screen.row_text(23), before) << "the row as it was, once the printer is done";
+}
+
 // Runs `body` in a child process; its exit status (0: every check held).
 template <typename Body>
 int in_child(Body body) {
