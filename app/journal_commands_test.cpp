@@ -4,12 +4,15 @@
 
 #include <set>
 #include <sstream>
+#include <tuple>
 
+#include "basic/numbers.hpp"
 #include "core/colour_scheme.hpp"
 #include "core/document.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
 #include "platform/database/journal_store.hpp"
+#include "platform/error.hpp"
 #include "platform/printers/heavy/pdf_port.hpp"
 #include "printing/printing_screens.hpp"
 #include "tests/e2e/tmux.hpp"
@@ -310,6 +313,73 @@ TEST(JournalPdf, OneFilePerDocumentAndTheSameTextAgain) {
     EXPECT_EQ(text(again.path() / "INVOICE-1002-SMITH_CO.pdf"),
               text(pdfs.path() / "INVOICE-1002-SMITH_CO.pdf"));
     EXPECT_EQ(text(again.path() / "INVOICE-1004.pdf"), run_text);
+}
+
+// A handful of documents printed by the program, their totals worked out by its totals
+// screen: two tax rates and a discount. The sums below are worked by hand.
+TEST(JournalTaxSummary, PrintedDocumentsMatchTheSumsByHand) {
+    testing::Harness h;
+    struct Doc {
+        DocumentKind kind;
+        std::vector<std::tuple<std::string, std::string, bool>> lines;  // qty, price, taxed
+        std::string totals_keys;  // on the totals menu, ending with Cont
+    };
+    const Doc docs[] = {
+        // 1001: 20.00 taxed and 5.00 not: tax 1.20, total 26.20.
+        {DocumentKind::invoice, {{"2", "10", true}, {"1", "5", false}}, "<Enter>"},
+        // 1002: 100.00 taxed, 10 % discount: 90.00 taxed, tax 5.40, total 95.40.
+        {DocumentKind::invoice, {{"1", "100", true}}, "<Right><Enter>.1<Enter><Enter>"},
+        // 1003: 10.00 taxed at a rate of its own, 7.25 %: tax 0.725, printed 0.73.
+        {DocumentKind::invoice, {{"4", "2.5", true}}, "<Right><Right><Enter>.0725<Enter><Enter>"},
+        // A statement: 50.00 taxed, tax 3.00, total 53.00.
+        {DocumentKind::statement, {{"1", "50", true}}, "<Enter>"},
+        // A purchase order: not a sale.
+        {DocumentKind::purchase_order, {{"3", "7", false}}, "<Enter>"},
+    };
+    for (const auto& doc : docs) {
+        Program& p = h.start(doc.totals_keys);
+        Document& d = p.document;
+        p.colours = read_colour_scheme(p.dir);
+        load_setup(p.setup, p.dir);
+        d.header.kind = doc.kind;
+        d.header.number_text = p.setup.document_number;
+        d.run.copies_text = "1";
+        d.address.address_source = AddressSource::typed;
+        d.address.address_line1 = "CUSTOMER";
+        d.address.address_line3 = "TOWN";
+        int slot = 1;
+        for (const auto& [qty, price, taxed] : doc.lines) {
+            LineItem& l = d.slot(slot++);
+            l.qty = qty;
+            l.unit_price = price;
+            l.description = "ITEM";
+            double amount = numeric_value(qty) * numeric_value(price);
+            l.extension = number_text(amount);
+            if (taxed) {
+                l.tax_flag = "Y";
+                l.taxable_amount = amount;
+            }
+        }
+        try {
+            run_totals(p);
+        } catch (const EndOfInput&) {
+            FAIL() << "the totals menu wanted more keys";
+        }
+        run_print_document(p);
+    }
+    std::ostringstream out, err;
+    JournalOptions o;
+    o.tax_summary = o.csv = true;
+    ASSERT_EQ(journal_command(h.dir.path(), o, "file:/dev/null", out, err), 0) << err.str();
+    EXPECT_EQ(out.str(),
+              "tax_rate,documents,sub_total,discount,sales,taxable_sales,tax_collected,"
+              "ship_hand,amount_paid,total_due\r\n"
+              "0.06,3,175.00,10.00,165.00,160.00,9.60,0.00,0.00,174.60\r\n"
+              "0.0725,1,10.00,0.00,10.00,10.00,0.73,0.00,0.00,10.73\r\n"
+              "all,4,185.00,10.00,175.00,170.00,10.33,0.00,0.00,185.33\r\n");
+    // The amounts of the summary are those on paper.
+    EXPECT_NE(h.printed().find("Sales Tax :       0.73"), std::string::npos);
+    EXPECT_NE(h.printed().find("Total Due $      95.40"), std::string::npos);
 }
 
 }  // namespace
