@@ -383,7 +383,6 @@ void report_error(Program& p, const BasicError& e) {
 std::vector<std::vector<std::string>> printed_pages(std::string_view bytes) {
     std::vector<std::vector<std::string>> pages(1);
     std::string line;
-    bool pending = false;  // a line has begun on this page
     auto end_line = [&] {
         pages.back().push_back(line);
         line.clear();
@@ -392,20 +391,16 @@ std::vector<std::vector<std::string>> printed_pages(std::string_view bytes) {
         auto c = static_cast<unsigned char>(bytes[i]);
         if (c == '\n') {
             end_line();
-            pending = true;
         } else if (c == '\f') {
             if (!line.empty()) end_line();
             pages.emplace_back();
-            pending = false;
         } else if (c == 27) {
             ++i;  // a printer command: ESC and the byte after it
         } else if (c >= 32 && c != 127) {
             if (line.size() < 80) line += static_cast<char>(c);
-            pending = true;
         }
     }
     if (!line.empty()) end_line();
-    (void)pending;
     while (!pages.empty() && pages.back().empty()) pages.pop_back();
     return pages;
 }
