@@ -450,7 +450,7 @@ int reprint(JournalStore& store, const JournalOptions& o, const std::string& pri
         return 1;
     }
     note(PrintOutcome::printed, 0);
-    out << "Printed " << name << " to " << port->describe() << "\n";
+    out << "Printed " << name << " to " << port->destination() << " (" << port->describe() << ")\n";
     return 0;
 }
 

@@ -200,7 +200,8 @@ TEST(JournalCommands, ReprintSendsTheSameBytesAndNotesIt) {
     Result r = run(dir, {"--reprint", "1001"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.read("PRINTER.OUT"), store.entry(id)->bytes);
-    EXPECT_NE(r.out.find("Printed INVOICE-1001-ACME01 to file:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "Printed INVOICE-1001-ACME01 to PRINTER.OUT (file:" +
+                         (dir.path() / "PRINTER.OUT").string() + ")\n");
     EXPECT_EQ(store.entry(id)->reprints, 1);
 
     Result shared = run(dir, {"--reprint", "1002"});
