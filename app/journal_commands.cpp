@@ -485,7 +485,11 @@ int journal_command(const std::filesystem::path& dir, const JournalOptions& o,
             list_documents(store, f, out);
         }
         out.flush();
-        return out ? 0 : 1;
+        if (!out) {
+            err << "quirva: cannot write to standard output (a full disk?)\n";
+            return 1;
+        }
+        return 0;
     } catch (const Fail& f) {
         err << "quirva: " << f.message << "\n";
         if (f.status == 2) err << "Try 'quirva --help'.\n";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/database/journal_store.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
@@ -152,6 +153,63 @@ TEST_F(RecordsCsvCommands, AEuropeanSpreadsheetRoundTrip) {
     EXPECT_EQ(exported.out,
               "number;code;name;addr;city;opt;zip\r\n"
               "1;MÜLLER;Müller & Söhne;;Köln, NRW;;\r\n");
+}
+
+// The journal's commands: a bad date, an unknown number, an empty journal, a journal of a
+// newer program, an output that cannot be written.
+TEST(CommandLine, JournalFailuresSayWhyAndWriteNothing) {
+    TempDir temp;
+    std::string dir = (temp.path() / "shop").string();
+    ASSERT_EQ(run_quirva({"--init", dir}).status, 0);
+    std::string printer = "file:" + (temp.path() / "OUT").string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* stdout_path;
+        int status;
+        const char* message;
+    };
+    const Case empty_journal[] = {
+        {"an empty journal", {"--dir", dir, "--journal"}, "", 1, "is empty"},
+        {"a date that is no date",
+         {"--dir", dir, "--journal", "--to", "2026-12-32"},
+         "",
+         1,
+         "--to needs a date as YYYY-MM-DD"},
+        {"an unknown number",
+         {"--dir", dir, "--reprint", "1001", "--printer", printer},
+         "",
+         1,
+         "no document number 1001"},
+        {"a kind that is none", {"--dir", dir, "--tax-summary", "--kind", "x"}, "", 1, "--kind"},
+        {"a filter alone", {"--dir", dir, "--kind", "po"}, "", 2, "go with --journal"},
+    };
+    for (const auto& c : empty_journal) {
+        SCOPED_TRACE(c.what);
+        testing::CommandResult r = run_quirva(c.args, "", c.stdout_path);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "JOURNAL.DB"));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "OUT"));
+
+    // One printed document, then a CSV to a full disk.
+    {
+        JournalStore store(dir);
+        JournalEntry e;
+        e.number = 1001;
+        e.printed_at = "2026-12-20 09:00:00";
+        e.bytes = "***INVOICE***\r\n\f";
+        store.record(e);
+    }
+    testing::CommandResult full = run_quirva({"--dir", dir, "--journal", "--csv"}, "", "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
+    testing::CommandResult ok =
+        run_quirva({"--dir", dir, "--reprint", "1001", "--printer", printer});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(temp.read("OUT"), "***INVOICE***\r\n\f");
 }
 
 }  // namespace
