@@ -275,21 +275,18 @@ void list_documents(const JournalStore& store, const JournalFilter& f, std::ostr
     out << column("ID", 7, true) << "  " << column("NUMBER", 10) << column("PRINTED", 18)
         << column("DATE", 12) << column("KIND", 11) << column("CODE", 14) << column("NAME", 26)
         << column("TOTAL DUE", 13, true) << "\n";
-    const long page = 1000;
-    long total = store.count(f);
-    for (long offset = 0; offset < total; offset += page) {
-        for (const auto& s : store.list(f, offset, page)) {
-            out << column(std::to_string(s.id), 7, true) << "  " << column(number_column(s), 10)
-                << column(s.printed_at.substr(0, 16), 18) << column(trimmed(s.date_text), 12)
-                << column(journal_kind_word(s.kind), 11) << column(trimmed(s.customer_code), 14)
-                << column(trimmed(s.customer_name), 26)
-                << column(money_text(s.total_due), 13, true);
-            if (s.outcome != PrintOutcome::printed) {
-                out << "  (" << outcome_text(s.outcome, s.error_number) << ")";
-            }
-            out << "\n";
+    long total = 0;
+    store.for_each_summary(f, [&](const JournalSummary& s) {
+        ++total;
+        out << column(std::to_string(s.id), 7, true) << "  " << column(number_column(s), 10)
+            << column(s.printed_at.substr(0, 16), 18) << column(trimmed(s.date_text), 12)
+            << column(journal_kind_word(s.kind), 11) << column(trimmed(s.customer_code), 14)
+            << column(trimmed(s.customer_name), 26) << column(money_text(s.total_due), 13, true);
+        if (s.outcome != PrintOutcome::printed) {
+            out << "  (" << outcome_text(s.outcome, s.error_number) << ")";
         }
-    }
+        out << "\n";
+    });
     out << total << (total == 1 ? " document" : " documents") << filter_words(f) << ".\n";
 }
 

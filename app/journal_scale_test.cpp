@@ -118,6 +118,12 @@ TEST(JournalScale, AHundredThousandDocuments) {
         std::ostringstream err;
         EXPECT_EQ(journal_command(dir.path(), o, "file:/dev/null", file, err), 0);
     });
+    double listing = best_of(1, [&] {
+        std::ostringstream out, err;
+        JournalOptions o;
+        o.journal = true;
+        EXPECT_EQ(journal_command(dir.path(), o, "file:/dev/null", out, err), 0);
+    });
     double lines_csv = best_of(1, [&] {
         std::ofstream file(dir.path() / "lines.csv", std::ios::binary);
         JournalOptions o;
@@ -127,8 +133,9 @@ TEST(JournalScale, AHundredThousandDocuments) {
     });
     std::cout << "[ figures  ] " << count << " documents: list page " << list
               << " ms, filtered page " << list_filtered << " ms, customer page " << customer
-              << " ms, find number " << find << " ms, reprint " << reprint << " ms, CSV " << csv
-              << " ms, lines CSV " << lines_csv << " ms, JOURNAL.DB "
+              << " ms, find number " << find << " ms, reprint " << reprint << " ms, whole listing "
+              << listing << " ms, CSV " << csv << " ms, lines CSV " << lines_csv
+              << " ms, JOURNAL.DB "
               << std::filesystem::file_size(dir.path() / "JOURNAL.DB") / 1000000 << " MB\n";
     // Generous bounds (a loaded machine, a sanitizer build): an index that is not used takes
     // a whole pass over the file, some hundred times longer.

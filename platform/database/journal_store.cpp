@@ -584,6 +584,17 @@ std::vector<JournalSummary> JournalStore::list(const JournalFilter& filter, long
     return out;
 }
 
+void JournalStore::for_each_summary(const JournalFilter& filter,
+                                    const std::function<void(const JournalSummary&)>& take) const {
+    if (!open(false)) return;
+    FilterSql f = filter_sql(filter);
+    Statement s(db_, path_,
+                std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
+                    " ORDER BY printed_at DESC, id DESC");
+    bind_filter(s, f);
+    while (s.step()) take(summary_from(s));
+}
+
 void JournalStore::for_each(const JournalFilter& filter,
                             const std::function<void(const JournalEntry&)>& take) const {
     if (!open(false)) return;

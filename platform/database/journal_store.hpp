@@ -143,6 +143,9 @@ public:
     // Current entries, newest first.
     long count(const JournalFilter& filter = {}) const;
     std::vector<JournalSummary> list(const JournalFilter& filter, long offset, long limit) const;
+    // Every current entry's summary, newest first, one at a time (for listings of any size).
+    void for_each_summary(const JournalFilter& filter,
+                          const std::function<void(const JournalSummary&)>& take) const;
     // Every current entry oldest first, one at a time (for exports of any size).
     void for_each(const JournalFilter& filter,
                   const std::function<void(const JournalEntry&)>& take) const;
