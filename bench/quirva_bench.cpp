@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,12 +37,14 @@
 #include <vector>
 
 #include "app/driver.hpp"
+#include "bench/curses_reference.hpp"
 #include "core/program.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/program_launcher.hpp"
 #include "platform/screen.hpp"
 #include "platform/terminal/glyphs.hpp"
+#include "platform/terminal/reference_model.hpp"
 #include "platform/terminal/terminal.hpp"
 #include "utilities/installation.hpp"
 
@@ -269,6 +272,7 @@ struct Row {
 };
 
 std::vector<Row> table;
+std::vector<std::vector<std::string>> terminal_table;
 
 std::string fixed(double v, int decimals) {
     char buffer[64];
@@ -482,23 +486,13 @@ void bench_idle(const Paths& p, double seconds) {
 // ---------------------------------------------------------------------------------------
 // Terminal bytes
 
-// What the terminal shows at one wait for a key: the cells and the cursor.
-struct Snapshot {
-    std::array<quirva::Cell, quirva::Screen::rows * quirva::Screen::cols> cells{};
-    int cursor_row = 1;  // from 1
-    int cursor_col = 1;
-    bool cursor_shown = false;
-    const quirva::Cell& at(int row, int col) const {
-        return cells[static_cast<std::size_t>(row * quirva::Screen::cols + col)];
-    }
-};
 constexpr std::size_t snapshot_bytes = quirva::Screen::rows * quirva::Screen::cols * 2 + 3;
 
 // The keyboard of the recorded program: at each wait for a key the screen is presented,
 // then its cells go to the bench through a pipe, so the bench knows which bytes belong to
 // which picture.
 class SnapshotKeys : public quirva::KeySource {
-  public:
+public:
     SnapshotKeys(quirva::TerminalFrontEnd& terminal, const quirva::Screen& screen, int fd)
         : terminal_(terminal), screen_(screen), fd_(fd) {}
     quirva::Key wait_key() override {
@@ -520,20 +514,25 @@ class SnapshotKeys : public quirva::KeySource {
     void flush() override { terminal_.flush(); }
     void pause(int milliseconds) override { terminal_.pause(milliseconds); }
 
-  private:
+private:
     quirva::TerminalFrontEnd& terminal_;
     const quirva::Screen& screen_;
     int fd_;
 };
 
-// The recorded program: quirva's own code on the pty, run inside the bench's child.
-[[noreturn]] void run_recorded_program(const fs::path& dir, int snapshot_fd) {
+// The recorded program: quirva's own code on the pty, run inside the bench's child. Once
+// curses has taken the terminal it says so on `ready_fd` and waits for a byte on `go_fd`,
+// so that the bytes of the opening screen are told apart from curses' own set-up.
+[[noreturn]] void run_recorded_program(const fs::path& dir, int snapshot_fd, int ready_fd,
+                                       int go_fd) {
     quirva::Screen screen;
     quirva::SystemClock clock;
     quirva::RecordingLauncher launcher;
     auto port = quirva::make_printer_port("file:/dev/null");
     {
         quirva::TerminalFrontEnd terminal(screen);
+        char byte = 'r';
+        if (::write(ready_fd, &byte, 1) != 1 || ::read(go_fd, &byte, 1) != 1) ::_exit(3);
         SnapshotKeys keys(terminal, screen, snapshot_fd);
         quirva::Program program(
             quirva::Services{screen, keys, *port, quirva::DataDirectory(dir), clock, launcher});
@@ -545,221 +544,268 @@ class SnapshotKeys : public quirva::KeySource {
     ::_exit(0);
 }
 
-std::optional<Snapshot> read_snapshot(int fd, int timeout_ms = 5000) {
+std::optional<quirva::Picture> read_snapshot(int fd, int timeout_ms = 5000) {
     std::string bytes;
     double start = now_ms();
     while (bytes.size() < snapshot_bytes && now_ms() - start < timeout_ms) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
+        if (::poll(&p, 1, 20) <= 0) continue;
         char buffer[snapshot_bytes];
         ssize_t n = ::read(fd, buffer, snapshot_bytes - bytes.size());
         if (n <= 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     if (bytes.size() < snapshot_bytes) return std::nullopt;
-    Snapshot s;
+    if (const char* dump = std::getenv("QUIRVA_BENCH_PICTURES")) {
+        std::ofstream(dump, std::ios::app | std::ios::binary) << bytes;
+    }
+    quirva::Picture s;
     for (std::size_t i = 0; i < s.cells.size(); ++i) {
         s.cells[i].ch = static_cast<std::uint8_t>(bytes[2 * i]);
         s.cells[i].attr = static_cast<std::uint8_t>(bytes[2 * i + 1]);
     }
-    s.cursor_row = static_cast<unsigned char>(bytes[snapshot_bytes - 3]);
-    s.cursor_col = static_cast<unsigned char>(bytes[snapshot_bytes - 2]);
+    s.cursor_row = std::clamp<int>(static_cast<unsigned char>(bytes[snapshot_bytes - 3]), 1,
+                                   quirva::Screen::rows) -
+                   1;
+    s.cursor_col = std::clamp<int>(static_cast<unsigned char>(bytes[snapshot_bytes - 2]), 1,
+                                   quirva::Screen::cols) -
+                   1;
     s.cursor_shown = bytes[snapshot_bytes - 1] != 0;
     return s;
 }
 
-// The minimal cost model of an ANSI (xterm-256color) terminal, documented in README.md.
-class MinimalModel {
-  public:
-    // Bytes that bring a terminal showing `before` (cursor and colours unknown) to `after`.
-    static std::size_t change(const Snapshot& before, const Snapshot& after) {
-        MinimalModel m;
-        if (before.cursor_shown) {
-            // A typed answer is being read: the cursor stands after the echo, in its colours.
-            m.row_ = before.cursor_row - 1;
-            m.col_ = before.cursor_col - 1;
-            if (m.col_ > 0) m.attr_ = before.at(m.row_, m.col_ - 1).attr;
-        }
-        return m.draw(before, after, before.cursor_shown);
-    }
-    // Bytes that draw `after` on a terminal whose picture is unknown: one clear in the
-    // commonest colour, then every other cell.
-    static std::size_t repaint(const Snapshot& after) {
-        std::array<int, 256> count{};
-        for (const quirva::Cell& c : after.cells) ++count[c.attr];
-        auto commonest =
-            static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
-        Snapshot blank;
-        blank.cells.fill(quirva::Cell{' ', commonest});
-        MinimalModel m;
-        std::size_t cost = m.sgr(commonest) + std::strlen("\x1b[H\x1b[2J");
-        m.row_ = 0;
-        m.col_ = 0;
-        // The cursor's visibility is not known after a repaint: always set.
-        return cost + m.draw(blank, after, !after.cursor_shown);
-    }
+// The terminal types of the terminal-bytes table.
+const std::vector<std::string> terminal_types = {"xterm-256color", "tmux-256color", "screen",
+                                                 "linux"};
 
-  private:
-    int row_ = -1;  // cursor from 0; -1 unknown
-    int col_ = 0;
-    int attr_ = -1;  // the colours in effect, -1 unknown
-
-    static std::size_t digits(int n) { return std::to_string(n).size(); }
-    static std::size_t glyph(std::uint8_t ch) {
-        return quirva::glyph_bytes(ch, quirva::Charset::utf8).size();
-    }
-
-    // Colour change: one SGR with only the parameters that change.
-    std::size_t sgr(std::uint8_t attr) {
-        if (attr_ == attr) return 0;
-        int fg = attr & 15, bg = (attr >> 4) & 7;
-        bool blink = (attr & 0x80) != 0;
-        std::size_t params = 0, count = 0;
-        auto add = [&](std::size_t length) {
-            params += length;
-            ++count;
-        };
-        if (attr_ < 0 || (attr_ & 15) != fg) add(2);
-        if (attr_ < 0 || ((attr_ >> 4) & 7) != bg) add(2);
-        if (attr_ < 0 ? blink : ((attr_ & 0x80) != 0) != blink) add(blink ? 1 : 2);
-        attr_ = attr;
-        return count == 0 ? 0 : 3 + params + (count - 1);  // ESC [ ... m, ';' between
-    }
-
-    // The cheapest cursor move to (row, col) from 0, given what lies between.
-    std::size_t move(const Snapshot& after, int row, int col) {
-        if (row_ == row && col_ == col) return 0;
-        std::size_t best = 3 + (row == 0 && col == 0 ? 0 : digits(row + 1) + 1 + digits(col + 1));
-        if (row_ == row) {
-            best = std::min(best, 3 + digits(col + 1));  // HPA
-            if (col > col_) {
-                best = std::min(best, 3 + digits(col - col_));  // CUF
-                // Writing the cells between again, when they are in the current colours.
-                std::size_t rewrite = 0;
-                bool same = attr_ >= 0;
-                for (int c = col_; same && c < col; ++c) {
-                    same = after.at(row, c).attr == attr_;
-                    rewrite += glyph(after.at(row, c).ch);
-                }
-                if (same) best = std::min(best, rewrite);
-            }
-            if (col == 0) best = std::min<std::size_t>(best, 1);  // CR
-        }
-        row_ = row;
-        col_ = col;
-        return best;
-    }
-
-    std::size_t draw(const Snapshot& before, const Snapshot& after, bool shown_before) {
-        using quirva::Screen;
-        std::size_t cost = 0;
-        for (int row = 0; row < Screen::rows; ++row) {
-            auto changed = [&](int c) { return !(before.at(row, c) == after.at(row, c)); };
-            // Trailing blanks of one colour, which erasing to the end of the line draws.
-            int tail = Screen::cols;
-            if (row < Screen::rows - 1) {
-                const quirva::Cell& end = after.at(row, Screen::cols - 1);
-                if (end.ch == ' ') {
-                    tail = Screen::cols - 1;
-                    while (tail > 0 && after.at(row, tail - 1) == end) --tail;
-                }
-            }
-            for (int col = 0; col < Screen::cols; ++col) {
-                if (!changed(col)) continue;
-                if (col >= tail) {
-                    int rest = 0;
-                    for (int c = col; c < Screen::cols; ++c) rest += changed(c) ? 1 : 0;
-                    if (rest > 3) {
-                        cost += move(after, row, col) + sgr(after.at(row, col).attr) + 3;
-                        break;
-                    }
-                }
-                cost += move(after, row, col) + sgr(after.at(row, col).attr) +
-                        glyph(after.at(row, col).ch);
-                col_ = col + 1;
-                if (col_ >= Screen::cols) row_ = -1;
-            }
-        }
-        if (after.cursor_shown) {
-            cost += move(after, after.cursor_row - 1, after.cursor_col - 1);
-            if (!shown_before) cost += 6;  // ESC [ ? 25 h
-        } else if (shown_before) {
-            cost += 6;
-        }
-        return cost;
-    }
+// The measured steps, in the order they are taken.
+const std::vector<std::string> terminal_steps = {
+    "opening screen",         "main-menu move",  "main menu to entry form",
+    "bar-menu move",          "typed character", "full repaint of entry form",
+    "record list: next page",
 };
 
-void bench_terminal_bytes(const Paths& p) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return;
-    fs::path dir = p.demo;
-    PtyChild child = start_in_pty([&] {
-        ::close(pipe_fds[0]);
-        run_recorded_program(dir, pipe_fds[1]);
-    });
-    ::close(pipe_fds[1]);
-    int snaps = pipe_fds[0];
-    // One key, its picture, and the bytes the terminal got for it.
-    struct Step {
-        std::string bytes;
-        Snapshot before, after;
-        bool ok = false;
+// Bytes of one step: quirva's (what the pty received), the reference model's, ncurses'.
+struct StepBytes {
+    double quirva = -1, model = -1, curses = -1;
+};
+using TerminalColumn = std::map<std::string, StepBytes>;
+
+// Terminal key bytes of a key script (`quirva --keys` syntax), one entry per key.
+std::vector<std::string> terminal_keys(const std::string& keys) {
+    static const std::map<std::string, std::string> named = {
+        {"<Enter>", "\r"},     {"<Esc>", "\x1b"},    {"<Up>", "\x1b[A"},      {"<Down>", "\x1b[B"},
+        {"<Right>", "\x1b[C"}, {"<Left>", "\x1b[D"}, {"<Backspace>", "\x7f"},
     };
-    std::optional<Snapshot> current = read_snapshot(snaps);
-    drain(child.master, 150);
-    auto step = [&](const std::string& key) {
-        Step s;
-        if (!current) return s;
-        s.before = *current;
-        send(child.master, key);
-        current = read_snapshot(snaps);
-        if (!current) return s;
-        s.bytes = drain(child.master, 150);
-        s.after = *current;
-        s.ok = true;
-        return s;
-    };
-    const std::string enter = "\r", down = "\x1b[B", up = "\x1b[A", right = "\x1b[C";
-    step(enter);  // the main menu
-    Step menu_move = step(down);
-    step(up);
-    Step form = step(enter);  // item 1: the entry form in place of the main menu
-    Step bar_move = step(right);
-    step(enter);  // " Date/Term ": the date is asked
-    Step typed = step("F");
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < keys.size();) {
+        if (keys[i] == '<') {
+            auto close = keys.find('>', i);
+            auto it = named.find(keys.substr(i, close - i + 1));
+            if (close != std::string::npos && it != named.end()) {
+                out.push_back(it->second);
+                i = close + 1;
+                continue;
+            }
+        }
+        out.push_back(std::string(1, keys[i]));
+        ++i;
+    }
+    return out;
+}
+
+// quirva on a pty of the given terminal type, with the reference model and ncurses fed
+// the same pictures.
+class TerminalSession {
+public:
+    TerminalSession(const Paths& p, const std::string& type, TerminalColumn& column)
+        : column_(column), curses_(type) {
+        quirva::TerminalCaps caps;
+        if (!quirva::TerminalCaps::for_type(type, caps)) return;
+        model_.emplace(caps, quirva::Charset::utf8);
+        int snap_pipe[2], ready_pipe[2], go_pipe[2];
+        if (::pipe(snap_pipe) != 0 || ::pipe(ready_pipe) != 0 || ::pipe(go_pipe) != 0) return;
+        fs::path dir = p.records;
+        child_ = start_in_pty([&] {
+            ::setenv("TERM", type.c_str(), 1);
+            ::close(snap_pipe[0]);
+            ::close(ready_pipe[0]);
+            ::close(go_pipe[1]);
+            run_recorded_program(dir, snap_pipe[1], ready_pipe[1], go_pipe[0]);
+        });
+        ::close(snap_pipe[1]);
+        ::close(ready_pipe[1]);
+        ::close(go_pipe[0]);
+        snaps_ = snap_pipe[0];
+        ready_ = ready_pipe[0];
+        go_ = go_pipe[1];
+        char byte = 0;
+        pollfd ready{ready_, POLLIN, 0};
+        if (::poll(&ready, 1, 5000) <= 0 || ::read(ready_, &byte, 1) != 1) return;
+        drain(child_.master, 100);  // curses' own set-up
+        if (::write(go_, &byte, 1) != 1) return;
+        current_ = read_snapshot(snaps_);
+        if (!current_) return;
+        record("opening screen", {static_cast<double>(drain(child_.master, 150).size()),
+                                  static_cast<double>(model_->repaint(*current_)),
+                                  static_cast<double>(curses_.repaint(*current_))});
+    }
+    ~TerminalSession() {
+        stop(child_);
+        for (int fd : {snaps_, ready_, go_}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+
+    // One key: the bytes the terminal got for it, and the references' bytes for every
+    // picture the program waited at (normally one).
+    void step(const std::string& key, const std::string& name = "") {
+        if (!current_) return;
+        send(child_.master, key);
+        std::optional<quirva::Picture> next = read_snapshot(snaps_);
+        if (!next) {
+            current_.reset();
+            return;
+        }
+        StepBytes b{0, 0, 0};
+        for (;;) {
+            b.model += static_cast<double>(model_->change(*current_, *next));
+            b.curses += static_cast<double>(curses_.change(*next));
+            current_ = next;
+            next = read_snapshot(snaps_, 100);
+            if (!next) break;
+        }
+        b.quirva = static_cast<double>(drain(child_.master, 100).size());
+        if (!name.empty()) record(name, b);
+    }
+    void keys(const std::string& script) {
+        for (const std::string& k : terminal_keys(script)) step(k);
+    }
     // A full repaint: the terminal too small for a moment, then 80x25 again.
-    std::string repaint;
-    if (current) {
+    void repaint(const std::string& name) {
+        if (!current_) return;
         winsize small{};
         small.ws_row = 25;
         small.ws_col = 79;
-        ::ioctl(child.master, TIOCSWINSZ, &small);
-        drain(child.master, 300);
+        ::ioctl(child_.master, TIOCSWINSZ, &small);
+        drain(child_.master, 300);
         winsize full{};
         full.ws_row = 25;
         full.ws_col = 80;
-        ::ioctl(child.master, TIOCSWINSZ, &full);
-        repaint = drain(child.master, 300);
+        ::ioctl(child_.master, TIOCSWINSZ, &full);
+        record(name, {static_cast<double>(drain(child_.master, 300).size()),
+                      static_cast<double>(model_->repaint(*current_)),
+                      static_cast<double>(curses_.repaint(*current_))});
     }
-    stop(child);
-    ::close(snaps);
-    auto add = [&](const std::string& name, const Step& s) {
-        if (!s.ok) {
-            table.push_back({name, "failed", "", "", "", "NO"});
-            return;
+
+private:
+    void record(const std::string& name, const StepBytes& b) { column_[name] = b; }
+
+    TerminalColumn& column_;
+    CursesReference curses_;
+    std::optional<quirva::ReferenceModel> model_;
+    PtyChild child_;
+    int snaps_ = -1, ready_ = -1, go_ = -1;
+    std::optional<quirva::Picture> current_;
+};
+
+TerminalColumn terminal_bytes_under(const Paths& p, const std::string& type) {
+    TerminalColumn column;
+    {
+        TerminalSession s(p, type, column);
+        s.step("\r");  // the main menu
+        s.step("\x1b[B", "main-menu move");
+        s.step("\x1b[A");
+        s.step("\r", "main menu to entry form");  // item 1: an invoice
+        s.step("\x1b[C", "bar-menu move");
+        s.step("\r");  // " Date/Term ": the date is asked
+        s.step("F", "typed character");
+        s.repaint("full repaint of entry form");
+    }
+    {
+        // A code-ordered list of records 1 to 1000 from the address menu: its first page is
+        // shown, and any key shows the next.
+        TerminalSession s(p, type, column);
+        s.keys(script::to_address_menu);
+        s.keys("<Right><Right><Enter><Enter>2<Enter>1<Enter>1000<Enter>");
+        s.step(" ", "record list: next page");
+    }
+    return column;
+}
+
+void bench_terminal_bytes(const Paths& p) {
+    std::map<std::string, TerminalColumn> columns;
+    for (const std::string& type : terminal_types) {
+        std::cout << "  " << type << std::endl;
+        columns[type] = terminal_bytes_under(p, type);
+    }
+    terminal_environment();
+    // One row per step in the main table: met when every terminal meets both goals.
+    for (const std::string& name : terminal_steps) {
+        double worst_model = 0, worst_curses = 0;
+        bool all = true;
+        std::string value, reference;
+        for (const std::string& type : terminal_types) {
+            auto it = columns[type].find(name);
+            if (it == columns[type].end() || it->second.quirva < 0) {
+                all = false;
+                continue;
+            }
+            const StepBytes& b = it->second;
+            worst_model = std::max(worst_model, b.model > 0 ? b.quirva / b.model : b.quirva);
+            worst_curses = std::max(worst_curses, b.curses > 0 ? b.quirva / b.curses : b.quirva);
         }
-        add_row(name, static_cast<double>(s.bytes.size()), "B",
-                static_cast<double>(MinimalModel::change(s.before, s.after)), "(minimal)", 1.2, 0);
-    };
-    add("terminal bytes: main-menu move", menu_move);
-    add("terminal bytes: bar-menu move", bar_move);
-    add("terminal bytes: typed character", typed);
-    add("terminal bytes: main menu to entry form", form);
-    if (typed.ok && !repaint.empty()) {
-        add_row("terminal bytes: full repaint of entry form", static_cast<double>(repaint.size()),
-                "B", static_cast<double>(MinimalModel::repaint(typed.after)), "(minimal)", 1.2, 0);
+        Row r{"terminal bytes: " + name + " (4 terminals)",
+              all ? "see table" : "failed",
+              "model, ncurses",
+              fixed(worst_model, 2) + "x, " + fixed(worst_curses, 2) + "x",
+              "<= 1.1x model, <= 1.0x ncurses",
+              all && worst_model <= 1.1 && worst_curses <= 1.0 ? "yes" : "NO"};
+        table.push_back(r);
     }
+    terminal_table.clear();
+    for (const std::string& name : terminal_steps) {
+        std::vector<std::string> cells{name};
+        for (const std::string& type : terminal_types) {
+            auto it = columns[type].find(name);
+            if (it == columns[type].end() || it->second.quirva < 0) {
+                cells.push_back("failed");
+                continue;
+            }
+            const StepBytes& b = it->second;
+            cells.push_back(fixed(b.quirva, 0) + " / " + fixed(b.model, 0) + " / " +
+                            fixed(b.curses, 0));
+        }
+        terminal_table.push_back(cells);
+    }
+}
+
+void print_terminal_table() {
+    if (terminal_table.empty()) return;
+    std::vector<std::string> head{"terminal bytes (quirva / model / ncurses)"};
+    for (const std::string& t : terminal_types) head.push_back(t);
+    std::vector<std::size_t> width(head.size(), 0);
+    for (std::size_t i = 0; i < head.size(); ++i) width[i] = head[i].size();
+    for (const auto& row : terminal_table) {
+        for (std::size_t i = 0; i < row.size() && i < width.size(); ++i) {
+            width[i] = std::max(width[i], row[i].size());
+        }
+    }
+    auto line = [&](const std::vector<std::string>& row) {
+        std::cout << "|";
+        for (std::size_t i = 0; i < width.size(); ++i) {
+            std::string s = i < row.size() ? row[i] : "";
+            std::string pad(width[i] - s.size(), ' ');
+            std::cout << " " << (i == 0 ? s + pad : pad + s) << " |";
+        }
+        std::cout << "\n";
+    };
+    std::cout << "\n";
+    line(head);
+    std::cout << "|";
+    for (std::size_t w : width) std::cout << std::string(w + 2, '-') << "|";
+    std::cout << "\n";
+    for (const auto& row : terminal_table) line(row);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1059,6 +1105,7 @@ int main(int argc, char** argv) {
 #endif
     bool update = false;
     bool quick = false;
+    std::string only;  // one section: idle, terminal, start-up, keys, printing, sort
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -1078,13 +1125,18 @@ int main(int argc, char** argv) {
             update = true;
         } else if (a == "--quick") {
             quick = true;
+        } else if (a == "--only") {
+            only = value();
         } else {
             std::cerr << "usage: quirva_bench [--quirva PATH] [--minimal PATH] [--baseline FILE]"
-                         " [--update-baseline] [--quick]\n";
+                         " [--update-baseline] [--quick] [--only SECTION]\n";
             return 2;
         }
     }
     ::signal(SIGPIPE, SIG_IGN);
+    // ncurses, drawing the references in this process, shows the glyphs in UTF-8 as the
+    // program's terminals do.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     char pattern[] = "/tmp/quirva-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         std::perror("mkdtemp");
@@ -1104,18 +1156,18 @@ int main(int argc, char** argv) {
 
     const int runs = quick ? 3 : 7;
     std::cout << "quirva_bench: " << p.quirva << " (work in " << p.work.string() << ")\n";
-    std::cout << "idle ..." << std::endl;
-    bench_idle(p, quick ? 3 : 10);
-    std::cout << "terminal bytes ..." << std::endl;
-    bench_terminal_bytes(p);
-    std::cout << "start-up ..." << std::endl;
-    bench_start_up(p, runs);
-    std::cout << "work per key (callgrind) ..." << std::endl;
-    bench_work_per_key(p, baseline, update);
-    std::cout << "printing ..." << std::endl;
-    bench_printing(p, runs);
-    std::cout << "sort and search ..." << std::endl;
-    bench_sort_and_search(p, runs);
+    auto section = [&](const std::string& name) {
+        if (!only.empty() && only != name) return false;
+        std::cout << name << " ..." << std::endl;
+        return true;
+    };
+    if (section("idle")) bench_idle(p, quick ? 3 : 10);
+    if (section("terminal")) bench_terminal_bytes(p);
+    if (section("start-up")) bench_start_up(p, runs);
+    if (section("keys")) bench_work_per_key(p, baseline, update);
+    if (section("printing")) bench_printing(p, runs);
+    if (section("sort")) bench_sort_and_search(p, runs);
+    print_terminal_table();
     print_table();
     std::error_code ec;
     fs::remove_all(p.work, ec);
