@@ -1,11 +1,18 @@
 #pragma once
 // Turns the cell buffer into the bytes that make a terminal show it. Keeps a copy of what
-// the terminal shows and writes only the cells that differ, moving the cursor and changing
-// colours only when the next cell needs it. Knows nothing of curses: the terminal is
-// described by its TerminalCaps, and the bytes are returned for the caller to write.
+// the terminal shows and writes only the cells that differ, with the shortest strings the
+// terminal's entry offers: cursor moves of every kind, erasing and repeating characters,
+// and colour changes only when the next cell needs them. It remembers where it left the
+// cursor and which colours are in effect from one presentation to the next. Knows nothing
+// of curses: the terminal is described by its TerminalCaps, and the bytes are returned for
+// the caller to write.
+//
+// Rows and columns inside the presenter count from 0; the Screen's, from 1, are turned
+// into them in one place (wanted()).
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/screen.hpp"
 #include "platform/terminal/glyphs.hpp"
@@ -31,8 +38,6 @@ public:
     void invalidate() { known_ = false; }
 
     const TerminalCaps& caps() const { return caps_; }
-    // The cell the terminal shows, as far as the presenter knows (row and column from 1).
-    const Cell& shown(int row, int col) const { return shown_[index(row - 1, col - 1)]; }
 
     // How a PC attribute is drawn: colour numbers in the terminal's order (-1 for the
     // terminal's default), and the modes that are switched on.
@@ -47,13 +52,46 @@ public:
     Look look_of(std::uint8_t attr) const { return looks_[attr]; }
 
 private:
+    static constexpr int last_row = Screen::rows - 1;
+    static constexpr int last_col = Screen::cols - 1;
     static std::size_t index(int row, int col) {
         return static_cast<std::size_t>(row * Screen::cols + col);
     }
-    std::string move_bytes(int row, int col) const;
+    static const Cell& wanted(const Screen& screen, int row, int col) {
+        return screen.cell(row + 1, col + 1);
+    }
+
+    // The steps of a presentation.
+    void repaint(std::string& out, const Screen& screen);
+    void present_row(std::string& out, const Screen& screen, int row);
+    void place_cursor(std::string& out, const Screen& screen);
+
+    // What a row step chooses from.
+    bool differs(const Screen& screen, int row, int col) const;
+    bool shows_same(const Cell& a, const Cell& b) const;
+    bool erasable(std::uint8_t attr) const;
+    bool repeatable(std::uint8_t ch) const;
+    // A cursor move: a vertical part (or an absolute one) and a horizontal part.
+    enum class Vertical { none, cup, home, vpa, cud, cuu };
+    enum class Horizontal { none, hpa, cuf, cub, cuf1, cub1, cr, cr_cuf };
+    struct Plan {
+        std::size_t cost = 0;
+        Vertical v = Vertical::cup;
+        Horizontal h = Horizontal::none;
+    };
+    Plan plan_move(bool known, int from_row, int from_col, int row, int col) const;
+    std::size_t move_cost(int row, int col) const;
+    std::size_t repeat_cost(int count) const;
+    bool erase_to_end(std::string& out, const Screen& screen, int row, int col, int last);
+    int blank_run(std::string& out, const Screen& screen, int row, int col, int last);
+    int repeated_run(std::string& out, const Screen& screen, int row, int col, int last);
+    int rewrite_gap(std::string& out, const Screen& screen, int row, int col);
+
+    // The writer: every byte goes through these, which keep the cursor and colours known.
     void move_to(std::string& out, int row, int col);
     void set_look(std::string& out, std::uint8_t attr);
     void put_glyph(std::string& out, const Cell& cell);
+    void put_repeated(std::string& out, const Cell& cell, int count);
     void write_cell(std::string& out, const Screen& screen, int row, int col);
     void write_last_cell(std::string& out, const Screen& screen);
     std::string size_message();
@@ -61,12 +99,19 @@ private:
     TerminalCaps caps_;
     Charset charset_;
     std::array<Look, 256> looks_{};
+    // Lengths of the cursor strings by parameter, so choosing a move writes nothing.
+    std::vector<std::size_t> cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_;
+    std::string repeat_tail_;  // rep's string after the character, for a count of 2
+    bool repeat_any_ = false;  // rep repeats a glyph of several bytes too
+    std::array<std::string, 8> modes_from_reset_{};  // all off, then bold, blink, reverse
+
     std::array<Cell, Screen::rows * Screen::cols> shown_{};
+    std::array<bool, Screen::rows> row_cleared_{};  // the row shows the terminal's own blank
     bool known_ = false;  // false until the terminal has been cleared by us
     int rows_ = Screen::rows;
     int columns_ = Screen::cols;
     bool message_shown_ = false;
-    // The terminal's cursor (from 0) and colours, when known.
+    // The terminal's cursor and colours, when known.
     int cursor_row_ = 0;
     int cursor_col_ = 0;
     bool cursor_known_ = false;
