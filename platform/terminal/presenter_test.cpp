@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basic/cp437.hpp"
+#include "platform/terminal/reference_model.hpp"
 
 namespace quirva {
 namespace {
@@ -440,6 +441,88 @@ TEST(ScreenPresenter, EraseToEndOfLineWhereTheTerminalFillsWithTheBackground) {
     s.clear();
     t.feed(p.present(s));
     expect_shows(t, p, s);
+}
+
+// Something like the entry form: a double frame, a light interior with shaded columns, a
+// title, a bar menu on row 21 and a status line on the last row, corner included.
+void draw_form(Screen& s, int bar_item) {
+    s.select_colours(15, 1);
+    s.clear();
+    s.write_at(1, 1, "\xC9" + std::string(78, '\xCD') + "\xBB");
+    for (int row = 2; row <= 19; ++row) {
+        s.select_colours(15, 1);
+        s.write_at(row, 1, "\xBA");
+        s.select_colours(0, 15);
+        s.write_at(
+            row, 2,
+            std::string(8, ' ') + "\xB3" + std::string(40, ' ') + "\xB3" + std::string(27, ' '));
+        s.select_colours(15, 1);
+        s.write_at(row, 80, "\xBA");
+    }
+    s.write_at(20, 1, "\xC8" + std::string(78, '\xCD') + "\xBC");
+    s.select_colours(14, 4);
+    s.write_at(2, 30, " INVOICE ");
+    const char* items[] = {" Date/Term ", " Descript  ", " Continue  ", "  Number   ",
+                           "Main Menu "};
+    for (int i = 0; i < 5; ++i) {
+        if (i == bar_item) {
+            s.select_colours(0, 15);
+        } else {
+            s.select_colours(15, 1);
+        }
+        s.write_at(21, 3 + 12 * i, items[i]);
+    }
+    s.select_colours(7, 0);
+    s.write_at(25, 1, std::string(79, '-') + "+");
+}
+
+// On the entries of real terminal types, every step of a short session costs at most a
+// tenth more than the reference model finds with the same capabilities, and the terminal
+// shows the screen after each.
+TEST(ScreenPresenter, BytesStayWithinTheReferenceModel) {
+    for (const char* type : {"xterm-256color", "tmux-256color"}) {
+        SCOPED_TRACE(type);
+        TerminalCaps caps;
+        if (!TerminalCaps::for_type(type, caps)) {
+            ADD_FAILURE() << "no terminfo entry for " << type;
+            continue;
+        }
+        ScreenPresenter p(caps, Charset::utf8);
+        ReferenceModel model(caps, Charset::utf8);
+        FakeTerminal t(25, 80, caps.auto_right_margin, caps.back_color_erase);
+        Screen s;
+        Picture before;
+        auto step = [&](const std::string& name, bool repaint) {
+            SCOPED_TRACE(name);
+            std::string bytes = p.present(s);
+            t.feed(bytes);
+            expect_shows(t, p, s);
+            Picture after = Picture::of(s);
+            std::size_t reference = repaint ? model.repaint(after) : model.change(before, after);
+            EXPECT_LE(static_cast<double>(bytes.size()), 1.1 * static_cast<double>(reference))
+                << bytes.size() << " bytes against the model's " << reference;
+            before = after;
+        };
+        draw_menu(s, 10);
+        step("first presentation", true);
+        draw_menu(s, 11);
+        step("menu bar moved", false);
+        draw_form(s, 0);
+        step("form in place of the menu", false);
+        draw_form(s, 1);
+        step("bar menu moved", false);
+        s.select_colours(0, 15);
+        s.locate(5, 12);
+        s.show_cursor(true);
+        s.write(std::string("12"));
+        step("an answer typed", false);
+        s.show_cursor(false);
+        s.select_colours(15, 1);
+        s.write_at(3, 40, std::string(30, '\xC4'));
+        step("a line drawn", false);
+        p.invalidate();
+        step("repaint", true);
+    }
 }
 
 // Random changes, in a random order of presentations: the terminal always ends up showing
