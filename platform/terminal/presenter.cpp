@@ -1,9 +1,14 @@
 #include "platform/terminal/presenter.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace quirva {
+
+// Rows are compared whole, as bytes: a row of cells is contiguous in the screen and here.
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
 
 namespace {
 
@@ -51,19 +56,6 @@ std::size_t length(const std::string& s) {
     return s.empty() ? unavailable : s.size();
 }
 
-// Lengths of a one-parameter string for the parameters 0 to `count` - 1.
-std::vector<std::size_t> lengths(const std::string& cap, int count) {
-    std::vector<std::size_t> out(static_cast<std::size_t>(count), unavailable);
-    for (int n = 0; !cap.empty() && n < count; ++n) {
-        out[static_cast<std::size_t>(n)] = length(TerminalCaps::param(cap, n));
-    }
-    return out;
-}
-
-std::size_t at(const std::vector<std::size_t>& v, int n) {
-    return n >= 0 && n < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(n)] : unavailable;
-}
-
 // Breaks a text into lines of at most `width` characters at spaces.
 std::vector<std::string> wrapped(const std::string& text, int width) {
     std::vector<std::string> lines;
@@ -95,31 +87,64 @@ std::vector<std::string> wrapped(const std::string& text, int width) {
 
 }  // namespace
 
+void ScreenPresenter::ParamStrings::reset(const std::string& cap, int count, int columns) {
+    cap_ = cap;
+    columns_ = columns;
+    values_.assign(static_cast<std::size_t>(count), std::string());
+    known_.assign(static_cast<std::size_t>(count), false);
+}
+
+// rep's results are kept without the character, which the writer puts first itself.
+const std::string& ScreenPresenter::ParamStrings::at(int n) const {
+    static const std::string none;
+    if (cap_.empty() || n < 0 || n >= static_cast<int>(values_.size())) return none;
+    auto i = static_cast<std::size_t>(n);
+    if (!known_[i]) {
+        if (columns_ > 0) {
+            values_[i] = TerminalCaps::param(cap_, n / columns_, n % columns_);
+        } else if (cap_.rfind("%p1%c", 0) == 0) {
+            values_[i] = TerminalCaps::param(cap_, 'x', n);
+            if (!values_[i].empty()) values_[i].erase(0, 1);
+        } else {
+            values_[i] = TerminalCaps::param(cap_, n);
+        }
+        known_[i] = true;
+    }
+    return values_[i];
+}
+
+std::size_t ScreenPresenter::ParamStrings::cost(std::size_t n) const {
+    const std::string& s = at(static_cast<int>(n));
+    return s.empty() ? unavailable : s.size();
+}
+
 ScreenPresenter::ScreenPresenter(TerminalCaps caps, Charset charset)
     : caps_(std::move(caps)), charset_(charset) {
     for (int a = 0; a < 256; ++a) {
         looks_[static_cast<std::size_t>(a)] = look_for(static_cast<std::uint8_t>(a), caps_);
     }
-    cup_.assign(Screen::rows * Screen::cols, unavailable);
-    for (int r = 0; r < Screen::rows; ++r) {
-        for (int c = 0; c < Screen::cols; ++c) {
-            cup_[index(r, c)] = length(TerminalCaps::param(caps_.cursor_address, r, c));
-        }
+    cup_.reset(caps_.cursor_address, Screen::rows * Screen::cols, Screen::cols);
+    hpa_.reset(caps_.column_address, Screen::cols);
+    vpa_.reset(caps_.row_address, Screen::rows);
+    cuf_.reset(caps_.parm_right_cursor, Screen::cols + 1);
+    cub_.reset(caps_.parm_left_cursor, Screen::cols + 1);
+    cud_.reset(caps_.parm_down_cursor, Screen::rows + 1);
+    cuu_.reset(caps_.parm_up_cursor, Screen::rows + 1);
+    ech_.reset(caps_.erase_chars, Screen::cols + 1);
+    shortest_cup_ = cup_.cost(0);
+    const bool ansi_order = !caps_.set_a_foreground.empty();
+    fg_.reset(ansi_order ? caps_.set_a_foreground : caps_.set_foreground, 256);
+    bg_.reset(ansi_order ? caps_.set_a_background : caps_.set_background, 256);
+    // rep writes its character once and then a string that repeats it. Used where that
+    // string does not depend on the character (xterm's "repeat the preceding character"),
+    // which then repeats glyphs of several UTF-8 bytes as well.
+    if (caps_.repeat_char.rfind("%p1%c", 0) == 0 &&
+        caps_.repeat_char.find("%p1", 5) == std::string::npos) {
+        rep_.reset(caps_.repeat_char, Screen::cols + 1);
     }
-    hpa_ = lengths(caps_.column_address, Screen::cols);
-    vpa_ = lengths(caps_.row_address, Screen::rows);
-    cuf_ = lengths(caps_.parm_right_cursor, Screen::cols + 1);
-    cub_ = lengths(caps_.parm_left_cursor, Screen::cols + 1);
-    cud_ = lengths(caps_.parm_down_cursor, Screen::rows + 1);
-    cuu_ = lengths(caps_.parm_up_cursor, Screen::rows + 1);
-    ech_ = lengths(caps_.erase_chars, Screen::cols + 1);
-    // rep writes its character once and then a string that repeats it; where that string
-    // does not depend on the character, it repeats glyphs of several UTF-8 bytes as well.
-    if (!caps_.repeat_char.empty()) {
-        std::string two = TerminalCaps::param(caps_.repeat_char, 'x', 2);
-        if (two.size() > 1 && two[0] == 'x') repeat_tail_ = two.substr(1);
-        repeat_any_ = caps_.repeat_char.rfind("%p1%c", 0) == 0 &&
-                      caps_.repeat_char.find("%p1", 5) == std::string::npos;
+    for (int ch = 0; ch < 256; ++ch) {
+        glyphs_[static_cast<std::size_t>(ch)] =
+            glyph_bytes(static_cast<std::uint8_t>(ch), charset_);
     }
     // All modes off, then those wanted: sgr0 and the modes one by one, or one sgr.
     for (int m = 0; m < 8; ++m) {
@@ -155,7 +180,10 @@ std::string ScreenPresenter::present(const Screen& screen) {
         return out;
     }
     if (!known_) repaint(out, screen);
+    if (&screen != seen_screen_) changes_known_ = false;
     for (int row = 0; row < Screen::rows; ++row) present_row(out, screen, row);
+    seen_screen_ = &screen;
+    changes_known_ = true;
     place_cursor(out, screen);
     return out;
 }
@@ -168,6 +196,7 @@ void ScreenPresenter::repaint(std::string& out, const Screen& screen) {
     look_ = Look{};
     look_known_ = true;
     row_cleared_.fill(true);
+    changes_known_ = false;
     if (caps_.back_color_erase) {
         std::array<int, 256> count{};
         for (int r = 0; r < Screen::rows; ++r) {
@@ -195,10 +224,33 @@ void ScreenPresenter::repaint(std::string& out, const Screen& screen) {
 // last: runs of blanks erased or repeated, runs of one character repeated, short stretches
 // of unchanged cells written again where that is shorter than moving over them.
 void ScreenPresenter::present_row(std::string& out, const Screen& screen, int row) {
+    // Most rows are unchanged at most keys: the screen's count of the row's changes, or
+    // one comparison of the whole row, says so.
+    const auto r = static_cast<std::size_t>(row);
+    const std::uint32_t changes = screen.row_changes(row + 1);
+    if (!row_cleared_[r] && changes_known_ && seen_changes_[r] == changes) return;
+    seen_changes_[r] = changes;
+    if (!row_cleared_[r] && std::memcmp(&wanted(screen, row, 0), &shown_[index(row, 0)],
+                                        sizeof(Cell) * Screen::cols) == 0) {
+        return;
+    }
+    // The first and last differing cells, looking at four cells at a time where they are
+    // the same bytes.
+    const Cell* want = &wanted(screen, row, 0);
+    const Cell* have = &shown_[index(row, 0)];
+    auto same_four = [&](int col) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, want + col, sizeof a);
+        std::memcpy(&b, have + col, sizeof b);
+        return a == b;
+    };
+    const bool cleared = row_cleared_[r];
     int first = 0;
+    while (!cleared && first + 4 <= Screen::cols && same_four(first)) first += 4;
     while (first < Screen::cols && !differs(screen, row, first)) ++first;
     if (first == Screen::cols) return;
     int last = last_col;
+    while (!cleared && last - 3 > first && same_four(last - 3)) last -= 4;
     while (!differs(screen, row, last)) --last;
     int col = first;
     while (col <= last) {
@@ -233,11 +285,6 @@ void ScreenPresenter::place_cursor(std::string& out, const Screen& screen) {
 // ---------------------------------------------------------------------------------------
 // The choices of a row
 
-bool ScreenPresenter::differs(const Screen& screen, int row, int col) const {
-    return row_cleared_[static_cast<std::size_t>(row)] ||
-           !shows_same(wanted(screen, row, col), shown_[index(row, col)]);
-}
-
 // Two cells look alike: a blank shows only its background.
 bool ScreenPresenter::shows_same(const Cell& a, const Cell& b) const {
     if (a == b) return true;
@@ -255,32 +302,29 @@ bool ScreenPresenter::erasable(std::uint8_t attr) const {
     return caps_.back_color_erase || (look.fg < 0 && look.bg < 0);
 }
 
-bool ScreenPresenter::repeatable(std::uint8_t ch) const {
-    if (repeat_tail_.empty()) return false;
-    std::string_view glyph = glyph_bytes(ch, charset_);
-    return repeat_any_ || (glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80);
-}
-
 std::size_t ScreenPresenter::repeat_cost(int count) const {
-    return length(TerminalCaps::param(caps_.repeat_char, 'x', count)) - 1;
+    return rep_.cost(count);
 }
 
 // The cheapest way from where the cursor is (if known) to (row, col).
 ScreenPresenter::Plan ScreenPresenter::plan_move(bool known, int from_row, int from_col, int row,
                                                  int col) const {
-    Plan best{cup_[index(row, col)], Vertical::cup, Horizontal::none};
-    if (row == 0 && col == 0 && length(caps_.cursor_home) < best.cost) {
-        best = {caps_.cursor_home.size(), Vertical::home, Horizontal::none};
-    }
-    if (!known) return best;
+    auto absolute = [&] {
+        Plan best{cup_.cost(index(row, col)), Vertical::cup, Horizontal::none};
+        if (row == 0 && col == 0 && length(caps_.cursor_home) < best.cost) {
+            best = {caps_.cursor_home.size(), Vertical::home, Horizontal::none};
+        }
+        return best;
+    };
+    if (!known) return absolute();
     if (from_row == row && from_col == col) return {0, Vertical::none, Horizontal::none};
     Plan across{0, Vertical::none, Horizontal::none};
     if (from_col != col) {
         const int n = col - from_col;
         const std::size_t cr = length(caps_.carriage_return);
         const std::pair<std::size_t, Horizontal> ways[] = {
-            {at(hpa_, col), Horizontal::hpa},
-            {n > 0 ? at(cuf_, n) : at(cub_, -n), n > 0 ? Horizontal::cuf : Horizontal::cub},
+            {hpa_.cost(col), Horizontal::hpa},
+            {n > 0 ? cuf_.cost(n) : cub_.cost(-n), n > 0 ? Horizontal::cuf : Horizontal::cub},
             {n > 0 && n <= 4 ? length(caps_.cursor_right) * static_cast<std::size_t>(n)
                              : unavailable,
              Horizontal::cuf1},
@@ -288,7 +332,7 @@ ScreenPresenter::Plan ScreenPresenter::plan_move(bool known, int from_row, int f
                               : unavailable,
              Horizontal::cub1},
             {col == 0 ? cr : unavailable, Horizontal::cr},
-            {col > 0 ? cr + at(cuf_, col) : unavailable, Horizontal::cr_cuf},
+            {col > 0 ? cr + cuf_.cost(col) : unavailable, Horizontal::cr_cuf},
         };
         across.cost = unavailable;
         for (const auto& [cost, way] : ways) {
@@ -297,8 +341,8 @@ ScreenPresenter::Plan ScreenPresenter::plan_move(bool known, int from_row, int f
     }
     if (from_row != row) {
         const std::pair<std::size_t, Vertical> ways[] = {
-            {at(vpa_, row), Vertical::vpa},
-            {row > from_row ? at(cud_, row - from_row) : at(cuu_, from_row - row),
+            {vpa_.cost(row), Vertical::vpa},
+            {row > from_row ? cud_.cost(row - from_row) : cuu_.cost(from_row - row),
              row > from_row ? Vertical::cud : Vertical::cuu},
         };
         std::size_t down = unavailable;
@@ -309,6 +353,9 @@ ScreenPresenter::Plan ScreenPresenter::plan_move(bool known, int from_row, int f
         across.cost = down + across.cost;
         across.v = way;
     }
+    // No absolute move is shorter than the shortest there is: spares working one out.
+    if (across.cost <= shortest_cup_) return across;
+    Plan best = absolute();
     return across.cost < best.cost ? across : best;
 }
 
@@ -327,7 +374,7 @@ int ScreenPresenter::rewrite_gap(std::string& out, const Screen& screen, int row
     for (int c = col; same_look && c < next; ++c) {
         const Cell& cell = wanted(screen, row, c);
         same_look = looks_[cell.attr] == look_;
-        bytes += glyph_bytes(cell.ch, charset_).size();
+        bytes += glyphs_[cell.ch].size();
     }
     if (same_look && bytes <= move_cost(row, next)) {
         for (int c = col; c < next; ++c) put_glyph(out, wanted(screen, row, c));
@@ -373,16 +420,15 @@ int ScreenPresenter::blank_run(std::string& out, const Screen& screen, int row, 
         return next > last ? 0 : plan_move(true, row, from, row, next).cost;
     };
     std::size_t write = corner ? unavailable : static_cast<std::size_t>(count) + then(end);
-    std::size_t repeat =
-        count >= 2 && !corner && repeatable(start.ch)
-            ? glyph_bytes(start.ch, charset_).size() + repeat_cost(count) + then(end)
-            : unavailable;
-    std::size_t erase = erasable(start.attr) ? at(ech_, count) + then(col) : unavailable;
+    std::size_t repeat = count >= 2 && !corner && rep_.usable()
+                             ? glyphs_[start.ch].size() + repeat_cost(count) + then(end)
+                             : unavailable;
+    std::size_t erase = erasable(start.attr) ? ech_.cost(count) + then(col) : unavailable;
     if (write <= repeat && write <= erase) return 0;
     move_to(out, row, col);
     if (erase < repeat) {
         set_look(out, start.attr);
-        out += TerminalCaps::param(caps_.erase_chars, count);
+        out += ech_.at(count);
     } else {
         put_repeated(out, start, count);
     }
@@ -394,7 +440,7 @@ int ScreenPresenter::blank_run(std::string& out, const Screen& screen, int row, 
 int ScreenPresenter::repeated_run(std::string& out, const Screen& screen, int row, int col,
                                   int last) {
     const Cell& start = wanted(screen, row, col);
-    if (!repeatable(start.ch)) return 0;
+    if (!rep_.usable()) return 0;
     const int limit = row == last_row && caps_.auto_right_margin ? last_col - 1 : last_col;
     int end = col + 1;
     while (end <= std::min(last, limit) && wanted(screen, row, end).ch == start.ch &&
@@ -403,7 +449,7 @@ int ScreenPresenter::repeated_run(std::string& out, const Screen& screen, int ro
     }
     while (end - 1 > col && !differs(screen, row, end - 1)) --end;
     const int count = end - col;
-    const std::size_t glyph = glyph_bytes(start.ch, charset_).size();
+    const std::size_t glyph = glyphs_[start.ch].size();
     if (count < 2 || glyph + repeat_cost(count) >= glyph * static_cast<std::size_t>(count)) {
         return 0;
     }
@@ -423,32 +469,32 @@ void ScreenPresenter::move_to(std::string& out, int row, int col) {
         case Vertical::none:
             break;
         case Vertical::cup:
-            out += TerminalCaps::param(caps_.cursor_address, row, col);
+            out += cup_.at(static_cast<int>(index(row, col)));
             break;
         case Vertical::home:
             out += caps_.cursor_home;
             break;
         case Vertical::vpa:
-            out += TerminalCaps::param(caps_.row_address, row);
+            out += vpa_.at(row);
             break;
         case Vertical::cud:
-            out += TerminalCaps::param(caps_.parm_down_cursor, row - cursor_row_);
+            out += cud_.at(row - cursor_row_);
             break;
         case Vertical::cuu:
-            out += TerminalCaps::param(caps_.parm_up_cursor, cursor_row_ - row);
+            out += cuu_.at(cursor_row_ - row);
             break;
     }
     switch (plan.h) {
         case Horizontal::none:
             break;
         case Horizontal::hpa:
-            out += TerminalCaps::param(caps_.column_address, col);
+            out += hpa_.at(col);
             break;
         case Horizontal::cuf:
-            out += TerminalCaps::param(caps_.parm_right_cursor, n);
+            out += cuf_.at(n);
             break;
         case Horizontal::cub:
-            out += TerminalCaps::param(caps_.parm_left_cursor, -n);
+            out += cub_.at(-n);
             break;
         case Horizontal::cuf1:
             for (int i = 0; i < n; ++i) out += caps_.cursor_right;
@@ -461,7 +507,7 @@ void ScreenPresenter::move_to(std::string& out, int row, int col) {
             break;
         case Horizontal::cr_cuf:
             out += caps_.carriage_return;
-            out += TerminalCaps::param(caps_.parm_right_cursor, col);
+            out += cuf_.at(col);
             break;
     }
     cursor_row_ = row;
@@ -487,22 +533,15 @@ void ScreenPresenter::set_look(std::string& out, std::uint8_t attr) {
     if (want.bold && !from.bold) out += caps_.enter_bold_mode;
     if (want.blink && !from.blink) out += caps_.enter_blink_mode;
     if (want.reverse && !from.reverse) out += caps_.enter_reverse_mode;
-    bool ansi_order = !caps_.set_a_foreground.empty();
-    if (want.fg >= 0 && want.fg != from.fg) {
-        out += TerminalCaps::param(ansi_order ? caps_.set_a_foreground : caps_.set_foreground,
-                                   want.fg);
-    }
-    if (want.bg >= 0 && want.bg != from.bg) {
-        out += TerminalCaps::param(ansi_order ? caps_.set_a_background : caps_.set_background,
-                                   want.bg);
-    }
+    if (want.fg >= 0 && want.fg != from.fg) out += fg_.at(want.fg);
+    if (want.bg >= 0 && want.bg != from.bg) out += bg_.at(want.bg);
     look_ = want;
     look_known_ = true;
 }
 
 void ScreenPresenter::put_glyph(std::string& out, const Cell& cell) {
     set_look(out, cell.attr);
-    out += glyph_bytes(cell.ch, charset_);
+    out += glyphs_[cell.ch];
     ++cursor_col_;
     // At the last column the terminal waits to wrap; where the cursor then stands differs
     // from one terminal to another, so the next move is absolute.
@@ -511,9 +550,8 @@ void ScreenPresenter::put_glyph(std::string& out, const Cell& cell) {
 
 void ScreenPresenter::put_repeated(std::string& out, const Cell& cell, int count) {
     set_look(out, cell.attr);
-    out += glyph_bytes(cell.ch, charset_);
-    std::string all = TerminalCaps::param(caps_.repeat_char, 'x', count);
-    out.append(all, 1, std::string::npos);
+    out += glyphs_[cell.ch];
+    out += rep_.at(count);
     cursor_col_ += count;
     if (cursor_col_ >= Screen::cols) cursor_known_ = false;
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/screen.hpp"
@@ -67,10 +68,14 @@ private:
     void place_cursor(std::string& out, const Screen& screen);
 
     // What a row step chooses from.
-    bool differs(const Screen& screen, int row, int col) const;
+    bool differs(const Screen& screen, int row, int col) const {
+        if (row_cleared_[static_cast<std::size_t>(row)]) return true;
+        const Cell& want = wanted(screen, row, col);
+        const Cell& have = shown_[index(row, col)];
+        return !(want == have) && !shows_same(want, have);
+    }
     bool shows_same(const Cell& a, const Cell& b) const;
     bool erasable(std::uint8_t attr) const;
-    bool repeatable(std::uint8_t ch) const;
     // A cursor move: a vertical part (or an absolute one) and a horizontal part.
     enum class Vertical { none, cup, home, vpa, cud, cuu };
     enum class Horizontal { none, hpa, cuf, cub, cuf1, cub1, cr, cr_cuf };
@@ -99,15 +104,35 @@ private:
     TerminalCaps caps_;
     Charset charset_;
     std::array<Look, 256> looks_{};
-    // Lengths of the cursor strings by parameter, so choosing a move writes nothing.
-    std::vector<std::size_t> cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_;
-    std::string repeat_tail_;  // rep's string after the character, for a count of 2
-    bool repeat_any_ = false;  // rep repeats a glyph of several bytes too
+    // A parameterised string's results by parameter, each worked out on first use (a
+    // terminfo expansion costs far more than the rest of a key's presentation).
+    class ParamStrings {
+    public:
+        // `columns` > 0: two parameters, row n / columns and column n % columns.
+        void reset(const std::string& cap, int count, int columns = 0);
+        const std::string& at(int n) const;  // empty where the terminal lacks it
+        std::size_t cost(std::size_t n) const;
+        bool usable() const { return !cap_.empty(); }
+
+    private:
+        std::string cap_;
+        int columns_ = 0;
+        mutable std::vector<std::string> values_;
+        mutable std::vector<bool> known_;
+    };
+    ParamStrings cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, fg_, bg_;
+    std::size_t shortest_cup_ = 0;  // cup to the top left: no cup is shorter
+    ParamStrings rep_;              // rep without its character: the repeating part, by count
+    std::array<std::string_view, 256> glyphs_{};
     std::array<std::string, 8> modes_from_reset_{};  // all off, then bold, blink, reverse
 
     std::array<Cell, Screen::rows * Screen::cols> shown_{};
     std::array<bool, Screen::rows> row_cleared_{};  // the row shows the terminal's own blank
     bool known_ = false;  // false until the terminal has been cleared by us
+    // The screen's change counts of each row when the terminal last matched it.
+    const Screen* seen_screen_ = nullptr;
+    std::array<std::uint32_t, Screen::rows> seen_changes_{};
+    bool changes_known_ = false;
     int rows_ = Screen::rows;
     int columns_ = Screen::cols;
     bool message_shown_ = false;
