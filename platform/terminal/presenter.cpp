@@ -91,7 +91,8 @@ void ScreenPresenter::ParamStrings::reset(const std::string& cap, int count, int
     cap_ = cap;
     columns_ = columns;
     values_.assign(static_cast<std::size_t>(count), std::string());
-    known_.assign(static_cast<std::size_t>(count), false);
+    known_.assign(static_cast<std::size_t>(count), 0);
+    lengths_.assign(static_cast<std::size_t>(count), 0);
 }
 
 // rep's results are kept without the character, which the writer puts first itself.
@@ -108,13 +109,14 @@ const std::string& ScreenPresenter::ParamStrings::at(int n) const {
         } else {
             values_[i] = TerminalCaps::param(cap_, n);
         }
-        known_[i] = true;
+        known_[i] = 1;
     }
     return values_[i];
 }
 
-std::size_t ScreenPresenter::ParamStrings::cost(std::size_t n) const {
+std::size_t ScreenPresenter::ParamStrings::work_out_cost(std::size_t n) const {
     const std::string& s = at(static_cast<int>(n));
+    if (n < lengths_.size()) lengths_[n] = s.empty() ? unavailable : s.size();
     return s.empty() ? unavailable : s.size();
 }
 
@@ -173,6 +175,7 @@ void ScreenPresenter::set_terminal_size(int rows, int columns) {
 
 std::string ScreenPresenter::present(const Screen& screen) {
     std::string out;
+    out.reserve(512);
     if (!fits()) {
         if (!message_shown_) out = size_message();
         message_shown_ = true;
@@ -194,6 +197,7 @@ std::string ScreenPresenter::present(const Screen& screen) {
 void ScreenPresenter::repaint(std::string& out, const Screen& screen) {
     out += caps_.exit_attribute_mode;
     look_ = Look{};
+    look_attr_ = -1;
     look_known_ = true;
     row_cleared_.fill(true);
     changes_known_ = false;
@@ -252,6 +256,17 @@ void ScreenPresenter::present_row(std::string& out, const Screen& screen, int ro
     int last = last_col;
     while (!cleared && last - 3 > first && same_four(last - 3)) last -= 4;
     while (!differs(screen, row, last)) --last;
+    // Where the row ends in erasable blanks that look alike, which erasing to the end of
+    // the line draws.
+    blank_tail_ = Screen::cols;
+    const Cell& end = want[last_col];
+    if (!caps_.clr_eol.empty() && is_blank(end.ch) && erasable(end.attr)) {
+        blank_tail_ = last_col;
+        while (blank_tail_ > 0 && is_blank(want[blank_tail_ - 1].ch) &&
+               shows_same(want[blank_tail_ - 1], end)) {
+            --blank_tail_;
+        }
+    }
     int col = first;
     while (col <= last) {
         if (!differs(screen, row, col)) {
@@ -386,12 +401,8 @@ int ScreenPresenter::rewrite_gap(std::string& out, const Screen& screen, int row
 // to the end of the line draws them.
 bool ScreenPresenter::erase_to_end(std::string& out, const Screen& screen, int row, int col,
                                    int last) {
+    if (col < blank_tail_) return false;
     const Cell& start = wanted(screen, row, col);
-    if (caps_.clr_eol.empty() || !is_blank(start.ch) || !erasable(start.attr)) return false;
-    for (int c = col + 1; c < Screen::cols; ++c) {
-        const Cell& cell = wanted(screen, row, c);
-        if (!is_blank(cell.ch) || !shows_same(cell, start)) return false;
-    }
     const bool corner = row == last_row && last == last_col && caps_.auto_right_margin;
     if (!corner && static_cast<std::size_t>(last - col + 1) <= caps_.clr_eol.size()) return false;
     move_to(out, row, col);
@@ -414,6 +425,7 @@ int ScreenPresenter::blank_run(std::string& out, const Screen& screen, int row, 
     while (end - 1 > col && !differs(screen, row, end - 1)) --end;
     const int count = end - col;
     const bool corner = row == last_row && end - 1 == last_col && caps_.auto_right_margin;
+    if (count == 1 && !corner) return 0;  // one blank: nothing is shorter than writing it
     int next = end;
     while (next <= last && !differs(screen, row, next)) ++next;
     auto then = [&](int from) {
@@ -440,7 +452,7 @@ int ScreenPresenter::blank_run(std::string& out, const Screen& screen, int row, 
 int ScreenPresenter::repeated_run(std::string& out, const Screen& screen, int row, int col,
                                   int last) {
     const Cell& start = wanted(screen, row, col);
-    if (!rep_.usable()) return 0;
+    if (!rep_.usable() || col >= last || wanted(screen, row, col + 1).ch != start.ch) return 0;
     const int limit = row == last_row && caps_.auto_right_margin ? last_col - 1 : last_col;
     int end = col + 1;
     while (end <= std::min(last, limit) && wanted(screen, row, end).ch == start.ch &&
@@ -463,6 +475,7 @@ int ScreenPresenter::repeated_run(std::string& out, const Screen& screen, int ro
 // The writer
 
 void ScreenPresenter::move_to(std::string& out, int row, int col) {
+    if (cursor_known_ && cursor_row_ == row && cursor_col_ == col) return;
     Plan plan = plan_move(cursor_known_, cursor_row_, cursor_col_, row, col);
     const int n = col - cursor_col_;
     switch (plan.v) {
@@ -516,7 +529,9 @@ void ScreenPresenter::move_to(std::string& out, int row, int col) {
 }
 
 void ScreenPresenter::set_look(std::string& out, std::uint8_t attr) {
+    if (look_known_ && attr == look_attr_) return;
     const Look& want = looks_[attr];
+    look_attr_ = attr;
     if (look_known_ && look_ == want) return;
     Look from = look_known_ ? look_ : Look{};
     // Modes can only be switched off all together, colours with them.
@@ -606,6 +621,7 @@ void ScreenPresenter::write_last_cell(std::string& out, const Screen& screen) {
 std::string ScreenPresenter::size_message() {
     std::string out = caps_.exit_attribute_mode + caps_.clear_screen;
     look_ = Look{};
+    look_attr_ = -1;
     look_known_ = true;
     cursor_known_ = false;
     int width = std::max(columns_ - 1, 1);  // never the last column: no wrap, no scroll

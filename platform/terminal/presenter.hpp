@@ -111,14 +111,18 @@ private:
         // `columns` > 0: two parameters, row n / columns and column n % columns.
         void reset(const std::string& cap, int count, int columns = 0);
         const std::string& at(int n) const;  // empty where the terminal lacks it
-        std::size_t cost(std::size_t n) const;
+        std::size_t cost(std::size_t n) const {
+            return n < lengths_.size() && lengths_[n] != 0 ? lengths_[n] : work_out_cost(n);
+        }
         bool usable() const { return !cap_.empty(); }
 
     private:
         std::string cap_;
         int columns_ = 0;
         mutable std::vector<std::string> values_;
-        mutable std::vector<bool> known_;
+        std::size_t work_out_cost(std::size_t n) const;
+        mutable std::vector<char> known_;
+        mutable std::vector<std::size_t> lengths_;  // 0 until worked out
     };
     ParamStrings cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, fg_, bg_;
     std::size_t shortest_cup_ = 0;  // cup to the top left: no cup is shorter
@@ -142,7 +146,9 @@ private:
     bool cursor_known_ = false;
     Look look_{};
     bool look_known_ = false;
-    int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
+    int look_attr_ = -1;             // the attribute whose look is in effect, -1 when another's
+    int blank_tail_ = Screen::cols;  // of the row being presented
+    int cursor_visible_ = -1;        // -1 unknown, 0 hidden, 1 shown
 };
 
 }  // namespace quirva
