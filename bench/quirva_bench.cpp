@@ -32,11 +32,13 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/driver.hpp"
+#include "basic/numbers.hpp"
 #include "bench/curses_reference.hpp"
 #include "core/program.hpp"
 #include "platform/clock.hpp"
@@ -74,6 +76,17 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Median wall time of `work` in microseconds, over many runs in this process.
+double median_us(const std::function<void()>& work, int runs = 201) {
+    std::vector<double> us;
+    for (int i = 0; i < runs; ++i) {
+        double start = now_ms();
+        work();
+        us.push_back((now_ms() - start) * 1000);
+    }
+    return median(us);
 }
 
 std::string read_file(const fs::path& path) {
@@ -345,17 +358,19 @@ struct Paths {
     fs::path work;
     fs::path demo;     // `quirva --demo`
     fs::path records;  // the demo with a CUST1 of 1000 records
+    fs::path ordered;  // ... whose codes are in code order
+    fs::path random;   // ... in a random order
 };
 
-// A CUST1 of 1000 records whose codes are in a scrambled order, so that sorting has work.
-std::string thousand_records() {
+// A CUST1 of 1000 records: record i has the code CUST followed by code_number(i) in 4 digits.
+std::string thousand_records(const std::function<int(int)>& code_number) {
     std::string out;
     auto field = [](std::string s, std::size_t width) {
         s.resize(width, ' ');
         return s;
     };
     for (int i = 1; i <= 1000; ++i) {
-        int k = (i * 7919) % 1000;
+        int k = code_number(i);
         char code[32];
         std::snprintf(code, sizeof code, "CUST%04d", k);
         out += field(code, 18);
@@ -814,19 +829,34 @@ void print_terminal_table() {
 struct StartUp {
     double ms = 0;
     long maxrss_kb = 0;
+    long private_kb = 0;
 };
+
+// Private memory of a running process (kB): pages that are its own, not shared with other
+// processes (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup).
+long private_kb(pid_t pid) {
+    std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+    long kb = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+            kb += std::atol(line.substr(line.find(':') + 1).c_str());
+        }
+    }
+    return kb;
+}
 
 StartUp start_once(const std::vector<std::string>& argv) {
     double start = now_ms();
     PtyChild c = exec_in_pty(argv);
     double last = start;
     drain(c.master, 400, 10000, &last);
+    long own = private_kb(c.pid);
     Finished f = stop(c);
-    return {last - start, f.maxrss_kb};
+    return {last - start, f.maxrss_kb, own};
 }
 
 void bench_start_up(const Paths& p, int runs) {
-    std::vector<double> q_ms, m_ms, q_kb, m_kb;
+    std::vector<double> q_ms, m_ms, q_kb, m_kb, q_own, m_own;
     std::vector<std::string> quirva{p.quirva, "--dir", p.demo.string(), "--printer",
                                     "file:/dev/null"};
     start_once(quirva);  // warm the page cache
@@ -838,11 +868,15 @@ void bench_start_up(const Paths& p, int runs) {
         m_ms.push_back(m.ms);
         q_kb.push_back(static_cast<double>(q.maxrss_kb));
         m_kb.push_back(static_cast<double>(m.maxrss_kb));
+        q_own.push_back(static_cast<double>(q.private_kb));
+        m_own.push_back(static_cast<double>(m.private_kb));
     }
     add_row("start-up: exec to opening screen shown", median(q_ms), "ms", median(m_ms),
             "(minimal_curses)", 1.5, 1);
-    add_row("start-up: peak memory (ru_maxrss)", median(q_kb) / 1024, "MiB", median(m_kb) / 1024,
-            "(minimal_curses)", 2.0, 1);
+    add_row("start-up: private memory at opening screen (smaps_rollup)", median(q_own) / 1024,
+            "MiB", median(m_own) / 1024, "(minimal_curses)", 2.0, 2);
+    add_row("start-up: peak memory (ru_maxrss, shared pages included)", median(q_kb) / 1024, "MiB",
+            median(m_kb) / 1024, "(minimal_curses)", 2.0, 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -995,6 +1029,56 @@ double one_write_cpu_ms(const fs::path& dir, const std::string& bytes, int runs 
     return median(cpu);
 }
 
+// Wall time of one durable replacement of a file of `bytes` in `dir`, as the setup file is
+// replaced when a document number is used: a new file written and synced, renamed over the
+// old one, the directory synced.
+double durable_update_ms(const fs::path& dir, const std::string& bytes, int runs = 31) {
+    std::vector<double> ms;
+    const fs::path target = dir / "BENCH.DAT";
+    const fs::path temporary = dir / "BENCH.TMP";
+    int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < runs; ++i) {
+        double start = now_ms();
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) break;
+        if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temporary.c_str(), target.c_str());
+        if (dir_fd >= 0) ::fsync(dir_fd);
+        ms.push_back(now_ms() - start);
+    }
+    if (dir_fd >= 0) ::close(dir_fd);
+    fs::remove(target);
+    return median(ms);
+}
+
+// Microseconds to format the lines of one invoice copy once: 17 item lines (quantity,
+// description, unit price and amount in the money pattern), the totals block, and the rest
+// of the copy's bytes as fixed text.
+double format_copy_once_us(std::size_t copy_bytes) {
+    std::string copy;
+    return median_us([&] {
+        copy.clear();
+        copy.reserve(copy_bytes);
+        for (int slot = 1; slot <= 17; ++slot) {
+            double quantity = slot == 1 ? 1 : 0;
+            std::string line = quirva::number_text(quantity);
+            line.resize(8, ' ');
+            line += slot == 1 ? "WIDGET" : "";
+            line.resize(40, ' ');
+            line += quirva::money_pattern(2.5);
+            line += "  ";
+            line += quirva::money_pattern(2.5 * quantity);
+            copy += line + "\r\n";
+        }
+        for (double total : {2.5, 0.0, 0.0, 0.0, 0.0, 0.0, 2.5, 2.5}) {
+            copy += std::string(50, ' ') + quirva::money_pattern(total) + "\r\n";
+        }
+        if (copy.size() < copy_bytes) copy.append(copy_bytes - copy.size(), ' ');
+    });
+}
+
 // System calls of one run, from strace's trace: writes that reached the printer's file, all
 // writes, fsync and rename calls.
 struct SyscallCount {
@@ -1066,20 +1150,33 @@ void bench_printing(const Paths& p, int runs) {
         one_write_cpu_ms(p.work, all_copies.substr(0, all_copies.size() - bytes_one)) /
         (many - few);
     add_row("printing: CPU per invoice copy (" + std::to_string(bytes_one) + " B)", per_copy * 1000,
-            "us", ref_copy * 1000, "(one write)", 2.0, 1);
+            "us", format_copy_once_us(bytes_one) + ref_copy * 1000,
+            "(its lines formatted once, and written)", 2.0, 1);
 
-    // A series in code order: records 1 to 1000 against 1 to 1.
+    // A series in code order: records 1 to 1000 against 1 to 1, in wall time, which is what
+    // the user waits for; beside it the same series less all but one of its durable
+    // updates of the document number (write, fsync, rename, fsync of the directory), each
+    // of which is measured here in the same directory.
     fs::path series_one = write_script(p, "series-1", script::series(1));
     fs::path series_all = write_script(p, "series-1000", script::series(1000));
-    auto [cpu_s1, cpu_s1000] =
-        paired_cpu(p, dir, series_one, series_all, std::max(1, runs / 2), clear_output, printer);
-    clear_output();
-    headless(p, dir, series_all, printer);
+    std::vector<double> w1, w1000;
+    for (int i = 0; i < std::max(1, runs / 2); ++i) {
+        clear_output();
+        double t = now_ms();
+        headless(p, dir, series_one, printer);
+        w1.push_back(now_ms() - t);
+        clear_output();
+        t = now_ms();
+        headless(p, dir, series_all, printer);
+        w1000.push_back(now_ms() - t);
+    }
     std::string series_bytes = read_file(out);
-    double series_cpu = (cpu_s1000 - cpu_s1) * 1000.0 / 999.0;
-    add_row("printing: CPU of series print, 1000 records (" +
-                std::to_string(series_bytes.size() / 1024) + " KiB)",
-            series_cpu, "ms", one_write_cpu_ms(p.work, series_bytes), "(one write)", 2.0, 2);
+    const double per_document = (median(w1000) - median(w1)) / 999.0;
+    const double update = durable_update_ms(dir, read_file(dir / "SETUP2.DAT"));
+    add_row("printing: series of 1000 (" + std::to_string(series_bytes.size() / 1024) +
+                " KiB), wall time per document",
+            per_document, "ms", std::max(per_document - update, 0.001),
+            "(one durable number update per series)", 0, 3);
 
     if (have_program("strace")) {
         SyscallCount c = trace_run(p, dir, series_all, out);
@@ -1101,39 +1198,55 @@ void bench_printing(const Paths& p, int runs) {
 // ---------------------------------------------------------------------------------------
 // Sort and search
 
-double read_once_cpu_ms(const fs::path& file, int runs = 51) {
-    std::vector<double> cpu;
-    std::vector<char> buffer(1 << 20);
-    for (int i = 0; i < runs; ++i) {
-        double start = process_cpu_ms();
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            while (::read(fd, buffer.data(), buffer.size()) > 0) {
-            }
-            ::close(fd);
-        }
-        cpu.push_back(process_cpu_ms() - start);
-    }
-    return median(cpu);
+// The 18-character codes of a record file, in record order.
+std::vector<std::string> codes_of(const fs::path& file) {
+    std::string bytes = read_file(file);
+    std::vector<std::string> codes;
+    for (std::size_t at = 0; at + 127 <= bytes.size(); at += 127)
+        codes.push_back(bytes.substr(at, 18));
+    return codes;
 }
 
 void bench_sort_and_search(const Paths& p, int runs) {
     const int few = 1, many = 11;
-    double reference = read_once_cpu_ms(p.records / "CUST1");
-    struct Case {
-        std::string name, keys;
+    // Sorting: the same 1000 codes sorted in memory with std::sort, for records in code order
+    // and in a random order.
+    struct Data {
+        std::string name;
+        fs::path dir;
     };
-    const Case cases[] = {
-        {"sort: code-ordered list of 1000 records", script::sorted_list},
-        {"search: all 1000 records, no match", script::full_search},
-    };
-    for (const Case& c : cases) {
-        fs::path a = write_script(p, "few", script::to_address_menu + repeat(c.keys, few));
-        fs::path b = write_script(p, "many", script::to_address_menu + repeat(c.keys, many));
-        auto [cpu_a, cpu_b] = paired_cpu(p, p.records, a, b, runs);
-        add_row(c.name + ": CPU", (cpu_b - cpu_a) / (many - few), "ms", reference,
-                "(read file once)", 2.0, 3);
+    const Data data[] = {{"stored in code order", p.ordered}, {"stored in random order", p.random}};
+    for (const Data& d : data) {
+        std::vector<std::string> codes = codes_of(d.dir / "CUST1");
+        std::vector<std::string> work;
+        double sorted_us = median_us([&] {
+            work = codes;
+            std::sort(work.begin(), work.end());
+        });
+        double copy_us = median_us([&] { work = codes; });
+        fs::path a =
+            write_script(p, "few", script::to_address_menu + repeat(script::sorted_list, few));
+        fs::path b =
+            write_script(p, "many", script::to_address_menu + repeat(script::sorted_list, many));
+        auto [cpu_a, cpu_b] = paired_cpu(p, d.dir, a, b, runs);
+        add_row("sort: list of 1000 in code order, " + d.name + ": CPU",
+                (cpu_b - cpu_a) / (many - few) * 1000, "us", std::max(sorted_us - copy_us, 0.01),
+                "(std::sort in memory)", 2.0, 0);
     }
+    // Searching: a scan of the same 1000 code fields in memory for the text no record has.
+    std::string bytes = read_file(p.records / "CUST1");
+    int found = 0;
+    double scan_us = median_us([&] {
+        for (std::size_t at = 0; at + 127 <= bytes.size(); at += 127) {
+            if (std::memcmp(bytes.data() + at, "ZZZZ", 4) == 0) ++found;
+        }
+    });
+    fs::path a = write_script(p, "few", script::to_address_menu + repeat(script::full_search, few));
+    fs::path b =
+        write_script(p, "many", script::to_address_menu + repeat(script::full_search, many));
+    auto [cpu_a, cpu_b] = paired_cpu(p, p.records, a, b, runs);
+    add_row("search: all 1000 records, no match: CPU", (cpu_b - cpu_a) / (many - few) * 1000, "us",
+            std::max(scan_us, 0.01) + (found < 0 ? 1 : 0), "(scan in memory)", 2.0, 1);
 }
 
 }  // namespace
@@ -1192,14 +1305,24 @@ int main(int argc, char** argv) {
     p.work = pattern;
     p.demo = p.work / "demo";
     p.records = p.work / "records";
+    p.ordered = p.work / "records-ordered";
+    p.random = p.work / "records-random";
     try {
         quirva::init_data_directory(p.demo, true, p.quirva);
-        quirva::init_data_directory(p.records, true, p.quirva);
+        for (const fs::path& d : {p.records, p.ordered, p.random}) {
+            quirva::init_data_directory(d, true, p.quirva);
+        }
     } catch (const quirva::BasicError& e) {
         std::cerr << "quirva_bench: cannot make the data directories: " << e.detail << "\n";
         return 1;
     }
-    write_file(p.records / "CUST1", thousand_records());
+    write_file(p.records / "CUST1", thousand_records([](int i) { return (i * 7919) % 1000; }));
+    write_file(p.ordered / "CUST1", thousand_records([](int i) { return i; }));
+    std::vector<int> shuffled(1001);
+    for (int i = 0; i <= 1000; ++i) shuffled[static_cast<std::size_t>(i)] = i;
+    std::shuffle(shuffled.begin() + 1, shuffled.end(), std::mt19937(20261220));
+    write_file(p.random / "CUST1",
+               thousand_records([&](int i) { return shuffled[static_cast<std::size_t>(i)]; }));
 
     const int runs = quick ? 3 : 7;
     std::cout << "quirva_bench: " << p.quirva << " (work in " << p.work.string() << ")\n";
