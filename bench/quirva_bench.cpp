@@ -7,13 +7,16 @@
 // Every figure comes from public tools and the kernel's own accounting: wait4's rusage of
 // child processes, /proc/PID/stat and /proc/PID/status, clock_gettime, pseudo-terminals,
 // valgrind's callgrind (instruction counts) and strace (system calls).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -1079,6 +1082,187 @@ double format_copy_once_us(std::size_t copy_bytes) {
     });
 }
 
+// Starts argv (no shell) with its standard streams on /dev/null, without waiting.
+pid_t spawn_quiet(const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd) {
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Milliseconds from starting a headless run of `keys` until `arrived` says the printer has
+// its first byte (checked every 0.2 ms), or -1; the run is then waited for.
+double first_byte_ms(const Paths& p, const fs::path& dir, const fs::path& keys,
+                     const std::string& printer, const std::function<bool()>& arrived) {
+    double start = now_ms();
+    pid_t pid = spawn_quiet(
+        {p.quirva, "--dir", dir.string(), "--keys", keys.string(), "--printer", printer});
+    if (pid < 0) return -1;
+    double at = -1;
+    int status = 0;
+    bool ended = false;
+    while (now_ms() - start < 20000) {
+        if (arrived()) {
+            at = now_ms() - start;
+            break;
+        }
+        if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+        if (ended && arrived()) at = now_ms() - start;
+        if (ended) break;
+        timespec t{0, 200000};
+        ::nanosleep(&t, nullptr);
+    }
+    if (!ended) ::waitpid(pid, &status, 0);
+    return at;
+}
+
+std::size_t bytes_in(const fs::path& dir) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        if (e.is_regular_file(ec)) n += e.file_size(ec);
+    }
+    return n;
+}
+
+// A one-connection printer on 127.0.0.1: a listening socket whose first byte is noticed.
+struct SocketPrinter {
+    int listener = -1;
+    int connection = -1;
+    int port = 0;
+    std::size_t received = 0;
+    SocketPrinter() {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(listener, 4) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            return;
+        }
+        port = ntohs(a.sin_port);
+    }
+    ~SocketPrinter() {
+        if (connection >= 0) ::close(connection);
+        if (listener >= 0) ::close(listener);
+    }
+    // Takes what has arrived; true once a byte has.
+    bool poll_bytes() {
+        if (connection < 0) connection = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+        for (;;) {
+            if (connection < 0) return received > 0;
+            char buffer[65536];
+            ssize_t n = ::read(connection, buffer, sizeof buffer);
+            if (n > 0) {
+                received += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0) {
+                ::close(connection);
+                connection = -1;
+            }
+            return received > 0;
+        }
+    }
+};
+
+void bench_printer_latency(const Paths& p, int runs) {
+    const fs::path dir = p.records;
+    fs::path print = write_script(p, "print-1", script::print_copies(1));
+    // The same keys up to the print menu: the program's own part of the wait.
+    std::string keys = script::print_copies(1);
+    fs::path before = write_script(p, "print-none", keys.substr(0, keys.rfind("<Enter>")));
+    std::vector<double> reference;
+    for (int i = 0; i < runs; ++i) {
+        double t = now_ms();
+        headless(p, dir, before);
+        reference.push_back(now_ms() - t);
+    }
+    const double ref = median(reference);
+    const fs::path file = p.work / "first-byte.out";
+    std::vector<double> file_ms, socket_ms, pdf_ms;
+    for (int i = 0; i < runs; ++i) {
+        fs::remove(file);
+        file_ms.push_back(first_byte_ms(p, dir, print, "file:" + file.string(), [&] {
+            std::error_code ec;
+            return fs::exists(file, ec) && fs::file_size(file, ec) > 0;
+        }));
+        SocketPrinter sp;
+        if (sp.port > 0) {
+            socket_ms.push_back(first_byte_ms(p, dir, print,
+                                              "socket:127.0.0.1:" + std::to_string(sp.port),
+                                              [&] { return sp.poll_bytes(); }));
+        }
+        fs::path pdf_dir = p.work / ("pdf-" + std::to_string(i));
+        fs::create_directories(pdf_dir);
+        pdf_ms.push_back(first_byte_ms(p, dir, print, "pdf:" + pdf_dir.string(),
+                                       [&] { return bytes_in(pdf_dir) > 0; }));
+    }
+    const std::pair<const char*, std::vector<double>*> ports[] = {
+        {"file:", &file_ms}, {"socket:", &socket_ms}, {"pdf:", &pdf_ms}};
+    for (const auto& [name, v] : ports) {
+        if (v->empty() || median(*v) < 0) {
+            table.push_back({std::string("printing: first byte at the printer, ") + name, "failed",
+                             "", "", "", "NO"});
+            continue;
+        }
+        add_row(std::string("printing: first byte at the printer, ") + name + " (from exec)",
+                median(*v), "ms", ref, "(same keys up to the print, to exit)", 0, 2);
+    }
+
+    // PDF: bytes and time of the first page, and of each further page (copies of one
+    // invoice, one page each), beside the same pages as text to a file: port.
+    const int more = 10;
+    fs::path many = write_script(p, "print-many", script::print_copies(1 + more));
+    auto measure = [&](const fs::path& keys_file, const std::string& kind) {
+        std::vector<double> ms;
+        std::size_t bytes = 0;
+        for (int i = 0; i < runs; ++i) {
+            fs::path target = p.work / ("pages-" + kind);
+            fs::remove_all(target);
+            std::string printer;
+            if (kind == "pdf") {
+                fs::create_directories(target);
+                printer = "pdf:" + target.string();
+            } else {
+                printer = "file:" + target.string();
+            }
+            double t = now_ms();
+            headless(p, dir, keys_file, printer);
+            ms.push_back(now_ms() - t);
+            bytes = kind == "pdf" ? bytes_in(target) : fs::file_size(target);
+        }
+        return std::make_pair(median(ms), bytes);
+    };
+    auto [pdf1_ms, pdf1_b] = measure(print, "pdf");
+    auto [pdfn_ms, pdfn_b] = measure(many, "pdf");
+    auto [txt1_ms, txt1_b] = measure(print, "text");
+    auto [txtn_ms, txtn_b] = measure(many, "text");
+    if (pdf1_b == 0 || pdfn_b == 0) {
+        table.push_back({"printing: PDF pages", "failed", "", "", "", "NO"});
+        return;
+    }
+    add_row("printing: PDF, first page: bytes", static_cast<double>(pdf1_b), "B",
+            static_cast<double>(txt1_b), "(the page as text)", 0, 0);
+    add_row("printing: PDF, each further page: bytes", static_cast<double>(pdfn_b - pdf1_b) / more,
+            "B", static_cast<double>(txtn_b - txt1_b) / more, "(the page as text)", 0, 0);
+    add_row("printing: PDF, first page: wall time (run)", pdf1_ms, "ms", txt1_ms,
+            "(the page as text)", 0, 1);
+    add_row("printing: PDF, each further page: wall time", (pdfn_ms - pdf1_ms) / more, "ms",
+            (txtn_ms - txt1_ms) / more, "(the page as text)", 0, 2);
+}
+
 // System calls of one run, from strace's trace: writes that reached the printer's file, all
 // writes, fsync and rename calls.
 struct SyscallCount {
@@ -1265,7 +1449,7 @@ int main(int argc, char** argv) {
 #endif
     bool update = false;
     bool quick = false;
-    std::string only;  // one section: idle, terminal, start-up, keys, printing, sort
+    std::string only;  // one section: idle, terminal, start-up, keys, printing, printer, sort
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -1336,6 +1520,7 @@ int main(int argc, char** argv) {
     if (section("start-up")) bench_start_up(p, runs);
     if (section("keys")) bench_work_per_key(p, baseline, update);
     if (section("printing")) bench_printing(p, runs);
+    if (section("printer")) bench_printer_latency(p, runs);
     if (section("sort")) bench_sort_and_search(p, runs);
     print_terminal_table();
     print_table();
