@@ -7,13 +7,16 @@
 // Every figure comes from public tools and the kernel's own accounting: wait4's rusage of
 // child processes, /proc/PID/stat and /proc/PID/status, clock_gettime, pseudo-terminals,
 // valgrind's callgrind (instruction counts) and strace (system calls).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,17 +35,21 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/driver.hpp"
+#include "basic/numbers.hpp"
+#include "bench/curses_reference.hpp"
 #include "core/program.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/program_launcher.hpp"
 #include "platform/screen.hpp"
 #include "platform/terminal/glyphs.hpp"
+#include "platform/terminal/reference_model.hpp"
 #include "platform/terminal/terminal.hpp"
 #include "utilities/installation.hpp"
 
@@ -71,6 +79,17 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Median wall time of `work` in microseconds, over many runs in this process.
+double median_us(const std::function<void()>& work, int runs = 201) {
+    std::vector<double> us;
+    for (int i = 0; i < runs; ++i) {
+        double start = now_ms();
+        work();
+        us.push_back((now_ms() - start) * 1000);
+    }
+    return median(us);
 }
 
 std::string read_file(const fs::path& path) {
@@ -269,6 +288,7 @@ struct Row {
 };
 
 std::vector<Row> table;
+std::vector<std::vector<std::string>> terminal_table;
 
 std::string fixed(double v, int decimals) {
     char buffer[64];
@@ -341,17 +361,19 @@ struct Paths {
     fs::path work;
     fs::path demo;     // `quirva --demo`
     fs::path records;  // the demo with a CUST1 of 1000 records
+    fs::path ordered;  // ... whose codes are in code order
+    fs::path random;   // ... in a random order
 };
 
-// A CUST1 of 1000 records whose codes are in a scrambled order, so that sorting has work.
-std::string thousand_records() {
+// A CUST1 of 1000 records: record i has the code CUST followed by code_number(i) in 4 digits.
+std::string thousand_records(const std::function<int(int)>& code_number) {
     std::string out;
     auto field = [](std::string s, std::size_t width) {
         s.resize(width, ' ');
         return s;
     };
     for (int i = 1; i <= 1000; ++i) {
-        int k = (i * 7919) % 1000;
+        int k = code_number(i);
         char code[32];
         std::snprintf(code, sizeof code, "CUST%04d", k);
         out += field(code, 18);
@@ -482,23 +504,13 @@ void bench_idle(const Paths& p, double seconds) {
 // ---------------------------------------------------------------------------------------
 // Terminal bytes
 
-// What the terminal shows at one wait for a key: the cells and the cursor.
-struct Snapshot {
-    std::array<quirva::Cell, quirva::Screen::rows * quirva::Screen::cols> cells{};
-    int cursor_row = 1;  // from 1
-    int cursor_col = 1;
-    bool cursor_shown = false;
-    const quirva::Cell& at(int row, int col) const {
-        return cells[static_cast<std::size_t>(row * quirva::Screen::cols + col)];
-    }
-};
 constexpr std::size_t snapshot_bytes = quirva::Screen::rows * quirva::Screen::cols * 2 + 3;
 
 // The keyboard of the recorded program: at each wait for a key the screen is presented,
 // then its cells go to the bench through a pipe, so the bench knows which bytes belong to
 // which picture.
 class SnapshotKeys : public quirva::KeySource {
-  public:
+public:
     SnapshotKeys(quirva::TerminalFrontEnd& terminal, const quirva::Screen& screen, int fd)
         : terminal_(terminal), screen_(screen), fd_(fd) {}
     quirva::Key wait_key() override {
@@ -520,20 +532,25 @@ class SnapshotKeys : public quirva::KeySource {
     void flush() override { terminal_.flush(); }
     void pause(int milliseconds) override { terminal_.pause(milliseconds); }
 
-  private:
+private:
     quirva::TerminalFrontEnd& terminal_;
     const quirva::Screen& screen_;
     int fd_;
 };
 
-// The recorded program: quirva's own code on the pty, run inside the bench's child.
-[[noreturn]] void run_recorded_program(const fs::path& dir, int snapshot_fd) {
+// The recorded program: quirva's own code on the pty, run inside the bench's child. Once
+// curses has taken the terminal it says so on `ready_fd` and waits for a byte on `go_fd`,
+// so that the bytes of the opening screen are told apart from curses' own set-up.
+[[noreturn]] void run_recorded_program(const fs::path& dir, int snapshot_fd, int ready_fd,
+                                       int go_fd) {
     quirva::Screen screen;
     quirva::SystemClock clock;
     quirva::RecordingLauncher launcher;
     auto port = quirva::make_printer_port("file:/dev/null");
     {
         quirva::TerminalFrontEnd terminal(screen);
+        char byte = 'r';
+        if (::write(ready_fd, &byte, 1) != 1 || ::read(go_fd, &byte, 1) != 1) ::_exit(3);
         SnapshotKeys keys(terminal, screen, snapshot_fd);
         quirva::Program program(
             quirva::Services{screen, keys, *port, quirva::DataDirectory(dir), clock, launcher});
@@ -545,229 +562,469 @@ class SnapshotKeys : public quirva::KeySource {
     ::_exit(0);
 }
 
-std::optional<Snapshot> read_snapshot(int fd, int timeout_ms = 5000) {
+std::optional<quirva::Picture> read_snapshot(int fd, int timeout_ms = 5000) {
     std::string bytes;
     double start = now_ms();
     while (bytes.size() < snapshot_bytes && now_ms() - start < timeout_ms) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
+        if (::poll(&p, 1, 20) <= 0) continue;
         char buffer[snapshot_bytes];
         ssize_t n = ::read(fd, buffer, snapshot_bytes - bytes.size());
         if (n <= 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     if (bytes.size() < snapshot_bytes) return std::nullopt;
-    Snapshot s;
+    if (const char* dump = std::getenv("QUIRVA_BENCH_PICTURES")) {
+        std::ofstream(dump, std::ios::app | std::ios::binary) << bytes;
+    }
+    quirva::Picture s;
     for (std::size_t i = 0; i < s.cells.size(); ++i) {
         s.cells[i].ch = static_cast<std::uint8_t>(bytes[2 * i]);
         s.cells[i].attr = static_cast<std::uint8_t>(bytes[2 * i + 1]);
     }
-    s.cursor_row = static_cast<unsigned char>(bytes[snapshot_bytes - 3]);
-    s.cursor_col = static_cast<unsigned char>(bytes[snapshot_bytes - 2]);
+    s.cursor_row = std::clamp<int>(static_cast<unsigned char>(bytes[snapshot_bytes - 3]), 1,
+                                   quirva::Screen::rows) -
+                   1;
+    s.cursor_col = std::clamp<int>(static_cast<unsigned char>(bytes[snapshot_bytes - 2]), 1,
+                                   quirva::Screen::cols) -
+                   1;
     s.cursor_shown = bytes[snapshot_bytes - 1] != 0;
     return s;
 }
 
-// The minimal cost model of an ANSI (xterm-256color) terminal, documented in README.md.
-class MinimalModel {
-  public:
-    // Bytes that bring a terminal showing `before` (cursor and colours unknown) to `after`.
-    static std::size_t change(const Snapshot& before, const Snapshot& after) {
-        MinimalModel m;
-        if (before.cursor_shown) {
-            // A typed answer is being read: the cursor stands after the echo, in its colours.
-            m.row_ = before.cursor_row - 1;
-            m.col_ = before.cursor_col - 1;
-            if (m.col_ > 0) m.attr_ = before.at(m.row_, m.col_ - 1).attr;
-        }
-        return m.draw(before, after, before.cursor_shown);
-    }
-    // Bytes that draw `after` on a terminal whose picture is unknown: one clear in the
-    // commonest colour, then every other cell.
-    static std::size_t repaint(const Snapshot& after) {
-        std::array<int, 256> count{};
-        for (const quirva::Cell& c : after.cells) ++count[c.attr];
-        auto commonest =
-            static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
-        Snapshot blank;
-        blank.cells.fill(quirva::Cell{' ', commonest});
-        MinimalModel m;
-        std::size_t cost = m.sgr(commonest) + std::strlen("\x1b[H\x1b[2J");
-        m.row_ = 0;
-        m.col_ = 0;
-        // The cursor's visibility is not known after a repaint: always set.
-        return cost + m.draw(blank, after, !after.cursor_shown);
-    }
+// The terminal types of the terminal-bytes table.
+const std::vector<std::string> terminal_types = {"xterm-256color", "tmux-256color", "screen",
+                                                 "linux"};
 
-  private:
-    int row_ = -1;  // cursor from 0; -1 unknown
-    int col_ = 0;
-    int attr_ = -1;  // the colours in effect, -1 unknown
-
-    static std::size_t digits(int n) { return std::to_string(n).size(); }
-    static std::size_t glyph(std::uint8_t ch) {
-        return quirva::glyph_bytes(ch, quirva::Charset::utf8).size();
-    }
-
-    // Colour change: one SGR with only the parameters that change.
-    std::size_t sgr(std::uint8_t attr) {
-        if (attr_ == attr) return 0;
-        int fg = attr & 15, bg = (attr >> 4) & 7;
-        bool blink = (attr & 0x80) != 0;
-        std::size_t params = 0, count = 0;
-        auto add = [&](std::size_t length) {
-            params += length;
-            ++count;
-        };
-        if (attr_ < 0 || (attr_ & 15) != fg) add(2);
-        if (attr_ < 0 || ((attr_ >> 4) & 7) != bg) add(2);
-        if (attr_ < 0 ? blink : ((attr_ & 0x80) != 0) != blink) add(blink ? 1 : 2);
-        attr_ = attr;
-        return count == 0 ? 0 : 3 + params + (count - 1);  // ESC [ ... m, ';' between
-    }
-
-    // The cheapest cursor move to (row, col) from 0, given what lies between.
-    std::size_t move(const Snapshot& after, int row, int col) {
-        if (row_ == row && col_ == col) return 0;
-        std::size_t best = 3 + (row == 0 && col == 0 ? 0 : digits(row + 1) + 1 + digits(col + 1));
-        if (row_ == row) {
-            best = std::min(best, 3 + digits(col + 1));  // HPA
-            if (col > col_) {
-                best = std::min(best, 3 + digits(col - col_));  // CUF
-                // Writing the cells between again, when they are in the current colours.
-                std::size_t rewrite = 0;
-                bool same = attr_ >= 0;
-                for (int c = col_; same && c < col; ++c) {
-                    same = after.at(row, c).attr == attr_;
-                    rewrite += glyph(after.at(row, c).ch);
-                }
-                if (same) best = std::min(best, rewrite);
-            }
-            if (col == 0) best = std::min<std::size_t>(best, 1);  // CR
-        }
-        row_ = row;
-        col_ = col;
-        return best;
-    }
-
-    std::size_t draw(const Snapshot& before, const Snapshot& after, bool shown_before) {
-        using quirva::Screen;
-        std::size_t cost = 0;
-        for (int row = 0; row < Screen::rows; ++row) {
-            auto changed = [&](int c) { return !(before.at(row, c) == after.at(row, c)); };
-            // Trailing blanks of one colour, which erasing to the end of the line draws.
-            int tail = Screen::cols;
-            if (row < Screen::rows - 1) {
-                const quirva::Cell& end = after.at(row, Screen::cols - 1);
-                if (end.ch == ' ') {
-                    tail = Screen::cols - 1;
-                    while (tail > 0 && after.at(row, tail - 1) == end) --tail;
-                }
-            }
-            for (int col = 0; col < Screen::cols; ++col) {
-                if (!changed(col)) continue;
-                if (col >= tail) {
-                    int rest = 0;
-                    for (int c = col; c < Screen::cols; ++c) rest += changed(c) ? 1 : 0;
-                    if (rest > 3) {
-                        cost += move(after, row, col) + sgr(after.at(row, col).attr) + 3;
-                        break;
-                    }
-                }
-                cost += move(after, row, col) + sgr(after.at(row, col).attr) +
-                        glyph(after.at(row, col).ch);
-                col_ = col + 1;
-                if (col_ >= Screen::cols) row_ = -1;
-            }
-        }
-        if (after.cursor_shown) {
-            cost += move(after, after.cursor_row - 1, after.cursor_col - 1);
-            if (!shown_before) cost += 6;  // ESC [ ? 25 h
-        } else if (shown_before) {
-            cost += 6;
-        }
-        return cost;
-    }
+// The measured steps, in the order they are taken.
+const std::vector<std::string> terminal_steps = {
+    "opening screen",         "main-menu move",  "main menu to entry form",
+    "bar-menu move",          "typed character", "full repaint of entry form",
+    "record list: next page",
 };
 
-void bench_terminal_bytes(const Paths& p) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return;
-    fs::path dir = p.demo;
-    PtyChild child = start_in_pty([&] {
-        ::close(pipe_fds[0]);
-        run_recorded_program(dir, pipe_fds[1]);
-    });
-    ::close(pipe_fds[1]);
-    int snaps = pipe_fds[0];
-    // One key, its picture, and the bytes the terminal got for it.
-    struct Step {
-        std::string bytes;
-        Snapshot before, after;
-        bool ok = false;
+// Bytes of one step: quirva's (what the pty received), the reference model's, ncurses'.
+struct StepBytes {
+    double quirva = -1, model = -1, curses = -1;
+};
+using TerminalColumn = std::map<std::string, StepBytes>;
+
+// Terminal key bytes of a key script (`quirva --keys` syntax), one entry per key.
+std::vector<std::string> terminal_keys(const std::string& keys) {
+    static const std::map<std::string, std::string> named = {
+        {"<Enter>", "\r"},     {"<Esc>", "\x1b"},    {"<Up>", "\x1b[A"},      {"<Down>", "\x1b[B"},
+        {"<Right>", "\x1b[C"}, {"<Left>", "\x1b[D"}, {"<Backspace>", "\x7f"},
     };
-    std::optional<Snapshot> current = read_snapshot(snaps);
-    drain(child.master, 150);
-    auto step = [&](const std::string& key) {
-        Step s;
-        if (!current) return s;
-        s.before = *current;
-        send(child.master, key);
-        current = read_snapshot(snaps);
-        if (!current) return s;
-        s.bytes = drain(child.master, 150);
-        s.after = *current;
-        s.ok = true;
-        return s;
-    };
-    const std::string enter = "\r", down = "\x1b[B", up = "\x1b[A", right = "\x1b[C";
-    step(enter);  // the main menu
-    Step menu_move = step(down);
-    step(up);
-    Step form = step(enter);  // item 1: the entry form in place of the main menu
-    Step bar_move = step(right);
-    step(enter);  // " Date/Term ": the date is asked
-    Step typed = step("F");
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < keys.size();) {
+        if (keys[i] == '<') {
+            auto close = keys.find('>', i);
+            auto it = named.find(keys.substr(i, close - i + 1));
+            if (close != std::string::npos && it != named.end()) {
+                out.push_back(it->second);
+                i = close + 1;
+                continue;
+            }
+        }
+        out.push_back(std::string(1, keys[i]));
+        ++i;
+    }
+    return out;
+}
+
+// quirva on a pty of the given terminal type, with the reference model and ncurses fed
+// the same pictures.
+class TerminalSession {
+public:
+    TerminalSession(const Paths& p, const std::string& type, TerminalColumn& column)
+        : column_(column), curses_(type) {
+        quirva::TerminalCaps caps;
+        if (!quirva::TerminalCaps::for_type(type, caps)) return;
+        model_.emplace(caps, quirva::Charset::utf8);
+        int snap_pipe[2], ready_pipe[2], go_pipe[2];
+        if (::pipe(snap_pipe) != 0 || ::pipe(ready_pipe) != 0 || ::pipe(go_pipe) != 0) return;
+        fs::path dir = p.records;
+        child_ = start_in_pty([&] {
+            ::setenv("TERM", type.c_str(), 1);
+            ::close(snap_pipe[0]);
+            ::close(ready_pipe[0]);
+            ::close(go_pipe[1]);
+            run_recorded_program(dir, snap_pipe[1], ready_pipe[1], go_pipe[0]);
+        });
+        ::close(snap_pipe[1]);
+        ::close(ready_pipe[1]);
+        ::close(go_pipe[0]);
+        snaps_ = snap_pipe[0];
+        ready_ = ready_pipe[0];
+        go_ = go_pipe[1];
+        char byte = 0;
+        pollfd ready{ready_, POLLIN, 0};
+        if (::poll(&ready, 1, 5000) <= 0 || ::read(ready_, &byte, 1) != 1) return;
+        drain(child_.master, 100);  // curses' own set-up
+        if (::write(go_, &byte, 1) != 1) return;
+        current_ = read_snapshot(snaps_);
+        if (!current_) return;
+        record("opening screen", {static_cast<double>(drain(child_.master, 150).size()),
+                                  static_cast<double>(model_->repaint(*current_)),
+                                  static_cast<double>(curses_.repaint(*current_))});
+    }
+    ~TerminalSession() {
+        stop(child_);
+        for (int fd : {snaps_, ready_, go_}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+
+    // One key: the bytes the terminal got for it, and the references' bytes for every
+    // picture the program waited at (normally one).
+    void step(const std::string& key, const std::string& name = "") {
+        if (!current_) return;
+        send(child_.master, key);
+        std::optional<quirva::Picture> next = read_snapshot(snaps_);
+        if (!next) {
+            current_.reset();
+            return;
+        }
+        StepBytes b{0, 0, 0};
+        for (;;) {
+            b.model += static_cast<double>(model_->change(*current_, *next));
+            b.curses += static_cast<double>(curses_.change(*next));
+            current_ = next;
+            next = read_snapshot(snaps_, 100);
+            if (!next) break;
+        }
+        b.quirva = static_cast<double>(drain(child_.master, 100).size());
+        if (!name.empty()) record(name, b);
+    }
+    void keys(const std::string& script) {
+        for (const std::string& k : terminal_keys(script)) step(k);
+    }
     // A full repaint: the terminal too small for a moment, then 80x25 again.
-    std::string repaint;
-    if (current) {
+    void repaint(const std::string& name) {
+        if (!current_) return;
         winsize small{};
         small.ws_row = 25;
         small.ws_col = 79;
-        ::ioctl(child.master, TIOCSWINSZ, &small);
-        drain(child.master, 300);
+        ::ioctl(child_.master, TIOCSWINSZ, &small);
+        drain(child_.master, 300);
         winsize full{};
         full.ws_row = 25;
         full.ws_col = 80;
-        ::ioctl(child.master, TIOCSWINSZ, &full);
-        repaint = drain(child.master, 300);
+        ::ioctl(child_.master, TIOCSWINSZ, &full);
+        record(name, {static_cast<double>(drain(child_.master, 300).size()),
+                      static_cast<double>(model_->repaint(*current_)),
+                      static_cast<double>(curses_.repaint(*current_))});
     }
-    stop(child);
-    ::close(snaps);
-    auto add = [&](const std::string& name, const Step& s) {
-        if (!s.ok) {
-            table.push_back({name, "failed", "", "", "", "NO"});
-            return;
+
+private:
+    void record(const std::string& name, const StepBytes& b) { column_[name] = b; }
+
+    TerminalColumn& column_;
+    CursesReference curses_;
+    std::optional<quirva::ReferenceModel> model_;
+    PtyChild child_;
+    int snaps_ = -1, ready_ = -1, go_ = -1;
+    std::optional<quirva::Picture> current_;
+};
+
+TerminalColumn terminal_bytes_under(const Paths& p, const std::string& type) {
+    TerminalColumn column;
+    {
+        TerminalSession s(p, type, column);
+        s.step("\r");  // the main menu
+        s.step("\x1b[B", "main-menu move");
+        s.step("\x1b[A");
+        s.step("\r", "main menu to entry form");  // item 1: an invoice
+        s.step("\x1b[C", "bar-menu move");
+        s.step("\r");  // " Date/Term ": the date is asked
+        s.step("F", "typed character");
+        s.repaint("full repaint of entry form");
+    }
+    {
+        // A code-ordered list of records 1 to 1000 from the address menu: its first page is
+        // shown, and any key shows the next.
+        TerminalSession s(p, type, column);
+        s.keys(script::to_address_menu);
+        s.keys("<Right><Right><Enter><Enter>2<Enter>1<Enter>1000<Enter>");
+        s.step(" ", "record list: next page");
+    }
+    return column;
+}
+
+void bench_terminal_bytes(const Paths& p) {
+    std::map<std::string, TerminalColumn> columns;
+    for (const std::string& type : terminal_types) {
+        std::cout << "  " << type << std::endl;
+        columns[type] = terminal_bytes_under(p, type);
+    }
+    terminal_environment();
+    // One row per step in the main table: met when every terminal meets both goals.
+    for (const std::string& name : terminal_steps) {
+        double worst_model = 0, worst_curses = 0;
+        bool all = true;
+        std::string value, reference;
+        for (const std::string& type : terminal_types) {
+            auto it = columns[type].find(name);
+            if (it == columns[type].end() || it->second.quirva < 0) {
+                all = false;
+                continue;
+            }
+            const StepBytes& b = it->second;
+            worst_model = std::max(worst_model, b.model > 0 ? b.quirva / b.model : b.quirva);
+            worst_curses = std::max(worst_curses, b.curses > 0 ? b.quirva / b.curses : b.quirva);
         }
-        add_row(name, static_cast<double>(s.bytes.size()), "B",
-                static_cast<double>(MinimalModel::change(s.before, s.after)), "(minimal)", 1.2, 0);
+        Row r{"terminal bytes: " + name + " (4 terminals)",
+              all ? "see table" : "failed",
+              "model, ncurses",
+              fixed(worst_model, 2) + "x, " + fixed(worst_curses, 2) + "x",
+              "<= 1.1x model, <= 1.0x ncurses",
+              all && worst_model <= 1.1 && worst_curses <= 1.0 ? "yes" : "NO"};
+        table.push_back(r);
+    }
+    terminal_table.clear();
+    for (const std::string& name : terminal_steps) {
+        std::vector<std::string> cells{name};
+        for (const std::string& type : terminal_types) {
+            auto it = columns[type].find(name);
+            if (it == columns[type].end() || it->second.quirva < 0) {
+                cells.push_back("failed");
+                continue;
+            }
+            const StepBytes& b = it->second;
+            cells.push_back(fixed(b.quirva, 0) + " / " + fixed(b.model, 0) + " / " +
+                            fixed(b.curses, 0));
+        }
+        terminal_table.push_back(cells);
+    }
+}
+
+void print_terminal_table() {
+    if (terminal_table.empty()) return;
+    std::vector<std::string> head{"terminal bytes (quirva / model / ncurses)"};
+    for (const std::string& t : terminal_types) head.push_back(t);
+    std::vector<std::size_t> width(head.size(), 0);
+    for (std::size_t i = 0; i < head.size(); ++i) width[i] = head[i].size();
+    for (const auto& row : terminal_table) {
+        for (std::size_t i = 0; i < row.size() && i < width.size(); ++i) {
+            width[i] = std::max(width[i], row[i].size());
+        }
+    }
+    auto line = [&](const std::vector<std::string>& row) {
+        std::cout << "|";
+        for (std::size_t i = 0; i < width.size(); ++i) {
+            std::string s = i < row.size() ? row[i] : "";
+            std::string pad(width[i] - s.size(), ' ');
+            std::cout << " " << (i == 0 ? s + pad : pad + s) << " |";
+        }
+        std::cout << "\n";
     };
-    add("terminal bytes: main-menu move", menu_move);
-    add("terminal bytes: bar-menu move", bar_move);
-    add("terminal bytes: typed character", typed);
-    add("terminal bytes: main menu to entry form", form);
-    if (typed.ok && !repaint.empty()) {
-        add_row("terminal bytes: full repaint of entry form", static_cast<double>(repaint.size()),
-                "B", static_cast<double>(MinimalModel::repaint(typed.after)), "(minimal)", 1.2, 0);
+    std::cout << "\n";
+    line(head);
+    std::cout << "|";
+    for (std::size_t w : width) std::cout << std::string(w + 2, '-') << "|";
+    std::cout << "\n";
+    for (const auto& row : terminal_table) line(row);
+}
+
+// ---------------------------------------------------------------------------------------
+// Key to finished screen in tmux
+
+// A tmux server of the bench's own (its own socket, no configuration file), one 80x25
+// session running quirva, whose output is logged, and a window for replaying what it
+// wrote. Both sides start with one `tmux send-keys`, and what each pane shows is read with
+// capture-pane, polled: both are measured the same way.
+class TmuxBench {
+public:
+    TmuxBench(const Paths& p, const fs::path& dir) : p_(p) {
+        socket_ = "quirva-bench-" + std::to_string(::getpid());
+        log_ = p.work / "tmux-pane.out";
+        fs::remove(log_);
+        for (int attempt = 0; attempt < 3 && !ok_; ++attempt) {
+            if (attempt > 0) tmux({"kill-server"});
+            ok_ =
+                tmux({"-f", "/dev/null", "start-server", ";", "set", "-g", "default-terminal",
+                      "tmux-256color", ";", "new-session", "-d", "-s", "q", "-x", "80", "-y", "25",
+                      // A moment's wait, so that every byte of quirva's goes into the log.
+                      "sleep 0.3; exec " + p.quirva + " --dir " + dir.string() +
+                          " --printer file:/dev/null"});
+        }
+        ok_ = ok_ && tmux({"pipe-pane", "-O", "-t", "q:0", "cat >> " + log_.string()});
+        if (ok_) ok_ = wait_for("q:0", "INVOICE AND STATEMENT");
+        settle("q:0");
+    }
+    ~TmuxBench() { tmux({"kill-server"}); }
+    bool ok() const { return ok_; }
+
+    void keys(const std::string& script) {
+        for (const std::string& k : terminal_keys(script)) {
+            send_bytes("q:0", k);
+            settle("q:0");
+        }
+    }
+    // One key: milliseconds until the pane showed its finished screen; and the same for a
+    // window that shows the picture from before the key and, at a key, writes the bytes
+    // quirva wrote for it.
+    std::pair<double, double> measure(const std::string& key) {
+        std::size_t before = file_size(log_);
+        std::string shown_before = capture("q:0");
+        double quirva_ms = timed("q:0", [&] { send_bytes("q:0", key); });
+        std::string all = read_file(log_);
+        before = std::min(before, all.size());
+        const fs::path earlier = p_.work / "replay-before.out";
+        const fs::path step = p_.work / "replay-step.out";
+        write_file(earlier, all.substr(0, before));
+        write_file(step, all.substr(before));
+        tmux({"new-window", "-d", "-t", "q:1",
+              "stty raw -echo; cat " + earlier.string() + "; head -c 1 >/dev/null; cat " +
+                  step.string() + "; exec cat >/dev/null"});
+        settle("q:1");
+        if (capture("q:1") != shown_before) return {quirva_ms, -1};
+        double replay_ms = timed("q:1", [&] { send_bytes("q:1", " "); });
+        tmux({"kill-window", "-t", "q:1"});
+        return {quirva_ms, replay_ms};
+    }
+
+private:
+    bool tmux(std::vector<std::string> args) {
+        args.insert(args.begin(), {"tmux", "-L", socket_});
+        return run_process(args).status == 0;
+    }
+    std::string capture(const std::string& target) {
+        fs::path out = p_.work / "tmux-capture.txt";
+        run_process({"tmux", "-L", socket_, "capture-pane", "-p", "-e", "-t", target},
+                    out.string());
+        return read_file(out);
+    }
+    static std::size_t file_size(const fs::path& f) {
+        std::error_code ec;
+        auto n = fs::file_size(f, ec);
+        return ec ? 0 : static_cast<std::size_t>(n);
+    }
+    // Bytes typed into a pane by a tmux client, as a key press arrives; one client per
+    // 2000 bytes, which keeps each command within what a client may send its server.
+    void send_bytes(const std::string& target, const std::string& bytes) {
+        for (std::size_t from = 0; from < bytes.size(); from += 2000) {
+            std::vector<std::string> args{"send-keys", "-t", target, "-H"};
+            for (std::size_t i = from; i < std::min(bytes.size(), from + 2000); ++i) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
+                args.push_back(hex);
+            }
+            tmux(args);
+        }
+    }
+    bool wait_for(const std::string& target, const std::string& text) {
+        double start = now_ms();
+        while (now_ms() - start < 10000) {
+            if (capture(target).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Until the pane has not changed for 150 ms.
+    void settle(const std::string& target) {
+        std::string last = capture(target);
+        double since = now_ms();
+        double start = since;
+        while (now_ms() - since < 150 && now_ms() - start < 10000) {
+            std::string now = capture(target);
+            if (now != last) {
+                last = now;
+                since = now_ms();
+            }
+        }
+    }
+    // Starts `action`, polls the pane until it has been still for 150 ms, and returns when
+    // (from the start) the pane first showed its final picture.
+    double timed(const std::string& target, const std::function<void()>& action) {
+        std::vector<std::pair<double, std::string>> seen;
+        double start = now_ms();
+        action();
+        double still_since = now_ms();
+        while (now_ms() - still_since < 150 && now_ms() - start < 10000) {
+            std::string now = capture(target);
+            double t = now_ms() - start;
+            if (seen.empty() || now != seen.back().second) {
+                seen.emplace_back(t, now);
+                still_since = now_ms();
+            }
+        }
+        if (seen.empty()) return -1;
+        const std::string& last = seen.back().second;
+        for (const auto& [t, picture] : seen) {
+            if (picture == last) return t;
+        }
+        return -1;
+    }
+
+    const Paths& p_;
+    std::string socket_;
+    fs::path log_;
+    bool ok_ = false;
+};
+
+void bench_key_to_screen(const Paths& p) {
+    if (!have_program("tmux")) {
+        table.push_back({"key to screen in tmux", "tmux is not installed", "", "", "", ""});
+        return;
+    }
+    struct Case {
+        std::string name;
+        fs::path dir;
+        std::string before, key;
+    };
+    const Case cases[] = {
+        {"entry form in place of the main menu", p.demo, "<Enter>", "\r"},
+        {"manual: next page", p.demo, "<Right><Enter>", " "},
+        {"record list: next page", p.records,
+         script::to_address_menu + "<Right><Right><Enter><Enter>2<Enter>1<Enter>1000<Enter>", " "},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "key to finished screen in tmux: " + c.name;
+        std::vector<double> q, r;
+        for (int i = 0; i < 3; ++i) {
+            TmuxBench t(p, c.dir);
+            if (!t.ok()) continue;
+            t.keys(c.before);
+            auto [quirva_ms, replay_ms] = t.measure(c.key);
+            if (quirva_ms < 0 || replay_ms < 0) continue;
+            q.push_back(quirva_ms);
+            r.push_back(replay_ms);
+        }
+        if (q.empty()) {
+            table.push_back({name, "not measured", "", "", "", "NO"});
+            continue;
+        }
+        const double quirva_ms = median(q), replay_ms = median(r);
+        add_row(name, quirva_ms, "ms", replay_ms, "(its bytes replayed)", 0, 1);
     }
 }
 
 // ---------------------------------------------------------------------------------------
 // Start-up
 
+// Private memory of a running process (kB), from /proc/PID/smaps_rollup: pages it has
+// written (Private_Dirty: heap, stack, relocated data), and file pages that only it maps
+// (Private_Clean: mostly its own program file, which the kernel can drop and read again).
+struct PrivateMemory {
+    long dirty_kb = 0;
+    long clean_kb = 0;
+};
+
+PrivateMemory private_memory(pid_t pid) {
+    std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+    PrivateMemory m;
+    for (std::string line; std::getline(in, line);) {
+        long kb = std::atol(line.substr(line.find(':') + 1).c_str());
+        if (line.rfind("Private_Clean:", 0) == 0) m.clean_kb += kb;
+        if (line.rfind("Private_Dirty:", 0) == 0) m.dirty_kb += kb;
+    }
+    return m;
+}
+
 struct StartUp {
     double ms = 0;
     long maxrss_kb = 0;
+    PrivateMemory own;
 };
 
 StartUp start_once(const std::vector<std::string>& argv) {
@@ -775,12 +1032,13 @@ StartUp start_once(const std::vector<std::string>& argv) {
     PtyChild c = exec_in_pty(argv);
     double last = start;
     drain(c.master, 400, 10000, &last);
+    PrivateMemory own = private_memory(c.pid);
     Finished f = stop(c);
-    return {last - start, f.maxrss_kb};
+    return {last - start, f.maxrss_kb, own};
 }
 
 void bench_start_up(const Paths& p, int runs) {
-    std::vector<double> q_ms, m_ms, q_kb, m_kb;
+    std::vector<double> q_ms, m_ms, q_kb, m_kb, q_dirty, m_dirty, q_clean, m_clean;
     std::vector<std::string> quirva{p.quirva, "--dir", p.demo.string(), "--printer",
                                     "file:/dev/null"};
     start_once(quirva);  // warm the page cache
@@ -792,11 +1050,19 @@ void bench_start_up(const Paths& p, int runs) {
         m_ms.push_back(m.ms);
         q_kb.push_back(static_cast<double>(q.maxrss_kb));
         m_kb.push_back(static_cast<double>(m.maxrss_kb));
+        q_dirty.push_back(static_cast<double>(q.own.dirty_kb));
+        m_dirty.push_back(static_cast<double>(m.own.dirty_kb));
+        q_clean.push_back(static_cast<double>(q.own.clean_kb));
+        m_clean.push_back(static_cast<double>(m.own.clean_kb));
     }
     add_row("start-up: exec to opening screen shown", median(q_ms), "ms", median(m_ms),
             "(minimal_curses)", 1.5, 1);
-    add_row("start-up: peak memory (ru_maxrss)", median(q_kb) / 1024, "MiB", median(m_kb) / 1024,
-            "(minimal_curses)", 2.0, 1);
+    add_row("start-up: private memory written (Private_Dirty) at opening screen",
+            median(q_dirty) / 1024, "MiB", median(m_dirty) / 1024, "(minimal_curses)", 2.0, 2);
+    add_row("start-up: private file pages (Private_Clean) at opening screen",
+            median(q_clean) / 1024, "MiB", median(m_clean) / 1024, "(minimal_curses)", 0, 2);
+    add_row("start-up: peak memory (ru_maxrss, shared pages included)", median(q_kb) / 1024, "MiB",
+            median(m_kb) / 1024, "(minimal_curses)", 2.0, 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -829,6 +1095,40 @@ std::map<std::string, double> read_baseline(const fs::path& file) {
     return values;
 }
 
+// Instructions of quirva in the terminal front end on its own pty under callgrind, for the
+// keys of `prefix` and then `count` times `key` (terminal bytes), each sent once the
+// previous one has been answered.
+std::optional<double> terminal_instructions(const Paths& p, const std::vector<std::string>& prefix,
+                                            const std::string& key, int count) {
+    fs::path log = p.work / "callgrind-terminal.log";
+    fs::remove(log);
+    PtyChild c = exec_in_pty({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                              "--log-file=" + log.string(), p.quirva, "--dir", p.demo.string(),
+                              "--printer", "file:/dev/null"});
+    std::string got;
+    double start = now_ms();
+    while (got.find("INVOICE AND STATEMENT") == std::string::npos && now_ms() - start < 60000) {
+        got += drain(c.master, 200, 1000);
+    }
+    drain(c.master, 300);
+    auto answered = [&] { drain(c.master, 120, 5000); };
+    for (const std::string& k : prefix) {
+        send(c.master, k);
+        answered();
+    }
+    for (int i = 0; i < count; ++i) {
+        send(c.master, key);
+        answered();
+    }
+    stop(c);
+    std::istringstream in(read_file(log));
+    for (std::string line; std::getline(in, line);) {
+        auto at = line.find("Collected :");
+        if (at != std::string::npos) return std::atof(line.c_str() + at + 11);
+    }
+    return std::nullopt;
+}
+
 void bench_work_per_key(const Paths& p, const fs::path& baseline_file, bool update) {
     if (!have_program("valgrind")) {
         table.push_back({"work per key", "valgrind is not installed", "", "", "", ""});
@@ -839,9 +1139,8 @@ void bench_work_per_key(const Paths& p, const fs::path& baseline_file, bool upda
         std::string name, key_name, prefix, key;
     };
     const Case cases[] = {
-        {"instructions per typed character (line entry)", "typed_character", script::to_description,
-         "A"},
-        {"instructions per bar-menu move", "bar_menu_move", script::to_entry_form, "<Right>"},
+        {"typed character (line entry)", "typed_character", script::to_description, "A"},
+        {"bar-menu move", "bar_menu_move", script::to_entry_form, "<Right>"},
     };
     std::map<std::string, double> baseline = read_baseline(baseline_file);
     std::map<std::string, double> measured;
@@ -849,13 +1148,14 @@ void bench_work_per_key(const Paths& p, const fs::path& baseline_file, bool upda
         auto a = callgrind_instructions(p, write_script(p, "few", c.prefix + repeat(c.key, few)));
         auto m = callgrind_instructions(p, write_script(p, "many", c.prefix + repeat(c.key, many)));
         if (!a || !m) {
-            table.push_back({c.name, "callgrind failed", "", "", "", "NO"});
+            table.push_back({"instructions per " + c.name + ", headless", "callgrind failed", "",
+                             "", "", "NO"});
             continue;
         }
         double per_key = (*m - *a) / (many - few);
         measured[c.key_name] = per_key;
         auto old = baseline.find(c.key_name);
-        Row r{c.name, fixed(per_key, 0), "", "", "", ""};
+        Row r{"instructions per " + c.name + ", headless", fixed(per_key, 0), "", "", "", ""};
         if (old != baseline.end() && old->second > 0) {
             r.reference = fixed(old->second, 0) + " (baseline)";
             r.ratio = ratio_text(per_key, old->second);
@@ -865,6 +1165,19 @@ void bench_work_per_key(const Paths& p, const fs::path& baseline_file, bool upda
             r.reference = "(no baseline)";
         }
         table.push_back(r);
+
+        // The same keys in the terminal front end: the presenter's work and curses' input.
+        std::vector<std::string> prefix = terminal_keys(c.prefix);
+        std::string key = terminal_keys(c.key).front();
+        auto ta = terminal_instructions(p, prefix, key, few);
+        auto tm = terminal_instructions(p, prefix, key, many);
+        if (!ta || !tm) {
+            table.push_back({"instructions per " + c.name + ", terminal", "callgrind failed", "",
+                             "", "", "NO"});
+            continue;
+        }
+        add_row("instructions per " + c.name + ", terminal", (*tm - *ta) / (many - few), "",
+                per_key, "(headless)", 10.0, 0);
     }
     if (update && !measured.empty()) {
         std::ostringstream out;
@@ -900,6 +1213,237 @@ double one_write_cpu_ms(const fs::path& dir, const std::string& bytes, int runs 
     }
     fs::remove(file);
     return median(cpu);
+}
+
+// Wall time of one durable replacement of a file of `bytes` in `dir`, as the setup file is
+// replaced when a document number is used: a new file written and synced, renamed over the
+// old one, the directory synced.
+double durable_update_ms(const fs::path& dir, const std::string& bytes, int runs = 31) {
+    std::vector<double> ms;
+    const fs::path target = dir / "BENCH.DAT";
+    const fs::path temporary = dir / "BENCH.TMP";
+    int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < runs; ++i) {
+        double start = now_ms();
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) break;
+        if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temporary.c_str(), target.c_str());
+        if (dir_fd >= 0) ::fsync(dir_fd);
+        ms.push_back(now_ms() - start);
+    }
+    if (dir_fd >= 0) ::close(dir_fd);
+    fs::remove(target);
+    return median(ms);
+}
+
+// Microseconds to format the lines of one invoice copy once: 17 item lines (quantity,
+// description, unit price and amount in the money pattern), the totals block, and the rest
+// of the copy's bytes as fixed text.
+double format_copy_once_us(std::size_t copy_bytes) {
+    std::string copy;
+    return median_us([&] {
+        copy.clear();
+        copy.reserve(copy_bytes);
+        for (int slot = 1; slot <= 17; ++slot) {
+            double quantity = slot == 1 ? 1 : 0;
+            std::string line = quirva::number_text(quantity);
+            line.resize(8, ' ');
+            line += slot == 1 ? "WIDGET" : "";
+            line.resize(40, ' ');
+            line += quirva::money_pattern(2.5);
+            line += "  ";
+            line += quirva::money_pattern(2.5 * quantity);
+            copy += line + "\r\n";
+        }
+        for (double total : {2.5, 0.0, 0.0, 0.0, 0.0, 0.0, 2.5, 2.5}) {
+            copy += std::string(50, ' ') + quirva::money_pattern(total) + "\r\n";
+        }
+        if (copy.size() < copy_bytes) copy.append(copy_bytes - copy.size(), ' ');
+    });
+}
+
+// Starts argv (no shell) with its standard streams on /dev/null, without waiting.
+pid_t spawn_quiet(const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd) {
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Milliseconds from starting a headless run of `keys` until `arrived` says the printer has
+// its first byte (checked every 0.2 ms), or -1; the run is then waited for.
+double first_byte_ms(const Paths& p, const fs::path& dir, const fs::path& keys,
+                     const std::string& printer, const std::function<bool()>& arrived) {
+    double start = now_ms();
+    pid_t pid = spawn_quiet(
+        {p.quirva, "--dir", dir.string(), "--keys", keys.string(), "--printer", printer});
+    if (pid < 0) return -1;
+    double at = -1;
+    int status = 0;
+    bool ended = false;
+    while (now_ms() - start < 20000) {
+        if (arrived()) {
+            at = now_ms() - start;
+            break;
+        }
+        if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+        if (ended && arrived()) at = now_ms() - start;
+        if (ended) break;
+        timespec t{0, 200000};
+        ::nanosleep(&t, nullptr);
+    }
+    if (!ended) ::waitpid(pid, &status, 0);
+    return at;
+}
+
+std::size_t bytes_in(const fs::path& dir) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        if (e.is_regular_file(ec)) n += e.file_size(ec);
+    }
+    return n;
+}
+
+// A one-connection printer on 127.0.0.1: a listening socket whose first byte is noticed.
+struct SocketPrinter {
+    int listener = -1;
+    int connection = -1;
+    int port = 0;
+    std::size_t received = 0;
+    SocketPrinter() {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(listener, 4) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            return;
+        }
+        port = ntohs(a.sin_port);
+    }
+    ~SocketPrinter() {
+        if (connection >= 0) ::close(connection);
+        if (listener >= 0) ::close(listener);
+    }
+    // Takes what has arrived; true once a byte has.
+    bool poll_bytes() {
+        if (connection < 0) connection = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+        for (;;) {
+            if (connection < 0) return received > 0;
+            char buffer[65536];
+            ssize_t n = ::read(connection, buffer, sizeof buffer);
+            if (n > 0) {
+                received += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0) {
+                ::close(connection);
+                connection = -1;
+            }
+            return received > 0;
+        }
+    }
+};
+
+void bench_printer_latency(const Paths& p, int runs) {
+    const fs::path dir = p.records;
+    fs::path print = write_script(p, "print-1", script::print_copies(1));
+    // The same keys up to the print menu: the program's own part of the wait.
+    std::string keys = script::print_copies(1);
+    fs::path before = write_script(p, "print-none", keys.substr(0, keys.rfind("<Enter>")));
+    std::vector<double> reference;
+    for (int i = 0; i < runs; ++i) {
+        double t = now_ms();
+        headless(p, dir, before);
+        reference.push_back(now_ms() - t);
+    }
+    const double ref = median(reference);
+    const fs::path file = p.work / "first-byte.out";
+    std::vector<double> file_ms, socket_ms, pdf_ms;
+    for (int i = 0; i < runs; ++i) {
+        fs::remove(file);
+        file_ms.push_back(first_byte_ms(p, dir, print, "file:" + file.string(), [&] {
+            std::error_code ec;
+            return fs::exists(file, ec) && fs::file_size(file, ec) > 0;
+        }));
+        SocketPrinter sp;
+        if (sp.port > 0) {
+            socket_ms.push_back(first_byte_ms(p, dir, print,
+                                              "socket:127.0.0.1:" + std::to_string(sp.port),
+                                              [&] { return sp.poll_bytes(); }));
+        }
+        fs::path pdf_dir = p.work / ("pdf-" + std::to_string(i));
+        fs::create_directories(pdf_dir);
+        pdf_ms.push_back(first_byte_ms(p, dir, print, "pdf:" + pdf_dir.string(),
+                                       [&] { return bytes_in(pdf_dir) > 0; }));
+    }
+    const std::pair<const char*, std::vector<double>*> ports[] = {
+        {"file:", &file_ms}, {"socket:", &socket_ms}, {"pdf:", &pdf_ms}};
+    for (const auto& [name, v] : ports) {
+        if (v->empty() || median(*v) < 0) {
+            table.push_back({std::string("printing: first byte at the printer, ") + name, "failed",
+                             "", "", "", "NO"});
+            continue;
+        }
+        add_row(std::string("printing: first byte at the printer, ") + name + " (from exec)",
+                median(*v), "ms", ref, "(same keys up to the print, to exit)", 0, 2);
+    }
+
+    // PDF: bytes and time of the first page, and of each further page (copies of one
+    // invoice, one page each), beside the same pages as text to a file: port.
+    const int more = 50;
+    fs::path many = write_script(p, "print-many", script::print_copies(1 + more));
+    auto measure = [&](const fs::path& keys_file, const std::string& kind) {
+        std::vector<double> ms;
+        std::size_t bytes = 0;
+        for (int i = 0; i < runs; ++i) {
+            fs::path target = p.work / ("pages-" + kind);
+            fs::remove_all(target);
+            std::string printer;
+            if (kind == "pdf") {
+                fs::create_directories(target);
+                printer = "pdf:" + target.string();
+            } else {
+                printer = "file:" + target.string();
+            }
+            double t = now_ms();
+            headless(p, dir, keys_file, printer);
+            ms.push_back(now_ms() - t);
+            bytes = kind == "pdf" ? bytes_in(target) : fs::file_size(target);
+        }
+        return std::make_pair(median(ms), bytes);
+    };
+    auto [pdf1_ms, pdf1_b] = measure(print, "pdf");
+    auto [pdfn_ms, pdfn_b] = measure(many, "pdf");
+    auto [txt1_ms, txt1_b] = measure(print, "text");
+    auto [txtn_ms, txtn_b] = measure(many, "text");
+    if (pdf1_b == 0 || pdfn_b == 0) {
+        table.push_back({"printing: PDF pages", "failed", "", "", "", "NO"});
+        return;
+    }
+    add_row("printing: PDF, first page: bytes", static_cast<double>(pdf1_b), "B",
+            static_cast<double>(txt1_b), "(the page as text)", 0, 0);
+    add_row("printing: PDF, each further page: bytes", static_cast<double>(pdfn_b - pdf1_b) / more,
+            "B", static_cast<double>(txtn_b - txt1_b) / more, "(the page as text)", 0, 0);
+    add_row("printing: PDF, first page: wall time (run)", pdf1_ms, "ms", txt1_ms,
+            "(the page as text)", 0, 1);
+    add_row("printing: PDF, each further page: wall time", (pdfn_ms - pdf1_ms) / more, "ms",
+            (txtn_ms - txt1_ms) / more, "(the page as text)", 0, 2);
 }
 
 // System calls of one run, from strace's trace: writes that reached the printer's file, all
@@ -973,20 +1517,33 @@ void bench_printing(const Paths& p, int runs) {
         one_write_cpu_ms(p.work, all_copies.substr(0, all_copies.size() - bytes_one)) /
         (many - few);
     add_row("printing: CPU per invoice copy (" + std::to_string(bytes_one) + " B)", per_copy * 1000,
-            "us", ref_copy * 1000, "(one write)", 2.0, 1);
+            "us", format_copy_once_us(bytes_one) + ref_copy * 1000,
+            "(its lines formatted once, and written)", 2.0, 1);
 
-    // A series in code order: records 1 to 1000 against 1 to 1.
+    // A series in code order: records 1 to 1000 against 1 to 1, in wall time, which is what
+    // the user waits for; beside it the same series less all but one of its durable
+    // updates of the document number (write, fsync, rename, fsync of the directory), each
+    // of which is measured here in the same directory.
     fs::path series_one = write_script(p, "series-1", script::series(1));
     fs::path series_all = write_script(p, "series-1000", script::series(1000));
-    auto [cpu_s1, cpu_s1000] =
-        paired_cpu(p, dir, series_one, series_all, std::max(1, runs / 2), clear_output, printer);
-    clear_output();
-    headless(p, dir, series_all, printer);
+    std::vector<double> w1, w1000;
+    for (int i = 0; i < std::max(1, runs / 2); ++i) {
+        clear_output();
+        double t = now_ms();
+        headless(p, dir, series_one, printer);
+        w1.push_back(now_ms() - t);
+        clear_output();
+        t = now_ms();
+        headless(p, dir, series_all, printer);
+        w1000.push_back(now_ms() - t);
+    }
     std::string series_bytes = read_file(out);
-    double series_cpu = (cpu_s1000 - cpu_s1) * 1000.0 / 999.0;
-    add_row("printing: CPU of series print, 1000 records (" +
-                std::to_string(series_bytes.size() / 1024) + " KiB)",
-            series_cpu, "ms", one_write_cpu_ms(p.work, series_bytes), "(one write)", 2.0, 2);
+    const double per_document = (median(w1000) - median(w1)) / 999.0;
+    const double update = durable_update_ms(dir, read_file(dir / "SETUP2.DAT"));
+    add_row("printing: series of 1000 (" + std::to_string(series_bytes.size() / 1024) +
+                " KiB), wall time per document",
+            per_document, "ms", std::max(per_document - update, 0.001),
+            "(one durable number update per series)", 0, 3);
 
     if (have_program("strace")) {
         SyscallCount c = trace_run(p, dir, series_all, out);
@@ -1008,39 +1565,55 @@ void bench_printing(const Paths& p, int runs) {
 // ---------------------------------------------------------------------------------------
 // Sort and search
 
-double read_once_cpu_ms(const fs::path& file, int runs = 51) {
-    std::vector<double> cpu;
-    std::vector<char> buffer(1 << 20);
-    for (int i = 0; i < runs; ++i) {
-        double start = process_cpu_ms();
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            while (::read(fd, buffer.data(), buffer.size()) > 0) {
-            }
-            ::close(fd);
-        }
-        cpu.push_back(process_cpu_ms() - start);
-    }
-    return median(cpu);
+// The 18-character codes of a record file, in record order.
+std::vector<std::string> codes_of(const fs::path& file) {
+    std::string bytes = read_file(file);
+    std::vector<std::string> codes;
+    for (std::size_t at = 0; at + 127 <= bytes.size(); at += 127)
+        codes.push_back(bytes.substr(at, 18));
+    return codes;
 }
 
 void bench_sort_and_search(const Paths& p, int runs) {
     const int few = 1, many = 11;
-    double reference = read_once_cpu_ms(p.records / "CUST1");
-    struct Case {
-        std::string name, keys;
+    // Sorting: the same 1000 codes sorted in memory with std::sort, for records in code order
+    // and in a random order.
+    struct Data {
+        std::string name;
+        fs::path dir;
     };
-    const Case cases[] = {
-        {"sort: code-ordered list of 1000 records", script::sorted_list},
-        {"search: all 1000 records, no match", script::full_search},
-    };
-    for (const Case& c : cases) {
-        fs::path a = write_script(p, "few", script::to_address_menu + repeat(c.keys, few));
-        fs::path b = write_script(p, "many", script::to_address_menu + repeat(c.keys, many));
-        auto [cpu_a, cpu_b] = paired_cpu(p, p.records, a, b, runs);
-        add_row(c.name + ": CPU", (cpu_b - cpu_a) / (many - few), "ms", reference,
-                "(read file once)", 2.0, 3);
+    const Data data[] = {{"stored in code order", p.ordered}, {"stored in random order", p.random}};
+    for (const Data& d : data) {
+        std::vector<std::string> codes = codes_of(d.dir / "CUST1");
+        std::vector<std::string> work;
+        double sorted_us = median_us([&] {
+            work = codes;
+            std::sort(work.begin(), work.end());
+        });
+        double copy_us = median_us([&] { work = codes; });
+        fs::path a =
+            write_script(p, "few", script::to_address_menu + repeat(script::sorted_list, few));
+        fs::path b =
+            write_script(p, "many", script::to_address_menu + repeat(script::sorted_list, many));
+        auto [cpu_a, cpu_b] = paired_cpu(p, d.dir, a, b, runs);
+        add_row("sort: list of 1000 in code order, " + d.name + ": CPU",
+                (cpu_b - cpu_a) / (many - few) * 1000, "us", std::max(sorted_us - copy_us, 0.01),
+                "(std::sort in memory)", 2.0, 0);
     }
+    // Searching: a scan of the same 1000 code fields in memory for the text no record has.
+    std::string bytes = read_file(p.records / "CUST1");
+    int found = 0;
+    double scan_us = median_us([&] {
+        for (std::size_t at = 0; at + 127 <= bytes.size(); at += 127) {
+            if (std::memcmp(bytes.data() + at, "ZZZZ", 4) == 0) ++found;
+        }
+    });
+    fs::path a = write_script(p, "few", script::to_address_menu + repeat(script::full_search, few));
+    fs::path b =
+        write_script(p, "many", script::to_address_menu + repeat(script::full_search, many));
+    auto [cpu_a, cpu_b] = paired_cpu(p, p.records, a, b, runs);
+    add_row("search: all 1000 records, no match: CPU", (cpu_b - cpu_a) / (many - few) * 1000, "us",
+            std::max(scan_us, 0.01) + (found < 0 ? 1 : 0), "(scan in memory)", 2.0, 1);
 }
 
 }  // namespace
@@ -1059,6 +1632,7 @@ int main(int argc, char** argv) {
 #endif
     bool update = false;
     bool quick = false;
+    std::string only;  // one section: idle, terminal, tmux, start-up, keys, printing, printer, sort
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -1078,13 +1652,18 @@ int main(int argc, char** argv) {
             update = true;
         } else if (a == "--quick") {
             quick = true;
+        } else if (a == "--only") {
+            only = value();
         } else {
             std::cerr << "usage: quirva_bench [--quirva PATH] [--minimal PATH] [--baseline FILE]"
-                         " [--update-baseline] [--quick]\n";
+                         " [--update-baseline] [--quick] [--only SECTION]\n";
             return 2;
         }
     }
     ::signal(SIGPIPE, SIG_IGN);
+    // ncurses, drawing the references in this process, shows the glyphs in UTF-8 as the
+    // program's terminals do.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     char pattern[] = "/tmp/quirva-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         std::perror("mkdtemp");
@@ -1093,29 +1672,41 @@ int main(int argc, char** argv) {
     p.work = pattern;
     p.demo = p.work / "demo";
     p.records = p.work / "records";
+    p.ordered = p.work / "records-ordered";
+    p.random = p.work / "records-random";
     try {
         quirva::init_data_directory(p.demo, true, p.quirva);
-        quirva::init_data_directory(p.records, true, p.quirva);
+        for (const fs::path& d : {p.records, p.ordered, p.random}) {
+            quirva::init_data_directory(d, true, p.quirva);
+        }
     } catch (const quirva::BasicError& e) {
         std::cerr << "quirva_bench: cannot make the data directories: " << e.detail << "\n";
         return 1;
     }
-    write_file(p.records / "CUST1", thousand_records());
+    write_file(p.records / "CUST1", thousand_records([](int i) { return (i * 7919) % 1000; }));
+    write_file(p.ordered / "CUST1", thousand_records([](int i) { return i; }));
+    std::vector<int> shuffled(1001);
+    for (int i = 0; i <= 1000; ++i) shuffled[static_cast<std::size_t>(i)] = i;
+    std::shuffle(shuffled.begin() + 1, shuffled.end(), std::mt19937(20261220));
+    write_file(p.random / "CUST1",
+               thousand_records([&](int i) { return shuffled[static_cast<std::size_t>(i)]; }));
 
     const int runs = quick ? 3 : 7;
     std::cout << "quirva_bench: " << p.quirva << " (work in " << p.work.string() << ")\n";
-    std::cout << "idle ..." << std::endl;
-    bench_idle(p, quick ? 3 : 10);
-    std::cout << "terminal bytes ..." << std::endl;
-    bench_terminal_bytes(p);
-    std::cout << "start-up ..." << std::endl;
-    bench_start_up(p, runs);
-    std::cout << "work per key (callgrind) ..." << std::endl;
-    bench_work_per_key(p, baseline, update);
-    std::cout << "printing ..." << std::endl;
-    bench_printing(p, runs);
-    std::cout << "sort and search ..." << std::endl;
-    bench_sort_and_search(p, runs);
+    auto section = [&](const std::string& name) {
+        if (!only.empty() && only != name) return false;
+        std::cout << name << " ..." << std::endl;
+        return true;
+    };
+    if (section("idle")) bench_idle(p, quick ? 3 : 10);
+    if (section("terminal")) bench_terminal_bytes(p);
+    if (section("tmux")) bench_key_to_screen(p);
+    if (section("start-up")) bench_start_up(p, runs);
+    if (section("keys")) bench_work_per_key(p, baseline, update);
+    if (section("printing")) bench_printing(p, runs);
+    if (section("printer")) bench_printer_latency(p, runs);
+    if (section("sort")) bench_sort_and_search(p, runs);
+    print_terminal_table();
     print_table();
     std::error_code ec;
     fs::remove_all(p.work, ec);

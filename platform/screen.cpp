@@ -55,7 +55,11 @@ void Screen::put_char(std::uint8_t ch) {
         ++row_;
         col_ = 1;
     }
-    cells_[index(row_, col_)] = Cell{ch, attr_};
+    Cell& cell = cells_[index(row_, col_)];
+    if (!(cell == Cell{ch, attr_})) {
+        cell = Cell{ch, attr_};
+        ++row_changes_[row_ - 1];
+    }
     ++col_;
 }
 
@@ -82,6 +86,7 @@ void Screen::new_line() {
 void Screen::clear() {
     cells_.fill(Cell{' ', static_cast<std::uint8_t>(attr_ & 0x70)});
     for (auto& c : cells_) c.attr = attr_;
+    for (auto& n : row_changes_) ++n;
     row_ = 1;
     col_ = 1;
     ++generation_;
@@ -89,7 +94,11 @@ void Screen::clear() {
 
 void Screen::put(int row, int col, std::uint8_t ch) {
     if (row < 1 || row > rows || col < 1 || col > cols) return;
-    cells_[index(row, col)] = Cell{ch, attr_};
+    Cell& cell = cells_[index(row, col)];
+    if (!(cell == Cell{ch, attr_})) {
+        cell = Cell{ch, attr_};
+        ++row_changes_[row - 1];
+    }
     ++generation_;
 }
 

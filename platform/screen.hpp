@@ -56,6 +56,9 @@ public:
     std::string row_text(int row) const;
     // Counts every change, so a front end knows when to present.
     std::uint64_t generation() const { return generation_; }
+    // Counts the changes of one row's cells, so a front end can pass over a row that has
+    // not changed since it last looked.
+    std::uint32_t row_changes(int row) const { return row_changes_[row - 1]; }
 
 private:
     static int index(int row, int col) { return (row - 1) * cols + (col - 1); }
@@ -67,6 +70,7 @@ private:
     bool cursor_shown_ = false;
     std::uint8_t attr_ = 0x07;
     std::uint64_t generation_ = 0;
+    std::array<std::uint32_t, rows> row_changes_{};
 };
 
 }  // namespace quirva

@@ -1,9 +1,14 @@
 #include "platform/terminal/presenter.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace quirva {
+
+// Rows are compared whole, as bytes: a row of cells is contiguous in the screen and here.
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
 
 namespace {
 
@@ -45,6 +50,12 @@ bool is_blank(std::uint8_t ch) {
     return ch == ' ' || ch == 0;
 }
 
+constexpr std::size_t unavailable = 1u << 20;
+
+std::size_t length(const std::string& s) {
+    return s.empty() ? unavailable : s.size();
+}
+
 // Breaks a text into lines of at most `width` characters at spaces.
 std::vector<std::string> wrapped(const std::string& text, int width) {
     std::vector<std::string> lines;
@@ -76,10 +87,77 @@ std::vector<std::string> wrapped(const std::string& text, int width) {
 
 }  // namespace
 
+void ScreenPresenter::ParamStrings::reset(const std::string& cap, int count, int columns) {
+    cap_ = cap;
+    columns_ = columns;
+    values_.assign(static_cast<std::size_t>(count), std::string());
+    known_.assign(static_cast<std::size_t>(count), 0);
+    lengths_.assign(static_cast<std::size_t>(count), 0);
+}
+
+// rep's results are kept without the character, which the writer puts first itself.
+const std::string& ScreenPresenter::ParamStrings::at(int n) const {
+    static const std::string none;
+    if (cap_.empty() || n < 0 || n >= static_cast<int>(values_.size())) return none;
+    auto i = static_cast<std::size_t>(n);
+    if (!known_[i]) {
+        if (columns_ > 0) {
+            values_[i] = TerminalCaps::param(cap_, n / columns_, n % columns_);
+        } else if (cap_.rfind("%p1%c", 0) == 0) {
+            values_[i] = TerminalCaps::param(cap_, 'x', n);
+            if (!values_[i].empty()) values_[i].erase(0, 1);
+        } else {
+            values_[i] = TerminalCaps::param(cap_, n);
+        }
+        known_[i] = 1;
+    }
+    return values_[i];
+}
+
+std::size_t ScreenPresenter::ParamStrings::work_out_cost(std::size_t n) const {
+    const std::string& s = at(static_cast<int>(n));
+    if (n < lengths_.size()) lengths_[n] = s.empty() ? unavailable : s.size();
+    return s.empty() ? unavailable : s.size();
+}
+
 ScreenPresenter::ScreenPresenter(TerminalCaps caps, Charset charset)
     : caps_(std::move(caps)), charset_(charset) {
     for (int a = 0; a < 256; ++a) {
         looks_[static_cast<std::size_t>(a)] = look_for(static_cast<std::uint8_t>(a), caps_);
+    }
+    cup_.reset(caps_.cursor_address, Screen::rows * Screen::cols, Screen::cols);
+    hpa_.reset(caps_.column_address, Screen::cols);
+    vpa_.reset(caps_.row_address, Screen::rows);
+    cuf_.reset(caps_.parm_right_cursor, Screen::cols + 1);
+    cub_.reset(caps_.parm_left_cursor, Screen::cols + 1);
+    cud_.reset(caps_.parm_down_cursor, Screen::rows + 1);
+    cuu_.reset(caps_.parm_up_cursor, Screen::rows + 1);
+    ech_.reset(caps_.erase_chars, Screen::cols + 1);
+    shortest_cup_ = cup_.cost(0);
+    const bool ansi_order = !caps_.set_a_foreground.empty();
+    fg_.reset(ansi_order ? caps_.set_a_foreground : caps_.set_foreground, 256);
+    bg_.reset(ansi_order ? caps_.set_a_background : caps_.set_background, 256);
+    // rep writes its character once and then a string that repeats it. Used where that
+    // string does not depend on the character (xterm's "repeat the preceding character"),
+    // which then repeats glyphs of several UTF-8 bytes as well.
+    if (caps_.repeat_char.rfind("%p1%c", 0) == 0 &&
+        caps_.repeat_char.find("%p1", 5) == std::string::npos) {
+        rep_.reset(caps_.repeat_char, Screen::cols + 1);
+    }
+    for (int ch = 0; ch < 256; ++ch) {
+        glyphs_[static_cast<std::size_t>(ch)] =
+            glyph_bytes(static_cast<std::uint8_t>(ch), charset_);
+    }
+    // All modes off, then those wanted: sgr0 and the modes one by one, or one sgr.
+    for (int m = 0; m < 8; ++m) {
+        bool bold = m & 1, blink = m & 2, reverse = m & 4;
+        std::string plain = caps_.exit_attribute_mode;
+        if (bold) plain += caps_.enter_bold_mode;
+        if (blink) plain += caps_.enter_blink_mode;
+        if (reverse) plain += caps_.enter_reverse_mode;
+        std::string combined = caps_.attributes(bold, blink, reverse);
+        modes_from_reset_[static_cast<std::size_t>(m)] =
+            !combined.empty() && combined.size() < plain.size() ? combined : plain;
     }
 }
 
@@ -91,71 +169,414 @@ void ScreenPresenter::set_terminal_size(int rows, int columns) {
     known_ = false;
 }
 
-std::string ScreenPresenter::move_bytes(int row, int col) const {
-    std::string best = TerminalCaps::param(caps_.cursor_address, row, col);
-    if (cursor_known_ && cursor_row_ == row) {
-        if (!caps_.column_address.empty()) {
-            std::string s = TerminalCaps::param(caps_.column_address, col);
-            if (!s.empty() && s.size() < best.size()) best = s;
+// ---------------------------------------------------------------------------------------
+// A presentation: the repaint when the terminal's picture is not known, each row's changes,
+// then the cursor.
+
+std::string ScreenPresenter::present(const Screen& screen) {
+    std::string out;
+    out.reserve(512);
+    if (!fits()) {
+        if (!message_shown_) out = size_message();
+        message_shown_ = true;
+        known_ = false;
+        return out;
+    }
+    if (!known_) repaint(out, screen);
+    if (&screen != seen_screen_) changes_known_ = false;
+    for (int row = 0; row < Screen::rows; ++row) present_row(out, screen, row);
+    seen_screen_ = &screen;
+    changes_known_ = true;
+    place_cursor(out, screen);
+    return out;
+}
+
+// Clears the terminal. Where clearing fills with the current background, it clears in the
+// colours of the screen's commonest blank, and only the other cells need writing; else
+// every cell of every row is written.
+void ScreenPresenter::repaint(std::string& out, const Screen& screen) {
+    out += caps_.exit_attribute_mode;
+    look_ = Look{};
+    look_attr_ = -1;
+    look_known_ = true;
+    row_cleared_.fill(true);
+    changes_known_ = false;
+    if (caps_.back_color_erase) {
+        std::array<int, 256> count{};
+        for (int r = 0; r < Screen::rows; ++r) {
+            for (int c = 0; c < Screen::cols; ++c) {
+                const Cell& cell = wanted(screen, r, c);
+                if (is_blank(cell.ch) && erasable(cell.attr)) ++count[cell.attr];
+            }
         }
-        if (col > cursor_col_ && !caps_.parm_right_cursor.empty()) {
-            std::string s = TerminalCaps::param(caps_.parm_right_cursor, col - cursor_col_);
-            if (!s.empty() && s.size() < best.size()) best = s;
+        auto most = std::max_element(count.begin(), count.end());
+        if (*most > 0) {
+            auto attr = static_cast<std::uint8_t>(most - count.begin());
+            set_look(out, attr);
+            shown_.fill(Cell{' ', attr});
+            row_cleared_.fill(false);
         }
     }
-    return best;
+    out += caps_.clear_screen;
+    cursor_row_ = 0;
+    cursor_col_ = 0;
+    cursor_known_ = true;
+    known_ = true;
 }
+
+// The cells of one row that differ from what the terminal shows, from the first to the
+// last: runs of blanks erased or repeated, runs of one character repeated, short stretches
+// of unchanged cells written again where that is shorter than moving over them.
+void ScreenPresenter::present_row(std::string& out, const Screen& screen, int row) {
+    // Most rows are unchanged at most keys: the screen's count of the row's changes, or
+    // one comparison of the whole row, says so.
+    const auto r = static_cast<std::size_t>(row);
+    const std::uint32_t changes = screen.row_changes(row + 1);
+    if (!row_cleared_[r] && changes_known_ && seen_changes_[r] == changes) return;
+    seen_changes_[r] = changes;
+    if (!row_cleared_[r] && std::memcmp(&wanted(screen, row, 0), &shown_[index(row, 0)],
+                                        sizeof(Cell) * Screen::cols) == 0) {
+        return;
+    }
+    // The first and last differing cells, looking at four cells at a time where they are
+    // the same bytes.
+    const Cell* want = &wanted(screen, row, 0);
+    const Cell* have = &shown_[index(row, 0)];
+    auto same_four = [&](int col) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, want + col, sizeof a);
+        std::memcpy(&b, have + col, sizeof b);
+        return a == b;
+    };
+    const bool cleared = row_cleared_[r];
+    int first = 0;
+    while (!cleared && first + 4 <= Screen::cols && same_four(first)) first += 4;
+    while (first < Screen::cols && !differs(screen, row, first)) ++first;
+    if (first == Screen::cols) return;
+    int last = last_col;
+    while (!cleared && last - 3 > first && same_four(last - 3)) last -= 4;
+    while (!differs(screen, row, last)) --last;
+    // Where the row ends in erasable blanks that look alike, which erasing to the end of
+    // the line draws.
+    blank_tail_ = Screen::cols;
+    const Cell& end = want[last_col];
+    if (!caps_.clr_eol.empty() && is_blank(end.ch) && erasable(end.attr)) {
+        blank_tail_ = last_col;
+        while (blank_tail_ > 0 && is_blank(want[blank_tail_ - 1].ch) &&
+               shows_same(want[blank_tail_ - 1], end)) {
+            --blank_tail_;
+        }
+    }
+    int col = first;
+    while (col <= last) {
+        if (!differs(screen, row, col)) {
+            col = rewrite_gap(out, screen, row, col);
+            continue;
+        }
+        if (erase_to_end(out, screen, row, col, last)) break;
+        int done = blank_run(out, screen, row, col, last);
+        if (done == 0) done = repeated_run(out, screen, row, col, last);
+        if (done == 0) {
+            write_cell(out, screen, row, col);
+            done = 1;
+        }
+        col += done;
+    }
+    row_cleared_[static_cast<std::size_t>(row)] = false;
+}
+
+void ScreenPresenter::place_cursor(std::string& out, const Screen& screen) {
+    if (screen.cursor_shown()) {
+        move_to(out, std::clamp(screen.cursor_row(), 1, Screen::rows) - 1,
+                std::clamp(screen.cursor_col(), 1, Screen::cols) - 1);
+        if (cursor_visible_ != 1) out += caps_.cursor_normal;
+        cursor_visible_ = 1;
+    } else if (cursor_visible_ != 0) {
+        out += caps_.cursor_invisible;
+        cursor_visible_ = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The choices of a row
+
+// Two cells look alike: a blank shows only its background.
+bool ScreenPresenter::shows_same(const Cell& a, const Cell& b) const {
+    if (a == b) return true;
+    const Look& la = looks_[a.attr];
+    const Look& lb = looks_[b.attr];
+    if (is_blank(a.ch) && is_blank(b.ch)) return la.bg == lb.bg && la.reverse == lb.reverse;
+    return a.ch == b.ch && la == lb;
+}
+
+// Erasing fills with the current background where the terminal says so, else with the
+// terminal's own colours; reverse video is never erased into.
+bool ScreenPresenter::erasable(std::uint8_t attr) const {
+    const Look& look = looks_[attr];
+    if (look.reverse) return false;
+    return caps_.back_color_erase || (look.fg < 0 && look.bg < 0);
+}
+
+std::size_t ScreenPresenter::repeat_cost(int count) const {
+    return rep_.cost(count);
+}
+
+// The cheapest way from where the cursor is (if known) to (row, col).
+ScreenPresenter::Plan ScreenPresenter::plan_move(bool known, int from_row, int from_col, int row,
+                                                 int col) const {
+    auto absolute = [&] {
+        Plan best{cup_.cost(index(row, col)), Vertical::cup, Horizontal::none};
+        if (row == 0 && col == 0 && length(caps_.cursor_home) < best.cost) {
+            best = {caps_.cursor_home.size(), Vertical::home, Horizontal::none};
+        }
+        return best;
+    };
+    if (!known) return absolute();
+    if (from_row == row && from_col == col) return {0, Vertical::none, Horizontal::none};
+    Plan across{0, Vertical::none, Horizontal::none};
+    if (from_col != col) {
+        const int n = col - from_col;
+        const std::size_t cr = length(caps_.carriage_return);
+        const std::pair<std::size_t, Horizontal> ways[] = {
+            {hpa_.cost(col), Horizontal::hpa},
+            {n > 0 ? cuf_.cost(n) : cub_.cost(-n), n > 0 ? Horizontal::cuf : Horizontal::cub},
+            {n > 0 && n <= 4 ? length(caps_.cursor_right) * static_cast<std::size_t>(n)
+                             : unavailable,
+             Horizontal::cuf1},
+            {n < 0 && n >= -4 ? length(caps_.cursor_left) * static_cast<std::size_t>(-n)
+                              : unavailable,
+             Horizontal::cub1},
+            {col == 0 ? cr : unavailable, Horizontal::cr},
+            {col > 0 ? cr + cuf_.cost(col) : unavailable, Horizontal::cr_cuf},
+        };
+        across.cost = unavailable;
+        for (const auto& [cost, way] : ways) {
+            if (cost < across.cost) across = {cost, Vertical::none, way};
+        }
+    }
+    if (from_row != row) {
+        const std::pair<std::size_t, Vertical> ways[] = {
+            {vpa_.cost(row), Vertical::vpa},
+            {row > from_row ? cud_.cost(row - from_row) : cuu_.cost(from_row - row),
+             row > from_row ? Vertical::cud : Vertical::cuu},
+        };
+        std::size_t down = unavailable;
+        Vertical way = Vertical::vpa;
+        for (const auto& [cost, w] : ways) {
+            if (cost < down) down = cost, way = w;
+        }
+        across.cost = down + across.cost;
+        across.v = way;
+    }
+    // No absolute move is shorter than the shortest there is: spares working one out.
+    if (across.cost <= shortest_cup_) return across;
+    Plan best = absolute();
+    return across.cost < best.cost ? across : best;
+}
+
+std::size_t ScreenPresenter::move_cost(int row, int col) const {
+    return plan_move(cursor_known_, cursor_row_, cursor_col_, row, col).cost;
+}
+
+// Unchanged cells before the next change: written again when the cursor stands at the
+// first of them in their colours and that is no longer than moving over them; returns the
+// column of the next change.
+int ScreenPresenter::rewrite_gap(std::string& out, const Screen& screen, int row, int col) {
+    int next = col;
+    while (!differs(screen, row, next)) ++next;
+    bool same_look = look_known_ && cursor_known_ && cursor_row_ == row && cursor_col_ == col;
+    std::size_t bytes = 0;
+    for (int c = col; same_look && c < next; ++c) {
+        const Cell& cell = wanted(screen, row, c);
+        same_look = looks_[cell.attr] == look_;
+        bytes += glyphs_[cell.ch].size();
+    }
+    if (same_look && bytes <= move_cost(row, next)) {
+        for (int c = col; c < next; ++c) put_glyph(out, wanted(screen, row, c));
+    }
+    return next;
+}
+
+// The row's changes end in blanks of one background that reach the last column: erasing
+// to the end of the line draws them.
+bool ScreenPresenter::erase_to_end(std::string& out, const Screen& screen, int row, int col,
+                                   int last) {
+    if (col < blank_tail_) return false;
+    const Cell& start = wanted(screen, row, col);
+    const bool corner = row == last_row && last == last_col && caps_.auto_right_margin;
+    if (!corner && static_cast<std::size_t>(last - col + 1) <= caps_.clr_eol.size()) return false;
+    move_to(out, row, col);
+    set_look(out, start.attr);
+    out += caps_.clr_eol;
+    for (int c = col; c < Screen::cols; ++c) shown_[index(row, c)] = wanted(screen, row, c);
+    return true;
+}
+
+// A run of blanks of one background from `col`: erased, repeated or (returning 0) left to
+// be written cell by cell, whichever is shortest with the move to the next change.
+int ScreenPresenter::blank_run(std::string& out, const Screen& screen, int row, int col, int last) {
+    const Cell& start = wanted(screen, row, col);
+    if (!is_blank(start.ch)) return 0;
+    int end = col + 1;
+    while (end <= last && is_blank(wanted(screen, row, end).ch) &&
+           shows_same(wanted(screen, row, end), start)) {
+        ++end;
+    }
+    while (end - 1 > col && !differs(screen, row, end - 1)) --end;
+    const int count = end - col;
+    const bool corner = row == last_row && end - 1 == last_col && caps_.auto_right_margin;
+    if (count == 1 && !corner) return 0;  // one blank: nothing is shorter than writing it
+    int next = end;
+    while (next <= last && !differs(screen, row, next)) ++next;
+    auto then = [&](int from) {
+        return next > last ? 0 : plan_move(true, row, from, row, next).cost;
+    };
+    std::size_t write = corner ? unavailable : static_cast<std::size_t>(count) + then(end);
+    std::size_t repeat = count >= 2 && !corner && rep_.usable()
+                             ? glyphs_[start.ch].size() + repeat_cost(count) + then(end)
+                             : unavailable;
+    std::size_t erase = erasable(start.attr) ? ech_.cost(count) + then(col) : unavailable;
+    if (write <= repeat && write <= erase) return 0;
+    move_to(out, row, col);
+    if (erase < repeat) {
+        set_look(out, start.attr);
+        out += ech_.at(count);
+    } else {
+        put_repeated(out, start, count);
+    }
+    for (int c = col; c < end; ++c) shown_[index(row, c)] = wanted(screen, row, c);
+    return count;
+}
+
+// A run of one character in one look from `col`, written with rep where that is shorter.
+int ScreenPresenter::repeated_run(std::string& out, const Screen& screen, int row, int col,
+                                  int last) {
+    const Cell& start = wanted(screen, row, col);
+    if (!rep_.usable() || col >= last || wanted(screen, row, col + 1).ch != start.ch) return 0;
+    const int limit = row == last_row && caps_.auto_right_margin ? last_col - 1 : last_col;
+    int end = col + 1;
+    while (end <= std::min(last, limit) && wanted(screen, row, end).ch == start.ch &&
+           looks_[wanted(screen, row, end).attr] == looks_[start.attr]) {
+        ++end;
+    }
+    while (end - 1 > col && !differs(screen, row, end - 1)) --end;
+    const int count = end - col;
+    const std::size_t glyph = glyphs_[start.ch].size();
+    if (count < 2 || glyph + repeat_cost(count) >= glyph * static_cast<std::size_t>(count)) {
+        return 0;
+    }
+    move_to(out, row, col);
+    put_repeated(out, start, count);
+    for (int c = col; c < end; ++c) shown_[index(row, c)] = wanted(screen, row, c);
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------
+// The writer
 
 void ScreenPresenter::move_to(std::string& out, int row, int col) {
     if (cursor_known_ && cursor_row_ == row && cursor_col_ == col) return;
-    out += move_bytes(row, col);
+    Plan plan = plan_move(cursor_known_, cursor_row_, cursor_col_, row, col);
+    const int n = col - cursor_col_;
+    switch (plan.v) {
+        case Vertical::none:
+            break;
+        case Vertical::cup:
+            out += cup_.at(static_cast<int>(index(row, col)));
+            break;
+        case Vertical::home:
+            out += caps_.cursor_home;
+            break;
+        case Vertical::vpa:
+            out += vpa_.at(row);
+            break;
+        case Vertical::cud:
+            out += cud_.at(row - cursor_row_);
+            break;
+        case Vertical::cuu:
+            out += cuu_.at(cursor_row_ - row);
+            break;
+    }
+    switch (plan.h) {
+        case Horizontal::none:
+            break;
+        case Horizontal::hpa:
+            out += hpa_.at(col);
+            break;
+        case Horizontal::cuf:
+            out += cuf_.at(n);
+            break;
+        case Horizontal::cub:
+            out += cub_.at(-n);
+            break;
+        case Horizontal::cuf1:
+            for (int i = 0; i < n; ++i) out += caps_.cursor_right;
+            break;
+        case Horizontal::cub1:
+            for (int i = 0; i < -n; ++i) out += caps_.cursor_left;
+            break;
+        case Horizontal::cr:
+            out += caps_.carriage_return;
+            break;
+        case Horizontal::cr_cuf:
+            out += caps_.carriage_return;
+            out += cuf_.at(col);
+            break;
+    }
     cursor_row_ = row;
     cursor_col_ = col;
     cursor_known_ = true;
 }
 
 void ScreenPresenter::set_look(std::string& out, std::uint8_t attr) {
+    if (look_known_ && attr == look_attr_) return;
     const Look& want = looks_[attr];
+    look_attr_ = attr;
     if (look_known_ && look_ == want) return;
     Look from = look_known_ ? look_ : Look{};
     // Modes can only be switched off all together, colours with them.
     if (!look_known_ || (from.bold && !want.bold) || (from.blink && !want.blink) ||
         (from.reverse && !want.reverse) || (want.fg < 0 && from.fg >= 0) ||
         (want.bg < 0 && from.bg >= 0)) {
-        out += caps_.exit_attribute_mode;
+        int modes = (want.bold ? 1 : 0) | (want.blink ? 2 : 0) | (want.reverse ? 4 : 0);
+        out += modes_from_reset_[static_cast<std::size_t>(modes)];
         from = Look{};
+        from.bold = want.bold;
+        from.blink = want.blink;
+        from.reverse = want.reverse;
     }
     if (want.bold && !from.bold) out += caps_.enter_bold_mode;
     if (want.blink && !from.blink) out += caps_.enter_blink_mode;
     if (want.reverse && !from.reverse) out += caps_.enter_reverse_mode;
-    bool ansi_order = !caps_.set_a_foreground.empty();
-    if (want.fg >= 0 && want.fg != from.fg) {
-        out += TerminalCaps::param(ansi_order ? caps_.set_a_foreground : caps_.set_foreground,
-                                   want.fg);
-    }
-    if (want.bg >= 0 && want.bg != from.bg) {
-        out += TerminalCaps::param(ansi_order ? caps_.set_a_background : caps_.set_background,
-                                   want.bg);
-    }
+    if (want.fg >= 0 && want.fg != from.fg) out += fg_.at(want.fg);
+    if (want.bg >= 0 && want.bg != from.bg) out += bg_.at(want.bg);
     look_ = want;
     look_known_ = true;
 }
 
 void ScreenPresenter::put_glyph(std::string& out, const Cell& cell) {
     set_look(out, cell.attr);
-    out += glyph_bytes(cell.ch, charset_);
+    out += glyphs_[cell.ch];
     ++cursor_col_;
     // At the last column the terminal waits to wrap; where the cursor then stands differs
     // from one terminal to another, so the next move is absolute.
     if (cursor_col_ >= Screen::cols) cursor_known_ = false;
 }
 
+void ScreenPresenter::put_repeated(std::string& out, const Cell& cell, int count) {
+    set_look(out, cell.attr);
+    out += glyphs_[cell.ch];
+    out += rep_.at(count);
+    cursor_col_ += count;
+    if (cursor_col_ >= Screen::cols) cursor_known_ = false;
+}
+
 void ScreenPresenter::write_cell(std::string& out, const Screen& screen, int row, int col) {
-    const Cell& cell = screen.cell(row + 1, col + 1);
-    if (row == Screen::rows - 1 && col == Screen::cols - 1 && caps_.auto_right_margin) {
+    if (row == last_row && col == last_col && caps_.auto_right_margin) {
         write_last_cell(out, screen);
         return;
     }
+    const Cell& cell = wanted(screen, row, col);
     move_to(out, row, col);
     put_glyph(out, cell);
     shown_[index(row, col)] = cell;
@@ -164,10 +585,10 @@ void ScreenPresenter::write_cell(std::string& out, const Screen& screen, int row
 // The bottom-right cell of a terminal with automatic margins: writing it plainly would
 // scroll the whole screen up on many terminals.
 void ScreenPresenter::write_last_cell(std::string& out, const Screen& screen) {
-    const int row = Screen::rows - 1;
-    const int last = Screen::cols - 1;
-    const Cell& cell = screen.cell(Screen::rows, Screen::cols);
-    const Cell& before = screen.cell(Screen::rows, Screen::cols - 1);
+    const int row = last_row;
+    const int last = last_col;
+    const Cell& cell = wanted(screen, row, last);
+    const Cell& before = wanted(screen, row, last - 1);
     if (!caps_.exit_am_mode.empty() && !caps_.enter_am_mode.empty()) {
         out += caps_.exit_am_mode;
         move_to(out, row, last);
@@ -200,6 +621,7 @@ void ScreenPresenter::write_last_cell(std::string& out, const Screen& screen) {
 std::string ScreenPresenter::size_message() {
     std::string out = caps_.exit_attribute_mode + caps_.clear_screen;
     look_ = Look{};
+    look_attr_ = -1;
     look_known_ = true;
     cursor_known_ = false;
     int width = std::max(columns_ - 1, 1);  // never the last column: no wrap, no scroll
@@ -222,115 +644,6 @@ std::string ScreenPresenter::size_message() {
     }
     out += caps_.cursor_invisible;
     cursor_visible_ = 0;
-    return out;
-}
-
-std::string ScreenPresenter::present(const Screen& screen) {
-    std::string out;
-    if (!fits()) {
-        if (!message_shown_) out = size_message();
-        message_shown_ = true;
-        known_ = false;
-        return out;
-    }
-    const bool erase_usable = caps_.back_color_erase && !caps_.clr_eol.empty();
-    bool full = !known_;
-    if (full) {
-        out += caps_.exit_attribute_mode;
-        look_ = Look{};
-        look_known_ = true;
-        if (caps_.back_color_erase) {
-            // Clearing fills with the current background: clear in the screen's commonest
-            // colours, and only the other cells need writing.
-            std::array<int, 256> count{};
-            for (int r = 1; r <= Screen::rows; ++r) {
-                for (int c = 1; c <= Screen::cols; ++c) ++count[screen.cell(r, c).attr];
-            }
-            auto commonest = static_cast<std::uint8_t>(
-                std::max_element(count.begin(), count.end()) - count.begin());
-            if (!looks_[commonest].reverse) {
-                set_look(out, commonest);
-                shown_.fill(Cell{' ', commonest});
-                full = false;
-            }
-        }
-        out += caps_.clear_screen;
-        cursor_row_ = 0;
-        cursor_col_ = 0;
-        cursor_known_ = true;
-        known_ = true;
-    }
-    for (int row = 0; row < Screen::rows; ++row) {
-        auto differs = [&](int col) {
-            return full || !(screen.cell(row + 1, col + 1) == shown_[index(row, col)]);
-        };
-        int first = 0;
-        while (first < Screen::cols && !differs(first)) ++first;
-        if (first == Screen::cols) continue;
-        int last = Screen::cols - 1;
-        while (!differs(last)) --last;
-        // Where the row ends in blanks of one colour, which erasing to the end of the line
-        // can draw (not on the last row, whose last cell is special).
-        int blank_from = Screen::cols;
-        if (erase_usable && row < Screen::rows - 1) {
-            const Cell& end = screen.cell(row + 1, Screen::cols);
-            if (is_blank(end.ch) && !looks_[end.attr].reverse) {
-                blank_from = Screen::cols - 1;
-                while (blank_from > 0) {
-                    const Cell& c = screen.cell(row + 1, blank_from);
-                    if (!is_blank(c.ch) || c.attr != end.attr) break;
-                    --blank_from;
-                }
-            }
-        }
-        int col = first;
-        while (col <= last) {
-            if (!differs(col)) {
-                // A run of unchanged cells: write them again when that is shorter than
-                // moving over them.
-                int next = col;
-                while (!differs(next)) ++next;
-                std::size_t bytes = 0;
-                bool same_look =
-                    look_known_ && cursor_known_ && cursor_row_ == row && cursor_col_ == col;
-                for (int c = col; same_look && c < next; ++c) {
-                    const Cell& cell = screen.cell(row + 1, c + 1);
-                    same_look = looks_[cell.attr] == look_;
-                    bytes += glyph_bytes(cell.ch, charset_).size();
-                }
-                if (same_look && bytes <= move_bytes(row, next).size()) {
-                    for (int c = col; c < next; ++c) put_glyph(out, screen.cell(row + 1, c + 1));
-                }
-                col = next;
-                continue;
-            }
-            if (col >= blank_from) {
-                int changed = 0;
-                for (int c = col; c < Screen::cols; ++c) changed += differs(c) ? 1 : 0;
-                if (static_cast<std::size_t>(changed) > caps_.clr_eol.size()) {
-                    move_to(out, row, col);
-                    set_look(out, screen.cell(row + 1, col + 1).attr);
-                    out += caps_.clr_eol;
-                    for (int c = col; c < Screen::cols; ++c) {
-                        shown_[index(row, c)] = screen.cell(row + 1, c + 1);
-                    }
-                    break;
-                }
-            }
-            write_cell(out, screen, row, col);
-            ++col;
-        }
-    }
-    if (screen.cursor_shown()) {
-        int row = std::clamp(screen.cursor_row(), 1, Screen::rows) - 1;
-        int col = std::clamp(screen.cursor_col(), 1, Screen::cols) - 1;
-        move_to(out, row, col);
-        if (cursor_visible_ != 1) out += caps_.cursor_normal;
-        cursor_visible_ = 1;
-    } else if (cursor_visible_ != 0) {
-        out += caps_.cursor_invisible;
-        cursor_visible_ = 0;
-    }
     return out;
 }
 

@@ -1,11 +1,19 @@
 #pragma once
 // Turns the cell buffer into the bytes that make a terminal show it. Keeps a copy of what
-// the terminal shows and writes only the cells that differ, moving the cursor and changing
-// colours only when the next cell needs it. Knows nothing of curses: the terminal is
-// described by its TerminalCaps, and the bytes are returned for the caller to write.
+// the terminal shows and writes only the cells that differ, with the shortest strings the
+// terminal's entry offers: cursor moves of every kind, erasing and repeating characters,
+// and colour changes only when the next cell needs them. It remembers where it left the
+// cursor and which colours are in effect from one presentation to the next. Knows nothing
+// of curses: the terminal is described by its TerminalCaps, and the bytes are returned for
+// the caller to write.
+//
+// Rows and columns inside the presenter count from 0; the Screen's, from 1, are turned
+// into them in one place (wanted()).
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/screen.hpp"
 #include "platform/terminal/glyphs.hpp"
@@ -31,8 +39,6 @@ public:
     void invalidate() { known_ = false; }
 
     const TerminalCaps& caps() const { return caps_; }
-    // The cell the terminal shows, as far as the presenter knows (row and column from 1).
-    const Cell& shown(int row, int col) const { return shown_[index(row - 1, col - 1)]; }
 
     // How a PC attribute is drawn: colour numbers in the terminal's order (-1 for the
     // terminal's default), and the modes that are switched on.
@@ -47,13 +53,50 @@ public:
     Look look_of(std::uint8_t attr) const { return looks_[attr]; }
 
 private:
+    static constexpr int last_row = Screen::rows - 1;
+    static constexpr int last_col = Screen::cols - 1;
     static std::size_t index(int row, int col) {
         return static_cast<std::size_t>(row * Screen::cols + col);
     }
-    std::string move_bytes(int row, int col) const;
+    static const Cell& wanted(const Screen& screen, int row, int col) {
+        return screen.cell(row + 1, col + 1);
+    }
+
+    // The steps of a presentation.
+    void repaint(std::string& out, const Screen& screen);
+    void present_row(std::string& out, const Screen& screen, int row);
+    void place_cursor(std::string& out, const Screen& screen);
+
+    // What a row step chooses from.
+    bool differs(const Screen& screen, int row, int col) const {
+        if (row_cleared_[static_cast<std::size_t>(row)]) return true;
+        const Cell& want = wanted(screen, row, col);
+        const Cell& have = shown_[index(row, col)];
+        return !(want == have) && !shows_same(want, have);
+    }
+    bool shows_same(const Cell& a, const Cell& b) const;
+    bool erasable(std::uint8_t attr) const;
+    // A cursor move: a vertical part (or an absolute one) and a horizontal part.
+    enum class Vertical { none, cup, home, vpa, cud, cuu };
+    enum class Horizontal { none, hpa, cuf, cub, cuf1, cub1, cr, cr_cuf };
+    struct Plan {
+        std::size_t cost = 0;
+        Vertical v = Vertical::cup;
+        Horizontal h = Horizontal::none;
+    };
+    Plan plan_move(bool known, int from_row, int from_col, int row, int col) const;
+    std::size_t move_cost(int row, int col) const;
+    std::size_t repeat_cost(int count) const;
+    bool erase_to_end(std::string& out, const Screen& screen, int row, int col, int last);
+    int blank_run(std::string& out, const Screen& screen, int row, int col, int last);
+    int repeated_run(std::string& out, const Screen& screen, int row, int col, int last);
+    int rewrite_gap(std::string& out, const Screen& screen, int row, int col);
+
+    // The writer: every byte goes through these, which keep the cursor and colours known.
     void move_to(std::string& out, int row, int col);
     void set_look(std::string& out, std::uint8_t attr);
     void put_glyph(std::string& out, const Cell& cell);
+    void put_repeated(std::string& out, const Cell& cell, int count);
     void write_cell(std::string& out, const Screen& screen, int row, int col);
     void write_last_cell(std::string& out, const Screen& screen);
     std::string size_message();
@@ -61,18 +104,51 @@ private:
     TerminalCaps caps_;
     Charset charset_;
     std::array<Look, 256> looks_{};
+    // A parameterised string's results by parameter, each worked out on first use (a
+    // terminfo expansion costs far more than the rest of a key's presentation).
+    class ParamStrings {
+    public:
+        // `columns` > 0: two parameters, row n / columns and column n % columns.
+        void reset(const std::string& cap, int count, int columns = 0);
+        const std::string& at(int n) const;  // empty where the terminal lacks it
+        std::size_t cost(std::size_t n) const {
+            return n < lengths_.size() && lengths_[n] != 0 ? lengths_[n] : work_out_cost(n);
+        }
+        bool usable() const { return !cap_.empty(); }
+
+    private:
+        std::string cap_;
+        int columns_ = 0;
+        mutable std::vector<std::string> values_;
+        std::size_t work_out_cost(std::size_t n) const;
+        mutable std::vector<char> known_;
+        mutable std::vector<std::size_t> lengths_;  // 0 until worked out
+    };
+    ParamStrings cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, fg_, bg_;
+    std::size_t shortest_cup_ = 0;  // cup to the top left: no cup is shorter
+    ParamStrings rep_;              // rep without its character: the repeating part, by count
+    std::array<std::string_view, 256> glyphs_{};
+    std::array<std::string, 8> modes_from_reset_{};  // all off, then bold, blink, reverse
+
     std::array<Cell, Screen::rows * Screen::cols> shown_{};
+    std::array<bool, Screen::rows> row_cleared_{};  // the row shows the terminal's own blank
     bool known_ = false;  // false until the terminal has been cleared by us
+    // The screen's change counts of each row when the terminal last matched it.
+    const Screen* seen_screen_ = nullptr;
+    std::array<std::uint32_t, Screen::rows> seen_changes_{};
+    bool changes_known_ = false;
     int rows_ = Screen::rows;
     int columns_ = Screen::cols;
     bool message_shown_ = false;
-    // The terminal's cursor (from 0) and colours, when known.
+    // The terminal's cursor and colours, when known.
     int cursor_row_ = 0;
     int cursor_col_ = 0;
     bool cursor_known_ = false;
     Look look_{};
     bool look_known_ = false;
-    int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
+    int look_attr_ = -1;             // the attribute whose look is in effect, -1 when another's
+    int blank_tail_ = Screen::cols;  // of the row being presented
+    int cursor_visible_ = -1;        // -1 unknown, 0 hidden, 1 shown
 };
 
 }  // namespace quirva

@@ -6,20 +6,24 @@
 #include <vector>
 
 #include "basic/cp437.hpp"
+#include "platform/terminal/reference_model.hpp"
 
 namespace quirva {
 namespace {
 
-// A small ANSI terminal that understands the sequences of TerminalCaps::ansi(): enough to
-// check that what the presenter writes makes the terminal show the screen. With automatic
-// margins it wraps at once after the last column and scrolls after the last row (the
-// unforgiving kind), so a careless write of the bottom-right cell shows.
+// A small ANSI terminal that understands the sequences of TerminalCaps::ansi() and of the
+// xterm, tmux, screen and linux entries: enough to check that what the presenter writes
+// makes the terminal show the screen. With automatic margins it wraps at once after the
+// last column and scrolls after the last row (the unforgiving kind), so a careless write of
+// the bottom-right cell shows. Without background-colour erase, erased cells take the
+// terminal's own colours.
 class FakeTerminal {
 public:
-    FakeTerminal(int rows, int cols, bool auto_margin)
+    FakeTerminal(int rows, int cols, bool auto_margin, bool back_colour_erase = false)
         : rows_(rows),
           cols_(cols),
           auto_margin_(auto_margin),
+          bce_(back_colour_erase),
           cells_(static_cast<std::size_t>(rows * cols)) {}
 
     struct Glyph {
@@ -38,6 +42,9 @@ public:
                 ++i;
             } else if (b == '\n') {
                 line_feed();
+                ++i;
+            } else if (b == '\b') {
+                col_ = std::max(col_ - 1, 0);
                 ++i;
             } else if (b < 0x20) {
                 ++i;  // SI and the like
@@ -75,6 +82,7 @@ private:
             for (int c = cols_ - 1; c > col_; --c) cells_[idx(row_, c)] = cells_[idx(row_, c - 1)];
         }
         cells_[idx(row_, col_)] = Glyph{cp, look_};
+        last_ = cp;
         if (col_ < cols_ - 1) {
             ++col_;
         } else if (auto_margin_) {
@@ -84,6 +92,7 @@ private:
     }
     std::size_t escape(const std::string& s, std::size_t i) {
         if (i >= s.size()) return i;
+        if (s[i] == '(') return i + 2;  // a character set: ESC ( B
         if (s[i] != '[') return i + 1;  // ESC = and ESC >
         ++i;
         bool private_mode = i < s.size() && s[i] == '?';
@@ -115,11 +124,31 @@ private:
             case 'C':
                 col_ = std::min(col_ + p(0, 1), cols_ - 1);
                 break;
+            case 'D':
+                col_ = std::max(col_ - p(0, 1), 0);
+                break;
+            case 'A':
+                row_ = std::max(row_ - p(0, 1), 0);
+                break;
+            case 'B':
+                row_ = std::min(row_ + p(0, 1), rows_ - 1);
+                break;
+            case 'd':
+                row_ = p(0, 1) - 1;
+                break;
+            case 'b':
+                for (int n = 0; n < p(0, 1); ++n) put(last_);
+                break;
             case 'J':
-                for (auto& g : cells_) g = Glyph{' ', look_};
+                for (auto& g : cells_) g = erased();
                 break;
             case 'K':
-                for (int c = col_; c < cols_; ++c) cells_[idx(row_, c)] = Glyph{' ', look_};
+                for (int c = col_; c < cols_; ++c) cells_[idx(row_, c)] = erased();
+                break;
+            case 'X':
+                for (int c = col_; c < std::min(col_ + p(0, 1), cols_); ++c) {
+                    cells_[idx(row_, c)] = erased();
+                }
                 break;
             case '@':
                 for (int n = 0; n < p(0, 1); ++n) {
@@ -136,6 +165,7 @@ private:
                 if (!private_mode && mode == 4) insert_ = on;
                 if (private_mode && mode == 7) auto_margin_ = on;
                 if (private_mode && mode == 25) cursor_visible = on;
+                if (mode == 34) break;  // cursor style
                 break;
             }
             case 'm':
@@ -148,6 +178,8 @@ private:
                     if (a >= 30 && a <= 37) look_.fg = a - 30;
                     if (a >= 90 && a <= 97) look_.fg = a - 90 + 8;
                     if (a >= 40 && a <= 47) look_.bg = a - 40;
+                    if (a == 39) look_.fg = -1;
+                    if (a == 49) look_.bg = -1;
                 }
                 break;
             default:
@@ -156,8 +188,16 @@ private:
         return i + 1;
     }
 
+    Glyph erased() const {
+        Glyph g;
+        if (bce_) g.look.bg = look_.bg;
+        return g;
+    }
+
     int rows_, cols_;
     bool auto_margin_;
+    bool bce_;
+    char32_t last_ = ' ';
     bool insert_ = false;
     std::vector<Glyph> cells_;
     int row_ = 0, col_ = 0;
@@ -230,10 +270,10 @@ TEST(ScreenPresenter, MovingTheMenuBarWritesOnlyTheTwoItems) {
     t.feed(bytes);
     expect_shows(t, p, s);
     // Two moves, one colour change (the text colours were the last ones used), two items of
-    // 24 cells.
+    // 24 cells whose trailing blanks are repeated.
     EXPECT_EQ(bytes,
-              "\x1b[10;28H 1.   Item                "
-              "\x1b[11;28H\x1b[30m\x1b[47m 2.   Item                ");
+              "\x1b[10;28H 1.   Item \x1b[15b"
+              "\x1b[11;28H\x1b[30m\x1b[47m 2.   Item \x1b[15b");
 }
 
 TEST(ScreenPresenter, ShortGapsAreWrittenAgainLongOnesSkipped) {
@@ -391,7 +431,7 @@ TEST(ScreenPresenter, EraseToEndOfLineWhereTheTerminalFillsWithTheBackground) {
     caps.back_color_erase = true;
     ScreenPresenter p(caps, Charset::utf8);
     Screen s;
-    FakeTerminal t(25, 80, true);
+    FakeTerminal t(25, 80, true, true);
     draw_menu(s, 10);
     std::string full = p.present(s);
     t.feed(full);
@@ -401,6 +441,88 @@ TEST(ScreenPresenter, EraseToEndOfLineWhereTheTerminalFillsWithTheBackground) {
     s.clear();
     t.feed(p.present(s));
     expect_shows(t, p, s);
+}
+
+// Something like the entry form: a double frame, a light interior with shaded columns, a
+// title, a bar menu on row 21 and a status line on the last row, corner included.
+void draw_form(Screen& s, int bar_item) {
+    s.select_colours(15, 1);
+    s.clear();
+    s.write_at(1, 1, "\xC9" + std::string(78, '\xCD') + "\xBB");
+    for (int row = 2; row <= 19; ++row) {
+        s.select_colours(15, 1);
+        s.write_at(row, 1, "\xBA");
+        s.select_colours(0, 15);
+        s.write_at(
+            row, 2,
+            std::string(8, ' ') + "\xB3" + std::string(40, ' ') + "\xB3" + std::string(27, ' '));
+        s.select_colours(15, 1);
+        s.write_at(row, 80, "\xBA");
+    }
+    s.write_at(20, 1, "\xC8" + std::string(78, '\xCD') + "\xBC");
+    s.select_colours(14, 4);
+    s.write_at(2, 30, " INVOICE ");
+    const char* items[] = {" Date/Term ", " Descript  ", " Continue  ", "  Number   ",
+                           "Main Menu "};
+    for (int i = 0; i < 5; ++i) {
+        if (i == bar_item) {
+            s.select_colours(0, 15);
+        } else {
+            s.select_colours(15, 1);
+        }
+        s.write_at(21, 3 + 12 * i, items[i]);
+    }
+    s.select_colours(7, 0);
+    s.write_at(25, 1, std::string(79, '-') + "+");
+}
+
+// On the entries of real terminal types, every step of a short session costs at most a
+// tenth more than the reference model finds with the same capabilities, and the terminal
+// shows the screen after each.
+TEST(ScreenPresenter, BytesStayWithinTheReferenceModel) {
+    for (const char* type : {"xterm-256color", "tmux-256color"}) {
+        SCOPED_TRACE(type);
+        TerminalCaps caps;
+        if (!TerminalCaps::for_type(type, caps)) {
+            ADD_FAILURE() << "no terminfo entry for " << type;
+            continue;
+        }
+        ScreenPresenter p(caps, Charset::utf8);
+        ReferenceModel model(caps, Charset::utf8);
+        FakeTerminal t(25, 80, caps.auto_right_margin, caps.back_color_erase);
+        Screen s;
+        Picture before;
+        auto step = [&](const std::string& name, bool repaint) {
+            SCOPED_TRACE(name);
+            std::string bytes = p.present(s);
+            t.feed(bytes);
+            expect_shows(t, p, s);
+            Picture after = Picture::of(s);
+            std::size_t reference = repaint ? model.repaint(after) : model.change(before, after);
+            EXPECT_LE(static_cast<double>(bytes.size()), 1.1 * static_cast<double>(reference))
+                << bytes.size() << " bytes against the model's " << reference;
+            before = after;
+        };
+        draw_menu(s, 10);
+        step("first presentation", true);
+        draw_menu(s, 11);
+        step("menu bar moved", false);
+        draw_form(s, 0);
+        step("form in place of the menu", false);
+        draw_form(s, 1);
+        step("bar menu moved", false);
+        s.select_colours(0, 15);
+        s.locate(5, 12);
+        s.show_cursor(true);
+        s.write(std::string("12"));
+        step("an answer typed", false);
+        s.show_cursor(false);
+        s.select_colours(15, 1);
+        s.write_at(3, 40, std::string(30, '\xC4'));
+        step("a line drawn", false);
+        p.invalidate();
+        step("repaint", true);
+    }
 }
 
 // Random changes, in a random order of presentations: the terminal always ends up showing
@@ -413,7 +535,7 @@ TEST(ScreenPresenter, RandomChangesAlwaysLeaveTheTerminalRight) {
         if (kind == 3) caps.column_address.clear();
         ScreenPresenter p(caps, kind == 1 ? Charset::ascii : Charset::utf8);
         Screen s;
-        FakeTerminal t(25, 80, true);
+        FakeTerminal t(25, 80, true, caps.back_color_erase);
         for (int round = 0; round < 200; ++round) {
             int writes = static_cast<int>(random() % 6);
             for (int w = 0; w < writes; ++w) {

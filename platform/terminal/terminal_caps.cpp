@@ -37,13 +37,25 @@ TerminalCaps TerminalCaps::from_terminfo() {
     TerminalCaps c;
     c.cursor_address = string_cap("cup");
     c.column_address = string_cap("hpa");
+    c.row_address = string_cap("vpa");
     c.parm_right_cursor = string_cap("cuf");
+    c.parm_left_cursor = string_cap("cub");
+    c.parm_down_cursor = string_cap("cud");
+    c.parm_up_cursor = string_cap("cuu");
+    c.erase_chars = string_cap("ech");
+    c.repeat_char = string_cap("rep");
+    c.set_attributes = string_cap("sgr");
     c.set_a_foreground = string_cap("setaf");
     c.set_a_background = string_cap("setab");
     c.set_foreground = string_cap("setf");
     c.set_background = string_cap("setb");
     c.parm_ich = string_cap("ich");
     c.exit_attribute_mode = string_cap("sgr0");
+    c.orig_pair = string_cap("op");
+    c.cursor_home = string_cap("home");
+    c.carriage_return = string_cap("cr");
+    c.cursor_right = string_cap("cuf1");
+    c.cursor_left = string_cap("cub1");
     c.enter_bold_mode = string_cap("bold");
     c.enter_blink_mode = string_cap("blink");
     c.enter_reverse_mode = string_cap("rev");
@@ -72,13 +84,24 @@ TerminalCaps TerminalCaps::ansi(int colours) {
     TerminalCaps c;
     c.cursor_address = "\x1b[%i%p1%d;%p2%dH";
     c.column_address = "\x1b[%i%p1%dG";
+    c.row_address = "\x1b[%i%p1%dd";
     c.parm_right_cursor = "\x1b[%p1%dC";
+    c.parm_left_cursor = "\x1b[%p1%dD";
+    c.parm_down_cursor = "\x1b[%p1%dB";
+    c.parm_up_cursor = "\x1b[%p1%dA";
+    c.erase_chars = "\x1b[%p1%dX";
+    c.repeat_char = "%p1%c\x1b[%p2%{1}%-%db";
     if (colours > 0) {
         c.set_a_foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
         c.set_a_background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
     }
     c.parm_ich = "\x1b[%p1%d@";
     c.exit_attribute_mode = "\x1b[m";
+    c.orig_pair = "\x1b[39;49m";
+    c.cursor_home = "\x1b[H";
+    c.carriage_return = "\r";
+    c.cursor_right = "\x1b[C";
+    c.cursor_left = "\b";
     c.enter_bold_mode = "\x1b[1m";
     c.enter_blink_mode = "\x1b[5m";
     c.enter_reverse_mode = "\x1b[7m";
@@ -101,6 +124,13 @@ TerminalCaps TerminalCaps::ansi(int colours) {
 std::string TerminalCaps::param(const std::string& cap, int a) {
     if (cap.empty()) return {};
     const char* s = tiparm(cap.c_str(), a);
+    return s ? std::string(s) : std::string();
+}
+
+std::string TerminalCaps::attributes(bool bold, bool blink, bool reverse) const {
+    if (set_attributes.empty()) return {};
+    const char* s = tiparm(set_attributes.c_str(), 0, 0, reverse ? 1 : 0, blink ? 1 : 0, 0,
+                           bold ? 1 : 0, 0, 0, 0);
     return s ? std::string(s) : std::string();
 }
 

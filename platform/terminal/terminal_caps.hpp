@@ -9,7 +9,14 @@ struct TerminalCaps {
     // Parameterised strings (terminfo syntax; rows and columns counted from 0).
     std::string cursor_address;     // cup: row, column
     std::string column_address;     // hpa: column on the current row
+    std::string row_address;        // vpa: row, in the current column
     std::string parm_right_cursor;  // cuf: move right by n
+    std::string parm_left_cursor;   // cub: move left by n
+    std::string parm_down_cursor;   // cud: move down by n
+    std::string parm_up_cursor;     // cuu: move up by n
+    std::string erase_chars;        // ech: blank n cells from the cursor, which stays
+    std::string repeat_char;        // rep: a character, then how many times in all
+    std::string set_attributes;     // sgr: all nine modes at once (all off but those given)
     std::string set_a_foreground;   // setaf: ANSI colour order
     std::string set_a_background;   // setab
     std::string set_foreground;     // setf: the older colour order, which is the PC's
@@ -17,6 +24,11 @@ struct TerminalCaps {
     std::string parm_ich;           // ich: insert n blanks
     // Plain strings.
     std::string exit_attribute_mode;  // sgr0
+    std::string orig_pair;            // op: the terminal's own colours back
+    std::string cursor_home;
+    std::string carriage_return;
+    std::string cursor_right;  // cuf1
+    std::string cursor_left;   // cub1
     std::string enter_bold_mode;
     std::string enter_blink_mode;
     std::string enter_reverse_mode;
@@ -39,6 +51,9 @@ struct TerminalCaps {
 
     // The entry of the terminal that curses has set up.
     static TerminalCaps from_terminfo();
+    // The entry of the named terminal type, read without taking a terminal; false when the
+    // type is not known. Curses' own terminal, if any, stays the current one.
+    static bool for_type(const std::string& name, TerminalCaps& caps);
     // A typical ANSI terminal (xterm-like) with the given number of colours, without
     // automatic-margin control: for tests.
     static TerminalCaps ansi(int colours);
@@ -46,6 +61,8 @@ struct TerminalCaps {
     // A parameterised string with its parameters filled in.
     static std::string param(const std::string& cap, int a);
     static std::string param(const std::string& cap, int a, int b);
+    // sgr with only its bold (6), blink (4) and reverse (3) parameters given.
+    std::string attributes(bool bold, bool blink, bool reverse) const;
 };
 
 // A terminfo string without its padding ("$<5>" and the like), which modern terminals do
