@@ -328,12 +328,12 @@ TEST_F(AddressRecords, ExitEndsWithAClearScreen) {
 TEST_F(AddressRecords, AnUnreadableRecordFileIsReportedOnceAndNeverReplaced) {
     std::filesystem::create_directory(h.dir.path() / "CUST1");  // cannot be read as a file
     run("");
-    EXPECT_EQ(h.text_at(21, 5, 37), "ERROR  57  Press Any Key To Continue.");
+    EXPECT_EQ(h.text_at(21, 5, 37), "ERROR  53  Press Any Key To Continue.");
     run("x");
-    EXPECT_EQ(message(), " CUST1 cannot be read (error 57). Choose another record file with File.");
+    EXPECT_EQ(message(), " CUST1 cannot be read (error 53). Choose another record file with File.");
     // Saving reads the file again first, so it fails before anything is written.
     run("x" + add + "<Enter>" + fields("A", "", "", "", "", "") + "Y");
-    EXPECT_EQ(h.text_at(21, 5, 37), "ERROR  57  Press Any Key To Continue.");
+    EXPECT_EQ(h.text_at(21, 5, 37), "ERROR  53  Press Any Key To Continue.");
     run("x" + add + "<Enter>" + fields("A", "", "", "", "", "") + "Y" + "x" + file +
         "<BS>2<Enter>");
     EXPECT_TRUE(std::filesystem::is_directory(h.dir.path() / "CUST1"));

@@ -2,6 +2,7 @@
 // The one failure type. Platform services raise it with the conventional error number; only
 // the driver catches it, hands it to the error handler and continues where that says.
 #include <string>
+#include <utility>
 
 namespace quirva {
 
@@ -16,13 +17,20 @@ inline constexpr int device_io_error = 57;
 inline constexpr int disk_full = 61;
 inline constexpr int input_past_end = 62;
 inline constexpr int bad_record_number = 63;
+inline constexpr int bad_file_name = 64;
 inline constexpr int permission_denied = 70;
 inline constexpr int disk_not_ready = 71;
 }  // namespace error_number
 
 struct BasicError {
+    BasicError() = default;
+    BasicError(int number_, std::string detail_ = {}, std::string file_ = {})
+        : number(number_), detail(std::move(detail_)), file(std::move(file_)) {}
     int number = 0;
     std::string detail;  // what failed, in plain words, for logs and start-up reports only
+    // The data file that failed, as it is named in the data directory; empty for a failure
+    // of anything else (the printer, the screen, the keyboard).
+    std::string file;
 };
 
 // Thrown by a scripted key source when its keys have run out: the run ends normally.

@@ -1,11 +1,13 @@
 #include "platform/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -38,8 +40,11 @@ int error_number_for_errno(int err) {
 }
 
 namespace {
-[[noreturn]] void fail(int err, const std::string& what) {
-    throw BasicError{error_number_for_errno(err), what + ": " + std::strerror(err)};
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void fail(int err, const std::string& what, const std::string& file = {}) {
+    throw BasicError{error_number_for_errno(err), what + ": " + std::strerror(err), file};
 }
 
 bool write_all(int fd, std::string_view data) {
@@ -54,22 +59,200 @@ bool write_all(int fd, std::string_view data) {
     }
     return true;
 }
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> directory_entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return names;
+    while (dirent* entry = ::readdir(d)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool lexists(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+// The file that a save of `link` writes: the link's final target when it is a symbolic
+// link (followed through further links), else `link` itself.
+fs::path save_target(const fs::path& link) {
+    fs::path target = link;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        std::error_code ec;
+        fs::path next = fs::read_symlink(target, ec);
+        if (ec) fail(ec.value(), target.string());
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    fail(ELOOP, link.string());
+}
+
+void sync_directory(const fs::path& dir) {
+    int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+}
+
+// A temporary file of the program: the name of the file it replaces, ".tmp" and six letters
+// or digits.
+constexpr std::string_view temp_mark = ".tmp";
+constexpr std::size_t temp_letters = 6;
+
+std::optional<std::string> replaced_by_temporary(std::string_view name) {
+    if (name.size() <= temp_mark.size() + temp_letters) return std::nullopt;
+    std::size_t mark = name.size() - temp_letters - temp_mark.size();
+    if (name.substr(mark, temp_mark.size()) != temp_mark) return std::nullopt;
+    for (char c : name.substr(mark + temp_mark.size())) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter) return std::nullopt;
+    }
+    return std::string(name.substr(0, mark));
+}
+
+// The files this program replaces, whose temporaries a crash may leave.
+constexpr std::array<const char*, 12> written_file_names = {
+    "SETUP2.DAT", "DESC.DAT", "UNIT.DAT", "PRTC2.DAT", "INST.DAT", "CUST1",
+    "CUST2",      "CUST3",    "CUST4",    "CUST5",     "ORDER2",   commit_file_name};
+
+// A temporary file written in full and flushed, still under its temporary name.
+struct Written {
+    std::string name;  // as the program names the file
+    std::string file;  // the name in the directory
+    fs::path target;   // where it goes (a link's target)
+    fs::path temp;
+};
+
 }  // namespace
 
+std::string DataDirectory::actual_name(std::string_view name) const {
+    std::string exact(name);
+    if (exact.empty() || lexists(dir_ / exact)) return exact;
+    std::vector<std::string> matches;
+    for (std::string& entry : directory_entries(dir_)) {
+        if (same_ignoring_case(entry, name)) matches.push_back(std::move(entry));
+    }
+    if (matches.size() == 1) return matches.front();
+    if (matches.size() > 1) {
+        throw BasicError{error_number::bad_file_name,
+                         (dir_ / matches[0]).string() + " and " + matches[1] +
+                             " are both " + exact + " (the same name in another case); " +
+                             "rename or remove one of them",
+                         exact};
+    }
+    return exact;
+}
+
 bool DataDirectory::exists(std::string_view name) const {
-    struct stat st {};
-    return ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return status(name).kind == FileStatus::Kind::regular;
 }
 
 FileStatus DataDirectory::status(std::string_view name) const {
     struct stat st {};
-    if (::stat(path(name).c_str(), &st) != 0) return {};
+    if (::stat(path(name).c_str(), &st) != 0) {
+        // A dangling link is something by that name all the same.
+        return lexists(path(name)) ? FileStatus{FileStatus::Kind::other, 0} : FileStatus{};
+    }
     if (!S_ISREG(st.st_mode)) return {FileStatus::Kind::other, 0};
     return {FileStatus::Kind::regular, static_cast<std::uintmax_t>(st.st_size)};
 }
 
-std::string DataDirectory::read_all(std::string_view name) const {
-    return read_file(path(name));
+void DataDirectory::inject_fault(FileFault fault) const {
+    faults_->push_back(std::move(fault));
+}
+
+int DataDirectory::injected(std::string_view name, FileFault::Step step) const {
+    for (auto it = faults_->begin(); it != faults_->end(); ++it) {
+        if (it->step == step && same_ignoring_case(it->name, name)) {
+            int err = it->err;
+            faults_->erase(it);
+            return err;
+        }
+    }
+    return 0;
+}
+
+int DataDirectory::open_for_reading(std::string_view name, std::uintmax_t* size) const {
+    std::string file = actual_name(name);
+    std::string where = (dir_ / file).string();
+    // Without waiting: a FIFO by that name is seen for what it is instead of blocking until
+    // something writes to it.
+    int fd = ::open(where.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) fail(errno, where, file);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        fail(err, where, file);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw BasicError{error_number::file_not_found,
+                         where + " is " + kind_of(st.st_mode) + ", not a data file", file};
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (size != nullptr) *size = static_cast<std::uintmax_t>(st.st_size);
+    return fd;
+}
+
+DataDirectory::Start DataDirectory::read_start(std::string_view name,
+                                               std::size_t max_bytes) const {
+    Start start;
+    int fd = open_for_reading(name, &start.size);
+    std::string file = actual_name(name);
+    start.bytes.resize(static_cast<std::size_t>(
+        std::min<std::uintmax_t>(start.size, static_cast<std::uintmax_t>(max_bytes))));
+    std::size_t got = 0;
+    while (got < start.bytes.size()) {
+        int err = injected(name, FileFault::Step::read);
+        ssize_t n = err != 0 ? -1
+                             : ::pread(fd, start.bytes.data() + got, start.bytes.size() - got,
+                                       static_cast<off_t>(got));
+        if (err != 0) errno = err;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            ::close(fd);
+            fail(err, (dir_ / file).string(), file);
+        }
+        if (n == 0) break;  // shortened since it was opened
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    start.bytes.resize(got);
+    return start;
+}
+
+std::string DataDirectory::read_all(std::string_view name, std::size_t max_bytes) const {
+    return read_start(name, max_bytes).bytes;
 }
 
 bool write_file(const std::filesystem::path& file, std::string_view content) {
@@ -106,73 +289,206 @@ std::string read_file(const std::filesystem::path& path) {
     return content;
 }
 
-void DataDirectory::replace(std::string_view name, std::string_view content) const {
-    std::string target = path(name);
-    std::string temp = target + ".tmpXXXXXX";
-    std::vector<char> pattern(temp.begin(), temp.end());
+namespace {
+
+// Writes `content` to a new temporary file beside `target`, flushed to disk. Raises the
+// failure with the temporary file removed.
+fs::path write_temporary(const DataDirectory& dir, std::string_view name, const std::string& file,
+                         const fs::path& target, std::string_view content) {
+    std::string pattern_text = target.string() + std::string(temp_mark) + "XXXXXX";
+    std::vector<char> pattern(pattern_text.begin(), pattern_text.end());
     pattern.push_back('\0');
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) fail(errno, target);
-    std::string temp_name(pattern.data());
+    if (fd < 0) fail(errno, target.string(), file);
+    fs::path temp(pattern.data());
     struct stat old {};
     mode_t mode = 0644;
-    if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+    // The old file's permissions, never its set-user-ID, set-group-ID or sticky bits: a data
+    // file is no program.
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
     int err = 0;
     if (::fchmod(fd, mode) != 0) err = errno;
+    if (err == 0) err = dir.injected(name, FileFault::Step::write);
     if (err == 0 && !write_all(fd, content)) err = errno;
+    if (err == 0) err = dir.injected(name, FileFault::Step::sync);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temp_name.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
-        ::unlink(temp_name.c_str());
-        fail(err, target);
+        ::unlink(temp.c_str());
+        fail(err, target.string(), file);
     }
-    // Make the rename itself durable.
-    int dir_fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-    }
+    return temp;
 }
 
-DataDirectory::Start DataDirectory::read_start(std::string_view name, std::size_t max_bytes) const {
-    std::string file = path(name);
-    // Non-blocking, so that a FIFO by that name is seen for what it is instead of waiting
-    // for a writer.
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) fail(errno, file);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        fail(err, file);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw BasicError{
-            error_number::device_io_error,
-            file + (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file")};
-    }
-    Start start;
-    start.size = static_cast<std::uintmax_t>(st.st_size);
-    start.bytes.resize(static_cast<std::size_t>(
-        std::min<std::uintmax_t>(start.size, static_cast<std::uintmax_t>(max_bytes))));
-    std::size_t got = 0;
-    while (got < start.bytes.size()) {
-        ssize_t n = ::pread(fd, start.bytes.data() + got, start.bytes.size() - got,
-                            static_cast<off_t>(got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            fail(err, file);
+}  // namespace
+
+void DataDirectory::replace(std::string_view name, std::string_view content) const {
+    replace_together({{std::string(name), std::string(content)}});
+}
+
+void DataDirectory::replace_together(
+    const std::vector<std::pair<std::string, std::string>>& files) const {
+    std::vector<Written> written;
+    auto remove_temporaries = [&] {
+        for (const Written& w : written) ::unlink(w.temp.c_str());
+    };
+    try {
+        for (const auto& [name, content] : files) {
+            Written w;
+            w.name = name;
+            w.file = actual_name(name);
+            w.target = save_target(dir_ / w.file);
+            struct stat st {};
+            if (::stat(w.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+                throw BasicError{error_number::file_not_found,
+                                 w.target.string() + " is " + kind_of(st.st_mode) +
+                                     ", not a data file",
+                                 w.file};
+            }
+            w.temp = write_temporary(*this, name, w.file, w.target, content);
+            written.push_back(std::move(w));
         }
-        if (n == 0) break;  // shortened since the fstat
-        got += static_cast<std::size_t>(n);
+    } catch (...) {
+        remove_temporaries();
+        throw;
     }
-    ::close(fd);
-    start.bytes.resize(got);
-    return start;
+    auto rename_one = [&](const Written& w) {
+        int err = injected(w.name, FileFault::Step::rename);
+        if (err == 0 && ::rename(w.temp.c_str(), w.target.c_str()) != 0) err = errno;
+        return err;
+    };
+    if (written.size() == 1) {
+        if (int err = rename_one(written[0]); err != 0) {
+            remove_temporaries();
+            fail(err, written[0].target.string(), written[0].file);
+        }
+        sync_directory(written[0].target.parent_path());
+        return;
+    }
+    // The commit file: one line a file, its name in the directory, a tab, the temporary
+    // file's name beside its target. It is itself written whole and renamed into place, so
+    // it is there complete or not at all.
+    std::string commit;
+    for (const Written& w : written) {
+        commit += w.file + "\t" + w.temp.filename().string() + "\n";
+    }
+    try {
+        replace(commit_file_name, commit);
+    } catch (...) {
+        remove_temporaries();
+        throw;
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (int err = rename_one(written[i]); err != 0) {
+            if (i == 0) {
+                // Nothing has changed yet: the change is given up whole.
+                remove_temporaries();
+                ::unlink(path(commit_file_name).c_str());
+                sync_directory(dir_);
+            }
+            // Otherwise the commit file stays, and the next start finishes the change.
+            fail(err, written[i].target.string(), written[i].file);
+        }
+        sync_directory(written[i].target.parent_path());
+    }
+    ::unlink(path(commit_file_name).c_str());
+    sync_directory(dir_);
+}
+
+namespace {
+
+// The entries of a commit file: (name in the directory, temporary file's name). Entries
+// that name anything but a plain file of the directory and its own temporary are left out.
+std::vector<std::pair<std::string, std::string>> commit_entries(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::string file = line.substr(0, tab);
+        std::string temp = line.substr(tab + 1);
+        bool plain = !file.empty() && file.find('/') == std::string::npos &&
+                     temp.find('/') == std::string::npos && file != "." && file != "..";
+        auto replaced = replaced_by_temporary(temp);
+        if (plain && replaced && *replaced == file) entries.emplace_back(file, temp);
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> DataDirectory::pending_commit() const {
+    std::vector<std::string> files;
+    if (!lexists(dir_ / commit_file_name)) return files;
+    std::string text;
+    try {
+        text = read_all(commit_file_name, 64 * 1024);
+    } catch (const BasicError&) {
+        return {commit_file_name};
+    }
+    for (const auto& entry : commit_entries(text)) files.push_back(entry.first);
+    if (files.empty()) files.push_back(commit_file_name);
+    return files;
+}
+
+bool DataDirectory::complete_pending_commit() const {
+    if (!lexists(dir_ / commit_file_name)) return false;
+    std::string text;
+    try {
+        text = read_all(commit_file_name, 64 * 1024);
+    } catch (const BasicError&) {
+        // Not a file the program wrote (a directory, say): left for --check to report.
+        return false;
+    }
+    for (const auto& [file, temp] : commit_entries(text)) {
+        fs::path target = save_target(dir_ / file);
+        fs::path temporary = target.parent_path() / temp;
+        struct stat st {};
+        // A temporary file no longer there was renamed before the crash.
+        if (::lstat(temporary.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno, target.string(), file);
+            sync_directory(target.parent_path());
+        }
+    }
+    ::unlink((dir_ / commit_file_name).c_str());
+    sync_directory(dir_);
+    return true;
+}
+
+std::vector<std::string> DataDirectory::stale_temporaries() const {
+    std::vector<std::string> found;
+    std::vector<std::string> entries = directory_entries(dir_);
+    for (const std::string& entry : entries) {
+        auto replaced = replaced_by_temporary(entry);
+        if (!replaced) continue;
+        bool known = std::any_of(written_file_names.begin(), written_file_names.end(),
+                                 [&](const char* n) { return same_ignoring_case(n, *replaced); }) ||
+                     std::find(entries.begin(), entries.end(), *replaced) != entries.end();
+        struct stat st {};
+        if (known && ::lstat((dir_ / entry).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            found.push_back(entry);
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> DataDirectory::remove_stale_temporaries() const {
+    std::vector<std::string> removed;
+    for (const std::string& name : stale_temporaries()) {
+        if (::unlink((dir_ / name).c_str()) == 0) removed.push_back(name);
+    }
+    return removed;
+}
+
+// The value reader. Its buffer holds the part of the file not yet taken; the file is read
+// into it a piece at a time.
+
+namespace {
+constexpr std::size_t piece_size = 64 * 1024;
 }
 
 InputFile::InputFile(const std::filesystem::path& path) : name_(path.string()) {
@@ -213,66 +529,131 @@ std::size_t InputFile::read(char* buffer, std::size_t size) {
 }
 
 ValueReader::ValueReader(std::string content, std::string name)
-    : content_(std::move(content)), name_(std::move(name)) {
-    end_ = content_.find('\x1a');
-    if (end_ == std::string::npos) end_ = content_.size();
+    : buffer_(std::move(content)), name_(std::move(name)), ended_(true) {
+    std::size_t end = buffer_.find('\x1a');
+    if (end != std::string::npos) buffer_.resize(end);
+    file_ = name_;
+}
+
+ValueReader::ValueReader(ValueReader&& other) noexcept
+    : buffer_(std::move(other.buffer_)),
+      pos_(other.pos_),
+      name_(std::move(other.name_)),
+      line_(other.line_),
+      fd_(std::exchange(other.fd_, -1)),
+      ended_(other.ended_),
+      file_(std::move(other.file_)) {}
+
+ValueReader::~ValueReader() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 ValueReader ValueReader::open(const DataDirectory& dir, std::string_view name) {
-    return ValueReader(dir.read_all(name), std::string(name));
+    int fd = dir.open_for_reading(name);
+    ValueReader reader(std::string{}, std::string(name));
+    reader.fd_ = fd;
+    reader.ended_ = false;
+    reader.file_ = dir.actual_name(name);
+    if (int err = dir.injected(name, FileFault::Step::read); err != 0) {
+        fail(err, (dir.dir() / reader.file_).string(), reader.file_);
+    }
+    return reader;
 }
 
-bool ValueReader::at_line_end() const {
-    return pos_ < end_ && (content_[pos_] == '\r' || content_[pos_] == '\n');
+bool ValueReader::fill() {
+    if (ended_) return false;
+    // What has been taken is dropped first, so the buffer stays a piece or two long.
+    if (pos_ > 0) {
+        buffer_.erase(0, pos_);
+        pos_ = 0;
+    }
+    std::size_t old_size = buffer_.size();
+    buffer_.resize(old_size + piece_size);
+    ssize_t n;
+    do {
+        n = ::read(fd_, buffer_.data() + old_size, piece_size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        int err = errno;
+        buffer_.resize(old_size);
+        fail(err, name_, file_);
+    }
+    buffer_.resize(old_size + static_cast<std::size_t>(n));
+    std::size_t end = buffer_.find('\x1a', old_size);
+    if (end != std::string::npos) buffer_.resize(end);
+    if (n == 0 || end != std::string::npos) {
+        ended_ = true;
+        ::close(fd_);
+        fd_ = -1;
+    }
+    return buffer_.size() > old_size;
+}
+
+int ValueReader::peek(std::size_t ahead) {
+    while (pos_ + ahead >= buffer_.size()) {
+        if (!fill()) return -1;
+    }
+    return static_cast<unsigned char>(buffer_[pos_ + ahead]);
+}
+
+void ValueReader::advance() {
+    int c = peek();
+    if (c < 0) return;
+    if (c == '\n' || (c == '\r' && peek(1) != '\n')) ++line_;
+    ++pos_;
+}
+
+bool ValueReader::at_line_end() {
+    int c = peek();
+    return c == '\r' || c == '\n';
 }
 
 void ValueReader::skip_line_end() {
-    if (pos_ < end_ && content_[pos_] == '\r') {
-        ++pos_;
-        if (pos_ < end_ && content_[pos_] == '\n') ++pos_;
-    } else if (pos_ < end_ && content_[pos_] == '\n') {
-        ++pos_;
+    if (peek() == '\r') {
+        advance();
+        if (peek() == '\n') advance();
+    } else if (peek() == '\n') {
+        advance();
     }
 }
 
-bool ValueReader::at_end() const {
-    std::size_t p = pos_;
-    while (p < end_ && (content_[p] == ' ' || content_[p] == '\r' || content_[p] == '\n')) ++p;
-    return p >= end_;
+void ValueReader::past_end() const {
+    throw BasicError{error_number::input_past_end, name_ + ": input past end", file_};
 }
 
-std::size_t ValueReader::line_number() const {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < pos_ && i < content_.size(); ++i) {
-        if (content_[i] == '\n' ||
-            (content_[i] == '\r' && (i + 1 >= content_.size() || content_[i + 1] != '\n'))) {
-            ++line;
-        }
+bool ValueReader::at_end() {
+    for (std::size_t ahead = 0;; ++ahead) {
+        int c = peek(ahead);
+        if (c < 0) return true;
+        if (c != ' ' && c != '\r' && c != '\n') return false;
     }
-    return line;
 }
 
 std::string ValueReader::read_value() {
-    if (pos_ >= end_) {
-        throw BasicError{error_number::input_past_end, name_ + ": input past end"};
-    }
-    while (pos_ < end_ && content_[pos_] == ' ') ++pos_;
+    if (peek() < 0) past_end();
+    while (peek() == ' ') advance();
     std::string value;
-    auto keep = [&](char c) {
-        if (value.size() < max_value_length) value += c;
+    auto keep = [&](int c) {
+        if (value.size() < max_value_length) value += static_cast<char>(c);
     };
-    if (pos_ < end_ && content_[pos_] == '"') {
-        ++pos_;
-        while (pos_ < end_ && content_[pos_] != '"') keep(content_[pos_++]);
-        if (pos_ < end_) ++pos_;  // the closing quote
+    if (peek() == '"') {
+        advance();
+        for (int c = peek(); c >= 0 && c != '"'; c = peek()) {
+            keep(c);
+            advance();
+        }
+        if (peek() >= 0) advance();  // the closing quote
         // Spaces and tabs after it are passed over; anything else starts the next value.
-        while (pos_ < end_ && (content_[pos_] == ' ' || content_[pos_] == '\t')) ++pos_;
-        if (pos_ < end_ && content_[pos_] != ',' && !at_line_end()) return value;
+        while (peek() == ' ' || peek() == '\t') advance();
+        if (peek() >= 0 && peek() != ',' && !at_line_end()) return value;
     } else {
-        while (pos_ < end_ && content_[pos_] != ',' && !at_line_end()) keep(content_[pos_++]);
+        for (int c = peek(); c >= 0 && c != ',' && !at_line_end(); c = peek()) {
+            keep(c);
+            advance();
+        }
     }
-    if (pos_ < end_ && content_[pos_] == ',') {
-        ++pos_;
+    if (peek() == ',') {
+        advance();
     } else {
         skip_line_end();
     }
@@ -281,19 +662,17 @@ std::string ValueReader::read_value() {
 
 double ValueReader::read_number() {
     // Leading spaces and line ends before a number are passed over.
-    while (pos_ < end_ && (content_[pos_] == ' ' || at_line_end())) ++pos_;
-    if (pos_ >= end_) {
-        throw BasicError{error_number::input_past_end, name_ + ": input past end"};
-    }
+    while (peek() == ' ' || at_line_end()) advance();
+    if (peek() < 0) past_end();
     std::string value;
-    while (pos_ < end_ && content_[pos_] != ',' && content_[pos_] != ' ' && !at_line_end()) {
-        if (value.size() < max_value_length) value += content_[pos_];
-        ++pos_;
+    for (int c = peek(); c >= 0 && c != ',' && c != ' ' && !at_line_end(); c = peek()) {
+        if (value.size() < max_value_length) value += static_cast<char>(c);
+        advance();
     }
     // The separator after the number: spaces, then at most one comma or line end.
-    while (pos_ < end_ && content_[pos_] == ' ') ++pos_;
-    if (pos_ < end_ && content_[pos_] == ',') {
-        ++pos_;
+    while (peek() == ' ') advance();
+    if (peek() == ',') {
+        advance();
     } else {
         skip_line_end();
     }
@@ -301,28 +680,26 @@ double ValueReader::read_number() {
 }
 
 std::string ValueReader::read_line() {
-    if (pos_ >= end_) {
-        throw BasicError{error_number::input_past_end, name_ + ": input past end"};
-    }
+    if (peek() < 0) past_end();
     std::string line;
-    while (pos_ < end_ && !at_line_end()) {
-        if (line.size() < max_value_length) line += content_[pos_];
-        ++pos_;
+    for (int c = peek(); c >= 0 && !at_line_end(); c = peek()) {
+        if (line.size() < max_value_length) line += static_cast<char>(c);
+        advance();
     }
     skip_line_end();
     return line;
 }
 
 RecordFile::RecordFile(const DataDirectory& dir, std::string_view name) : name_(name) {
-    std::string file = dir.path(name);
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENOENT) {
-        int created = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (created < 0 && errno != EEXIST) fail(errno, file);
+    file_ = dir.actual_name(name);
+    std::string where = (dir.dir() / file_).string();
+    struct stat st {};
+    if (::lstat(where.c_str(), &st) != 0 && errno == ENOENT) {
+        int created = ::open(where.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (created < 0 && errno != EEXIST) fail(errno, where, file_);
         if (created >= 0) ::close(created);
-        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     }
-    if (fd_ < 0) fail(errno, file);
+    fd_ = dir.open_for_reading(name, &size_);
 }
 
 RecordFile::~RecordFile() {
@@ -334,31 +711,35 @@ RecordFile::Record RecordFile::read(long number) const {
     if (number > highest_record_number) {
         throw BasicError{error_number::overflow, "record number above 32767"};
     }
+    auto offset = static_cast<std::uintmax_t>(number - 1) * record_size;
+    // Past the end of the file a record is zero bytes; there is nothing to read.
+    if (offset >= size_) return Record{};
     long window_end = window_first_ + static_cast<long>(window_.size() / record_size);
     bool in_window = window_first_ > 0 && number >= window_first_ && number < window_end;
     if (!in_window) {
-        // A short window (the end of the file) is read again, so nothing past it is missed.
-        window_.assign(window_records * record_size, 0);
-        off_t offset = static_cast<off_t>(number - 1) * static_cast<off_t>(record_size);
+        std::size_t wanted = static_cast<std::size_t>(
+            std::min<std::uintmax_t>(window_records * record_size, size_ - offset));
+        window_.assign(wanted, 0);
         std::size_t got = 0;
         while (got < window_.size()) {
+            ++reads_;
             ssize_t n = ::pread(fd_, window_.data() + got, window_.size() - got,
-                                offset + static_cast<off_t>(got));
+                                static_cast<off_t>(offset + got));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 window_.clear();
                 window_first_ = 0;
-                fail(errno, name_);
+                fail(errno, name_, file_);
             }
             if (n == 0) break;
             got += static_cast<std::size_t>(n);
         }
-        // Keep only whole records that came from the file; past its end a record reads as
-        // zero bytes, which the window's zero fill already gives for the one asked for.
+        // Keep only whole records that came from the file; a last record cut short has its
+        // missing bytes read as zero.
         std::size_t whole = got / record_size;
         if (whole == 0) {
             Record record{};
-            std::copy_n(window_.begin(), record_size, record.begin());
+            std::copy_n(window_.begin(), std::min(got, record_size), record.begin());
             window_.clear();
             window_first_ = 0;
             return record;
@@ -376,7 +757,7 @@ RecordFile::Record RecordFile::read(long number) const {
 
 long RecordFile::record_count() const {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) fail(errno, name_);
+    if (::fstat(fd_, &st) != 0) fail(errno, name_, file_);
     return static_cast<long>(st.st_size / static_cast<off_t>(record_size));
 }
 
