@@ -13,7 +13,9 @@
 #include "app/driver.hpp"
 #include "app/journal_commands.hpp"
 #include "core/program.hpp"
+#include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 #include "platform/front_end.hpp"
 #include "utilities/installation.hpp"
 
@@ -38,6 +40,9 @@ const char* usage =
     "  --demo DIR         like --init, with a sample catalogue and sample customers\n"
     "  --check [DIR]      read every data file of DIR (default: --dir or the current\n"
     "                     directory) and report each problem; exit status 1 if any\n"
+    "  --repair           with --check: first mend what can be mended (a SETUP2.DAT with\n"
+    "                     fewer than 18 values is completed with the defaults, the old\n"
+    "                     file kept as SETUP2.DAT.BAK; a save a crash cut short)\n"
     "  --export CUSTn     write the records of CUSTn as CSV to standard output\n"
     "  --separator SEP    with --export: separate the fields with SEP: , (the default),\n"
     "                     ; (for spreadsheets in most European languages) or tab\n"
@@ -75,6 +80,7 @@ struct Options {
     std::optional<std::string> init_dir;
     bool demo = false;
     std::optional<std::string> check_dir;
+    bool repair = false;
     std::optional<std::string> export_file;
     std::optional<std::string> import_csv;
     std::optional<std::string> into;
@@ -113,6 +119,8 @@ Options parse(int argc, char** argv) {
             o.screen_out = value();
         } else if (a == "--check") {
             o.check_dir = (i + 1 < argc && argv[i + 1][0] != '-') ? argv[++i] : "";
+        } else if (a == "--repair") {
+            o.repair = true;
         } else if (a == "--export") {
             o.export_file = value();
         } else if (a == "--import") {
@@ -160,10 +168,18 @@ int run_init(const Options& o) {
 
 int run_check(const Options& o) {
     std::string dir = o.check_dir->empty() ? o.dir : *o.check_dir;
-    auto findings = quirva::check_data_directory(dir);
-    for (const auto& f : findings) std::cout << quirva::describe(f) << "\n";
-    if (findings.empty()) std::cout << dir << ": all data files read correctly.\n";
-    return findings.empty() ? 0 : 1;
+    return quirva::check_command(dir, o.repair, std::cout, std::cerr);
+}
+
+// The data directory's lock for a program that changes its files, with the start-up work
+// that needs it done; nothing, with the reason told, when another program holds it.
+std::unique_ptr<quirva::DirectoryLock> lock_directory(const std::string& dir) {
+    try {
+        return quirva::lock_for_writing(quirva::DataDirectory(dir));
+    } catch (const quirva::DirectoryInUse& e) {
+        std::cerr << "quirva: " << e.message() << ".\n" << e.advice() << "\n";
+        return nullptr;
+    }
 }
 
 // --export and --import: a record file to CSV and back.
@@ -172,6 +188,12 @@ int run_records_csv(const Options& o) {
     if (o.dry_run && !(o.import_csv || o.into)) fail_usage("--dry-run goes with --import");
     if (o.export_file) {
         return quirva::export_records_command(o.dir, *o.export_file, o.separator.value_or(','));
+    }
+    // An import writes the record file: one writer at a time. A dry run only reads.
+    std::unique_ptr<quirva::DirectoryLock> lock;
+    if (!o.dry_run) {
+        lock = lock_directory(o.dir);
+        if (!lock) return 1;
     }
     return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run);
 }
@@ -238,6 +260,7 @@ int main(int argc, char** argv) {
     }
     Options o = parse(argc, argv);
     if (o.init_dir) return run_init(o);
+    if (o.repair && !o.check_dir) fail_usage("--repair goes with --check");
     if (o.export_file || o.import_csv || o.into || o.separator || o.dry_run) {
         return run_records_csv(o);
     }
@@ -250,5 +273,9 @@ int main(int argc, char** argv) {
                   << "Create a data directory with: quirva --init " << o.dir << "\n";
         return 1;
     }
+    // One program at a time works on a data directory: two could hand out one document
+    // number twice.
+    auto lock = lock_directory(o.dir);
+    if (!lock) return 1;
     return run_billing(o, *port);
 }

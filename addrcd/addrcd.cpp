@@ -13,6 +13,7 @@
 #include "addrcd/record_screens.hpp"
 #include "core/colour_scheme.hpp"
 #include "core/program.hpp"
+#include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 #include "platform/front_end.hpp"
 
@@ -86,6 +87,15 @@ bool read_colours(Program& program) {
 }
 
 int run(const Options& o) {
+    // Started by the billing program, the lock comes along with the hand-over; started by
+    // hand, it is taken here.
+    std::unique_ptr<DirectoryLock> lock;
+    try {
+        lock = lock_for_writing(DataDirectory(o.dir));
+    } catch (const DirectoryInUse& e) {
+        std::cerr << "ADDRCD.XCH: " << e.message() << ".\n" << e.advice() << "\n";
+        return 1;
+    }
     Screen screen;
     // Only reprints of printed documents use the printer.
     NullPrinterPort no_printer;  // when no printer can be used, reprints go nowhere
@@ -128,6 +138,8 @@ std::string start_billing_program(const std::filesystem::path& dir) {
     char name[] = "quirva";
     char* argv[] = {name, nullptr};
     std::string failure;
+    // The billing program takes over this program's lock of the data directory.
+    DirectoryLock::pass_on_to_next_program();
     // The running program file, by its own path so that the process keeps its name.
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -141,7 +153,9 @@ std::string start_billing_program(const std::filesystem::path& dir) {
     // Without /proc: the link of the data directory leads to the same program file, which
     // is the billing program when started under the name "quirva".
     ::execv("./ADDRCD.XCH", argv);
-    return failure + "; ./ADDRCD.XCH: " + std::strerror(errno);
+    failure += "; ./ADDRCD.XCH: " + std::string(std::strerror(errno));
+    DirectoryLock::keep_from_next_program();
+    return failure;
 }
 
 }  // namespace addrcd

@@ -2,6 +2,7 @@
 #include "core/sort_table.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "app/error_handler.hpp"
 #include "basic/numbers.hpp"
@@ -43,6 +44,40 @@ const Place* find_place(Next place) {
         if (row.place == place) return &row;
     }
     return nullptr;
+}
+
+bool is_setup_file(const std::string& file) {
+    if (file.size() != std::string_view(setup_file_name).size()) return false;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        char c = file[i] >= 'a' && file[i] <= 'z' ? static_cast<char>(file[i] - 32) : file[i];
+        if (c != setup_file_name[i]) return false;
+    }
+    return true;
+}
+
+// Why SETUP2.DAT cannot be read, and how to mend it.
+std::string setup_failure_report(const Program& p, const BasicError& e) {
+    std::string dir = p.dir.dir().string();
+    std::string file = e.file + " in " + dir;
+    switch (e.number) {
+        case error_number::file_not_found:
+            if (p.dir.status(e.file).kind == FileStatus::Kind::missing) {
+                return "quirva: " + file + " is missing.\nCreate a data directory with: quirva "
+                       "--init DIR";
+            }
+            return "quirva: " + file + " cannot be read: " + p.dir.status(e.file).what +
+                   " stands in its place.\nPut the data directory's " + setup_file_name +
+                   " file there.";
+        case error_number::input_past_end:
+            return "quirva: " + file + " " +
+                   (e.detail.empty() ? "has fewer than 18 values" : e.detail) +
+                   ".\nComplete it with the defaults for the missing values: quirva --check "
+                   "--repair " +
+                   dir;
+        default:
+            return "quirva: " + file + " cannot be read: error " + std::to_string(e.number) +
+                   (e.detail.empty() ? "" : " (" + e.detail + ")") + ".";
+    }
 }
 
 }  // namespace
@@ -95,14 +130,8 @@ int run_places(Program& p, Next first, Next& current) {
             }
             // The main menu reads SETUP2.DAT each time it is drawn; without a readable file
             // it would fail again for ever, so the run ends with a report.
-            bool setup_failure = e.number == error_number::file_not_found ||
-                                 e.number == error_number::input_past_end;
-            if (place == Next::main_menu && next == Next::main_menu && setup_failure) {
-                p.exit_message =
-                    "quirva: " + std::string(setup_file_name) + " in " + p.dir.dir().string() +
-                    (e.number == error_number::file_not_found ? " is missing"
-                                                              : " has fewer than 18 values") +
-                    ".\nCreate a data directory with: quirva --init DIR";
+            if (place == Next::main_menu && next == Next::main_menu && is_setup_file(e.file)) {
+                p.exit_message = setup_failure_report(p, e);
                 p.exit_status = 1;
                 return p.exit_status;
             }

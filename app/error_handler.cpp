@@ -12,12 +12,18 @@ namespace quirva {
 Next error_handler(Program& p, const BasicError& error) {
     clear_message_area(p);
     int n = error.number;
-    if (n == error_number::device_fault || n == error_number::out_of_paper ||
-        n == error_number::device_io_error) {
+    // A data file's failure is the file's, whatever its number: a disk's I/O error shares
+    // 57 with the printer's.
+    bool printer = error.file.empty() &&
+                   (n == error_number::device_fault || n == error_number::out_of_paper ||
+                    n == error_number::device_io_error);
+    if (printer) {
         p.write_at(21, 5, "Printer Not Ready! Press Any Key To Continue.");
     } else {
         p.write_at(21, 5, "ERROR " + number_print(n));
         p.write_at(21, 16, "Press Any Key To Continue.");
+        // The file's name after the message, as far as the row has room for it.
+        if (!error.file.empty()) p.write_at(21, 43, error.file.substr(0, 37));
     }
     p.wait_key();
     if (p.document.address.address_source != AddressSource::none) {

@@ -34,22 +34,12 @@ void blank_rows_18_to_20(Program& p) {
     for (int row = 18; row <= 20; ++row) p.blank(row, 1, 75);
 }
 
-// Replaces both files. They belong together entry by entry, so when the second cannot be
-// written the first is put back as it was before the error is reported.
+// Replaces both files. They belong together entry by entry, so they change together or not
+// at all, a crash half-way included.
 void write_catalogue(Program& p, const CatalogueColumn& descriptions,
                      const CatalogueColumn& prices) {
-    std::string old_descriptions = p.dir.read_all(description_file_name);
-    p.dir.replace(description_file_name, catalogue_file_text(descriptions));
-    try {
-        p.dir.replace(price_file_name, catalogue_file_text(prices));
-    } catch (const BasicError&) {
-        try {
-            p.dir.replace(description_file_name, old_descriptions);
-        } catch (const BasicError&) {
-            // The first failure is the one reported.
-        }
-        throw;
-    }
+    p.dir.replace_together({{description_file_name, catalogue_file_text(descriptions)},
+                            {price_file_name, catalogue_file_text(prices)}});
 }
 
 }  // namespace

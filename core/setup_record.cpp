@@ -1,5 +1,7 @@
 #include "core/setup_record.hpp"
 
+#include "platform/error.hpp"
+
 namespace quirva {
 
 std::array<std::string*, SetupRecord::value_count> SetupRecord::values() {
@@ -20,7 +22,19 @@ std::array<const std::string*, SetupRecord::value_count> SetupRecord::values() c
 
 void load_setup(SetupRecord& setup, const DataDirectory& dir) {
     ValueReader reader = ValueReader::open(dir, setup_file_name);
-    for (std::string* value : setup.values()) *value = reader.read_value();
+    std::size_t held = 0;
+    for (std::string* value : setup.values()) {
+        try {
+            *value = reader.read_value();
+        } catch (BasicError& e) {
+            // How far the file reaches, for the report of a short file.
+            if (e.number == error_number::input_past_end) {
+                e.detail = "holds only " + std::to_string(held) + " of the 18 values";
+            }
+            throw;
+        }
+        ++held;
+    }
 }
 
 std::string setup_file_text(const SetupRecord& setup) {

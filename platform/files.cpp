@@ -175,13 +175,15 @@ bool DataDirectory::exists(std::string_view name) const {
 }
 
 FileStatus DataDirectory::status(std::string_view name) const {
+    fs::path where = path(name);
     struct stat st {};
-    if (::stat(path(name).c_str(), &st) != 0) {
+    if (::stat(where.c_str(), &st) != 0) {
         // A dangling link is something by that name all the same.
-        return lexists(path(name)) ? FileStatus{FileStatus::Kind::other, 0} : FileStatus{};
+        if (lexists(where)) return {FileStatus::Kind::other, 0, "a link to nothing"};
+        return {};
     }
-    if (!S_ISREG(st.st_mode)) return {FileStatus::Kind::other, 0};
-    return {FileStatus::Kind::regular, static_cast<std::uintmax_t>(st.st_size)};
+    if (!S_ISREG(st.st_mode)) return {FileStatus::Kind::other, 0, kind_of(st.st_mode)};
+    return {FileStatus::Kind::regular, static_cast<std::uintmax_t>(st.st_size), {}};
 }
 
 void DataDirectory::inject_fault(FileFault fault) const {
@@ -462,9 +464,20 @@ bool DataDirectory::complete_pending_commit() const {
 std::vector<std::string> DataDirectory::stale_temporaries() const {
     std::vector<std::string> found;
     std::vector<std::string> entries = directory_entries(dir_);
+    // The temporary files of a change still to be finished are not stale.
+    std::vector<std::string> pending;
+    if (lexists(dir_ / commit_file_name)) {
+        try {
+            for (auto& entry : commit_entries(read_all(commit_file_name, 64 * 1024))) {
+                pending.push_back(std::move(entry.second));
+            }
+        } catch (const BasicError&) {
+        }
+    }
     for (const std::string& entry : entries) {
         auto replaced = replaced_by_temporary(entry);
         if (!replaced) continue;
+        if (std::find(pending.begin(), pending.end(), entry) != pending.end()) continue;
         bool known = std::any_of(written_file_names.begin(), written_file_names.end(),
                                  [&](const char* n) { return same_ignoring_case(n, *replaced); }) ||
                      std::find(entries.begin(), entries.end(), *replaced) != entries.end();

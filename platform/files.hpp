@@ -25,6 +25,7 @@ struct FileStatus {
     enum class Kind { missing, regular, other };
     Kind kind = Kind::missing;
     std::uintmax_t size = 0;  // bytes, for a regular file
+    std::string what;         // for another kind: "a directory", "a FIFO", ...
 };
 
 // A failure that tests make a data directory raise, to show how the program meets a disk

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 
 namespace quirva {
@@ -24,11 +25,14 @@ void ExecLauncher::replace_with(const std::filesystem::path& dir, const std::str
     std::string file = std::filesystem::absolute(dir / name).string();
     check_startable(file);
     if (before_exec) before_exec();
+    // The program started works on the same data directory: it takes the lock over.
+    DirectoryLock::pass_on_to_next_program();
     if (::chdir(dir.c_str()) == 0) {
         char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
         ::execv(file.c_str(), argv);
     }
     int err = errno;
+    DirectoryLock::keep_from_next_program();
     if (after_failure) after_failure();
     // Whatever kept it from starting (not a program, wrong machine, no permission), the
     // operator sees the program file as not found.

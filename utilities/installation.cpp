@@ -72,13 +72,20 @@ std::string todays_date_text() {
            " " + today.substr(6);
 }
 
-// The delivered settings with today's date as the date of the first document.
-std::string default_setup_text() {
+}  // namespace
+
+SetupRecord default_setup() {
     ValueReader reader(std::string(delivered("defaults", setup_file_name)), setup_file_name);
     SetupRecord setup;
     for (std::string* value : setup.values()) *value = reader.read_value();
     setup.saved_date = todays_date_text();
-    return setup_file_text(setup);
+    return setup;
+}
+
+namespace {
+
+std::string default_setup_text() {
+    return setup_file_text(default_setup());
 }
 
 // Anything at that path, a dangling link included, counts as there.
@@ -132,8 +139,10 @@ InitReport init_data_directory(const fs::path& dir, bool demo, const fs::path& p
     DataDirectory data(dir);
     InitReport report;
     auto place = [&](const std::string& name, auto&& content) {
+        // A file there under another case (a DOS copy) is the file: no default beside it.
         if (present(data.path(name))) {
-            report.kept.push_back(name);
+            std::string actual = data.actual_name(name);
+            report.kept.push_back(actual == name ? name : actual + " as " + name);
             return;
         }
         data.replace(name, content());

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/setup_record.hpp"
+
 namespace quirva {
 
 struct InitReport {
@@ -20,6 +22,10 @@ inline constexpr const char* address_records_link_name = "ADDRCD.XCH";
 // Failures raise BasicError with the error number of the file that could not be made.
 InitReport init_data_directory(const std::filesystem::path& dir, bool demo,
                                const std::filesystem::path& program = {});
+
+// The settings of a new data directory, with today's date as the date of the first
+// document.
+SetupRecord default_setup();
 
 // The sample customers of a demonstration CUST1, as the bytes of the record file.
 std::string demo_customer_file();

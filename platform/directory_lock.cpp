@@ -1,0 +1,186 @@
+#include "platform/directory_lock.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/error.hpp"
+#include "platform/files.hpp"
+
+namespace quirva {
+
+namespace {
+
+// The variable through which a program hands its lock to the program replacing it: the
+// number of the open lock file, which that program inherits.
+constexpr const char* passed_lock_variable = "QUIRVA_DIRECTORY_LOCK_FD";
+
+// The lock this process holds, for the hand-over around exec.
+int held_fd = -1;
+
+std::string user_name() {
+    if (passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr) {
+        return pw->pw_name;
+    }
+    return "uid " + std::to_string(::geteuid());
+}
+
+std::string host_name() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+bool same_file(int fd, const std::filesystem::path& file) {
+    struct stat a {};
+    struct stat b {};
+    return ::fstat(fd, &a) == 0 && ::stat(file.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// The lock passed on by the program this one replaced, when it is the lock of `file`.
+int passed_lock(const std::filesystem::path& file) {
+    const char* text = std::getenv(passed_lock_variable);
+    if (text == nullptr) return -1;
+    char* end = nullptr;
+    long fd = std::strtol(text, &end, 10);
+    ::unsetenv(passed_lock_variable);
+    if (end == text || *end != '\0' || fd < 0 || fd > 1024) return -1;
+    int n = static_cast<int>(fd);
+    if (::fcntl(n, F_GETFD) < 0 || !same_file(n, file)) return -1;
+    // The same open lock file, so the lock taken on it by the last program is this one's.
+    if (::flock(n, LOCK_EX | LOCK_NB) != 0) return -1;
+    ::fcntl(n, F_SETFD, FD_CLOEXEC);
+    return n;
+}
+
+void write_holder(int fd) {
+    std::string text = "user " + user_name() + "\npid " + std::to_string(::getpid()) + "\nhost " +
+                       host_name() + "\n";
+    if (::ftruncate(fd, 0) != 0) return;
+    ssize_t n = ::pwrite(fd, text.data(), text.size(), 0);
+    (void)n;  // the holder's name is a courtesy; the lock holds without it
+}
+
+}  // namespace
+
+std::string DirectoryInUse::message() const {
+    std::string text = dir.string() + " is in use by ";
+    if (holder.user.empty() && holder.pid == 0) return text + "another program";
+    text += holder.user.empty() ? "a user" : "user " + holder.user;
+    if (holder.pid != 0) {
+        text += " (process " + std::to_string(holder.pid);
+        if (!holder.host.empty()) text += " on host " + holder.host;
+        text += ")";
+    }
+    return text;
+}
+
+std::optional<LockHolder> read_lock_holder(const std::filesystem::path& dir) {
+    std::filesystem::path file = dir / lock_file_name;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    char buffer[1024] = {};
+    ssize_t n = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    LockHolder holder;
+    std::string text(buffer, static_cast<std::size_t>(n));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        std::size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        std::string key = line.substr(0, space);
+        std::string value = line.substr(space + 1);
+        if (key == "user") holder.user = value;
+        if (key == "host") holder.host = value;
+        if (key == "pid") holder.pid = std::strtol(value.c_str(), nullptr, 10);
+    }
+    if (holder.user.empty() && holder.pid == 0) return std::nullopt;
+    return holder;
+}
+
+DirectoryLock::DirectoryLock(const std::filesystem::path& dir) {
+    std::filesystem::path file = dir / lock_file_name;
+    fd_ = passed_lock(file);
+    if (fd_ >= 0) {
+        held_fd = fd_;
+        return;
+    }
+    // Never through a link: the lock file is the directory's own.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                    0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    }
+    if (fd < 0) {
+        why_ = file.string() + ": " + std::strerror(errno);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why_ = file.string() + " is not a regular file";
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        if (err == EWOULDBLOCK) {
+            ::close(fd);
+            throw DirectoryInUse{dir, read_lock_holder(dir).value_or(LockHolder{})};
+        }
+        // A file system without locks: nothing to hold.
+        ::close(fd);
+        why_ = file.string() + ": " + std::strerror(err);
+        return;
+    }
+    fd_ = fd;
+    held_fd = fd_;
+    write_holder(fd_);
+}
+
+DirectoryLock::~DirectoryLock() {
+    if (fd_ < 0) return;
+    if (held_fd == fd_) held_fd = -1;
+    // Closing the file drops the lock; the file stays, since removing it could let two
+    // programs lock two different files of the same name.
+    ::close(fd_);
+}
+
+void DirectoryLock::pass_on_to_next_program() {
+    if (held_fd < 0) return;
+    ::fcntl(held_fd, F_SETFD, 0);
+    ::setenv(passed_lock_variable, std::to_string(held_fd).c_str(), 1);
+}
+
+void DirectoryLock::keep_from_next_program() {
+    if (held_fd < 0) return;
+    ::fcntl(held_fd, F_SETFD, FD_CLOEXEC);
+    ::unsetenv(passed_lock_variable);
+}
+
+std::unique_ptr<DirectoryLock> lock_for_writing(const DataDirectory& dir) {
+    auto lock = std::make_unique<DirectoryLock>(dir.dir());
+    if (!lock->held()) return lock;
+    try {
+        dir.complete_pending_commit();
+    } catch (const BasicError&) {
+        // The change stays pending: --check reports it, and the next start tries again.
+    }
+    dir.remove_stale_temporaries();
+    return lock;
+}
+
+}  // namespace quirva
