@@ -7,8 +7,8 @@
 #include "basic/cp437.hpp"
 #include "basic/numbers.hpp"
 #include "core/setup_record.hpp"
-#include "platform/error.hpp"
 #include "platform/directory_lock.hpp"
+#include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "utilities/installation.hpp"
 
@@ -104,8 +104,7 @@ public:
             if (i != 1 && !(r >= 0 && r <= highest[i])) {
                 add("INST.DAT", "line " + std::to_string(line),
                     std::string("the ") + names[i] + " (number " + std::to_string(i + 1) + ") is " +
-                        shown_number(value) + ", outside 0 to " +
-                        std::to_string(highest[i]));
+                        shown_number(value) + ", outside 0 to " + std::to_string(highest[i]));
             }
         }
     }
@@ -200,8 +199,9 @@ public:
                     dir_.dir().string());
         }
         for (const std::string& name : dir_.stale_temporaries()) {
-            note(name, "a temporary file left by a save that never ended; the next start "
-                       "removes it");
+            note(name,
+                 "a temporary file left by a save that never ended; the next start "
+                 "removes it");
         }
     }
 
@@ -311,8 +311,7 @@ std::optional<std::string> complete_setup(const DataDirectory& dir) {
     save_setup(setup, dir);
     return actual + ": held " + std::to_string(held) + " of the 18 values; the other " +
            std::to_string(SetupRecord::value_count - held) +
-           " now have the values of a new data directory (the old file is kept as " + backup +
-           ")";
+           " now have the values of a new data directory (the old file is kept as " + backup + ")";
 }
 
 }  // namespace
@@ -342,8 +341,7 @@ int check_command(const std::filesystem::path& dir, bool repair, std::ostream& o
                 out << "repaired " << line << "\n";
             }
         } catch (const DirectoryInUse& e) {
-            err << "quirva: " << e.message()
-                << "; nothing was repaired. Leave the other program first.\n";
+            err << "quirva: " << e.message() << "; nothing was repaired.\n" << e.advice() << "\n";
             return 1;
         } catch (const BasicError& e) {
             err << "quirva: the repair stopped: error " << e.number << " (" << e.detail << ")\n";

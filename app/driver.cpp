@@ -62,7 +62,8 @@ std::string setup_failure_report(const Program& p, const BasicError& e) {
     switch (e.number) {
         case error_number::file_not_found:
             if (p.dir.status(e.file).kind == FileStatus::Kind::missing) {
-                return "quirva: " + file + " is missing.\nCreate a data directory with: quirva "
+                return "quirva: " + file +
+                       " is missing.\nCreate a data directory with: quirva "
                        "--init DIR";
             }
             return "quirva: " + file + " cannot be read: " + p.dir.status(e.file).what +

@@ -14,9 +14,9 @@ Next error_handler(Program& p, const BasicError& error) {
     int n = error.number;
     // A data file's failure is the file's, whatever its number: a disk's I/O error shares
     // 57 with the printer's.
-    bool printer = error.file.empty() &&
-                   (n == error_number::device_fault || n == error_number::out_of_paper ||
-                    n == error_number::device_io_error);
+    bool printer =
+        error.file.empty() && (n == error_number::device_fault || n == error_number::out_of_paper ||
+                               n == error_number::device_io_error);
     if (printer) {
         p.write_at(21, 5, "Printer Not Ready! Press Any Key To Continue.");
     } else {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/program.hpp"
+#include <cerrno>
+
 #include "app/error_handler.hpp"
-#include "ui/bar_menu.hpp"
+#include "core/program.hpp"
 #include "frame/frame_screens.hpp"
-#include "ui/screen_areas.hpp"
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 #include "tests/test_support.hpp"
+#include "ui/bar_menu.hpp"
+#include "ui/screen_areas.hpp"
 
 namespace quirva {
 namespace {
@@ -220,22 +223,63 @@ TEST(MainMenu, AddressRecordsProgramHandOver) {
     }
 }
 
-TEST(MainMenu, MissingSetupFileEndsWithAReport) {
-    for (const char* content : {static_cast<const char*>(nullptr), "\"A\"\r\n\"B\"\r\n"}) {
-        Harness h;
-        if (content) {
-            h.dir.write("SETUP2.DAT", content);
-        } else {
+// Without a readable SETUP2.DAT the main menu cannot be drawn: after the error's key the
+// run ends with a report that names the file, what is wrong and how to mend it, instead of
+// showing the error again at every key.
+TEST(MainMenu, AnUnusableSetupFileEndsWithAReport) {
+    struct Case {
+        const char* name;
+        const char* error;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"missing", "ERROR  53 ", {"SETUP2.DAT in ", " is missing", "quirva --init"}},
+        {"short",
+         "ERROR  62 ",
+         {"SETUP2.DAT in ", " holds only 2 of the 18 values", "quirva --check --repair "}},
+        {"a directory",
+         "ERROR  53 ",
+         {"SETUP2.DAT in ", "cannot be read: a directory stands in its place"}},
+        {"unreadable", "ERROR  57 ", {"SETUP2.DAT in ", "cannot be read: error 57"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* keys : {"<Enter>", "<Enter>x"}) {
+            Harness h;
             std::filesystem::remove(h.dir.path() / "SETUP2.DAT");
+            if (std::string(c.name) == "short") h.dir.write("SETUP2.DAT", "\"A\"\r\n\"B\"\r\n");
+            if (std::string(c.name) == "a directory") {
+                std::filesystem::create_directory(h.dir.path() / "SETUP2.DAT");
+            }
+            if (std::string(c.name) == "unreadable") {
+                h.dir.write("SETUP2.DAT", testing::standard_setup_text());
+            }
+            Program& p = h.start(keys);
+            if (std::string(c.name) == "unreadable") {
+                // A disk that fails to read it, the first time and the time after.
+                for (int i = 0; i < 2; ++i) {
+                    p.dir.inject_fault({"SETUP2.DAT", FileFault::Step::read, EIO});
+                }
+            }
+            h.keys_ran_out = false;
+            try {
+                h.status = run_program(p);
+            } catch (const EndOfInput&) {
+                h.keys_ran_out = true;
+            }
+            if (std::string(keys) == "<Enter>") {
+                // Stopped at the error message.
+                EXPECT_TRUE(h.keys_ran_out);
+                EXPECT_EQ(h.text_at(21, 5, 10), c.error);
+                continue;
+            }
+            EXPECT_FALSE(h.keys_ran_out);
+            EXPECT_EQ(h.status, 1);
+            for (const std::string& part : c.says) {
+                EXPECT_NE(h.program->exit_message.find(part), std::string::npos)
+                    << part << "\n"
+                    << h.program->exit_message;
+            }
         }
-        h.run("<Enter>");  // stops at the error message
-        EXPECT_TRUE(h.keys_ran_out);
-        EXPECT_EQ(h.text_at(21, 5, 10), content ? "ERROR  62 " : "ERROR  53 ");
-        h.run("<Enter>x");
-        EXPECT_FALSE(h.keys_ran_out);
-        EXPECT_EQ(h.status, 1);
-        EXPECT_NE(h.program->exit_message.find("SETUP2.DAT"), std::string::npos);
-        EXPECT_NE(h.program->exit_message.find("quirva --init"), std::string::npos);
     }
 }
 

@@ -71,6 +71,7 @@ void write_holder(int fd) {
 }  // namespace
 
 std::string DirectoryInUse::message() const {
+    if (!problem.empty()) return problem;
     std::string text = dir.string() + " is in use by ";
     if (holder.user.empty() && holder.pid == 0) return text + "another program";
     text += holder.user.empty() ? "a user" : "user " + holder.user;
@@ -80,6 +81,11 @@ std::string DirectoryInUse::message() const {
         text += ")";
     }
     return text;
+}
+
+std::string DirectoryInUse::advice() const {
+    if (!problem.empty()) return "Remove it; the program makes its lock file itself.";
+    return "Only one program at a time can work on a data directory: leave the other one first.";
 }
 
 std::optional<LockHolder> read_lock_holder(const std::filesystem::path& dir) {
@@ -126,20 +132,24 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir) {
         fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     }
     if (fd < 0) {
+        // A link in the lock file's place would let anyone who plants one switch the lock
+        // off; the directory is not opened for writing then.
+        if (errno == ELOOP) {
+            throw DirectoryInUse{dir, {}, file.string() + " is a symbolic link, not a lock file"};
+        }
         why_ = file.string() + ": " + std::strerror(errno);
         return;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        why_ = file.string() + " is not a regular file";
-        return;
+        throw DirectoryInUse{dir, {}, file.string() + " is not a lock file"};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         if (err == EWOULDBLOCK) {
             ::close(fd);
-            throw DirectoryInUse{dir, read_lock_holder(dir).value_or(LockHolder{})};
+            throw DirectoryInUse{dir, read_lock_holder(dir).value_or(LockHolder{}), {}};
         }
         // A file system without locks: nothing to hold.
         ::close(fd);

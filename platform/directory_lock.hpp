@@ -25,12 +25,16 @@ struct LockHolder {
     std::string host;
 };
 
-// Raised when another program holds the lock.
+// Raised when another program holds the lock, or when something that is no lock file (a
+// link, a directory) stands in its place, so that no lock can be taken.
 struct DirectoryInUse {
     std::filesystem::path dir;
     LockHolder holder;
+    std::string problem;  // what stands in the lock file's place, if that is the reason
     // "DIR is in use by user alice (process 4242 on host office)".
     std::string message() const;
+    // What to do about it, a sentence.
+    std::string advice() const;
 };
 
 class DirectoryLock {

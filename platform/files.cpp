@@ -162,8 +162,8 @@ std::string DataDirectory::actual_name(std::string_view name) const {
     if (matches.size() == 1) return matches.front();
     if (matches.size() > 1) {
         throw BasicError{error_number::bad_file_name,
-                         (dir_ / matches[0]).string() + " and " + matches[1] +
-                             " are both " + exact + " (the same name in another case); " +
+                         (dir_ / matches[0]).string() + " and " + matches[1] + " are both " +
+                             exact + " (the same name in another case); " +
                              "rename or remove one of them",
                          exact};
     }
@@ -225,8 +225,7 @@ int DataDirectory::open_for_reading(std::string_view name, std::uintmax_t* size)
     return fd;
 }
 
-DataDirectory::Start DataDirectory::read_start(std::string_view name,
-                                               std::size_t max_bytes) const {
+DataDirectory::Start DataDirectory::read_start(std::string_view name, std::size_t max_bytes) const {
     Start start;
     int fd = open_for_reading(name, &start.size);
     std::string file = actual_name(name);
@@ -342,10 +341,9 @@ void DataDirectory::replace_together(
             w.target = save_target(dir_ / w.file);
             struct stat st {};
             if (::stat(w.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-                throw BasicError{error_number::file_not_found,
-                                 w.target.string() + " is " + kind_of(st.st_mode) +
-                                     ", not a data file",
-                                 w.file};
+                throw BasicError{
+                    error_number::file_not_found,
+                    w.target.string() + " is " + kind_of(st.st_mode) + ", not a data file", w.file};
             }
             w.temp = write_temporary(*this, name, w.file, w.target, content);
             written.push_back(std::move(w));
@@ -452,7 +450,8 @@ bool DataDirectory::complete_pending_commit() const {
         struct stat st {};
         // A temporary file no longer there was renamed before the crash.
         if (::lstat(temporary.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno, target.string(), file);
+            if (::rename(temporary.c_str(), target.c_str()) != 0)
+                fail(errno, target.string(), file);
             sync_directory(target.parent_path());
         }
     }

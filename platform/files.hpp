@@ -204,7 +204,7 @@ private:
     static constexpr std::size_t window_records = 512;
     int fd_ = -1;
     std::string name_;
-    std::string file_;       // the name in the directory, for errors
+    std::string file_;         // the name in the directory, for errors
     std::uintmax_t size_ = 0;  // bytes, when opened: nothing of this opening lies past it
     mutable std::vector<std::uint8_t> window_;
     mutable long window_first_ = 0;  // record number of the window's first record; 0: none

@@ -137,7 +137,6 @@ TEST(RecordFile, MissingFileIsCreatedEmptyAndNeverWritten) {
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "CUST4"), 0u);
 }
 
-
 std::string detail_of(auto&& action) {
     try {
         action();
@@ -213,8 +212,7 @@ TEST(DataDirectory, WhatIsNotARegularFileIsRefusedWith53WithoutWaiting) {
     EXPECT_NE(detail_of([&] { ValueReader::open(data, "SETUP2.DAT"); }).find("a FIFO"),
               std::string::npos);
     EXPECT_EQ(error_of([&] { ValueReader::open(data, "DESC.DAT"); }), 53);
-    EXPECT_NE(detail_of([&] { data.read_all("DESC.DAT"); }).find("a directory"),
-              std::string::npos);
+    EXPECT_NE(detail_of([&] { data.read_all("DESC.DAT"); }).find("a directory"), std::string::npos);
     EXPECT_EQ(error_of([&] { RecordFile(data, "CUST1"); }), 53);
     EXPECT_EQ(data.status("SETUP2.DAT").what, "a FIFO");
     // Nor is one written over.
@@ -384,8 +382,8 @@ TEST(DataDirectory, TemporaryFilesOfSavesThatNeverEndedAreRemoved) {
     EXPECT_EQ(data.stale_temporaries(),
               (std::vector<std::string>{"SETUP2.DAT.tmpa1B2c3", "cust1.tmpZZZZZZ"}));
     data.remove_stale_temporaries();
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"SETUP2.DAT", "NOTES.tmpabcdef",
-                                                          "SETUP2.DAT.tmp12"}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{"SETUP2.DAT", "NOTES.tmpabcdef", "SETUP2.DAT.tmp12"}));
 }
 
 // A failing disk is reported with the file's name and its own number; the old file stays.

@@ -18,7 +18,8 @@ using testing::TempDir;
 
 std::string column(const std::string& mark, int generation) {
     std::string text;
-    for (int k = 1; k <= 17; ++k) text += mark + std::to_string(generation) + "-" + std::to_string(k) + "\r\n";
+    for (int k = 1; k <= 17; ++k)
+        text += mark + std::to_string(generation) + "-" + std::to_string(k) + "\r\n";
     return text;
 }
 
@@ -61,9 +62,8 @@ TEST(CatalogueCrash, KilledAtRandomMomentsOfASaveTheTwoFilesStayAPair) {
     // How long a whole run with its save takes: the kills fall anywhere in it.
     auto run_with = [&](int generation) {
         io.write("keys", save_keys(generation));
-        return testing::start_quirva({"--dir", dir.path().string(), "--keys",
-                                      (io.path() / "keys").string()},
-                                     io);
+        return testing::start_quirva(
+            {"--dir", dir.path().string(), "--keys", (io.path() / "keys").string()}, io);
     };
     auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i) {
@@ -123,12 +123,11 @@ TEST(CatalogueCrash, KilledAtRandomMomentsOfASaveTheTwoFilesStayAPair) {
         }
         previous = descriptions;
     }
-    std::cout << "[ counts   ] whole run " << whole_run.count() << " us; " << kills
-              << " kills, " << finished << " runs that ended first; after the next start: "
-              << new_pair << " new pairs, " << old_pair << " old pairs, " << torn
-              << " torn; a commit file after " << commit_left << " kills ("
-              << completed_at_start << " finished at the next start), temporary files after "
-              << temporaries_left << "\n";
+    std::cout << "[ counts   ] whole run " << whole_run.count() << " us; " << kills << " kills, "
+              << finished << " runs that ended first; after the next start: " << new_pair
+              << " new pairs, " << old_pair << " old pairs, " << torn
+              << " torn; a commit file after " << commit_left << " kills (" << completed_at_start
+              << " finished at the next start), temporary files after " << temporaries_left << "\n";
     ::testing::Test::RecordProperty("kills", kills);
     ::testing::Test::RecordProperty("torn", torn);
     ::testing::Test::RecordProperty("commit_left", commit_left);

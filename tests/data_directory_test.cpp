@@ -146,8 +146,8 @@ TEST(SpecialFiles, AFifoInPlaceOfADataFileIsRefusedAtOnce) {
             EXPECT_TRUE(contains(run.err, "SETUP2.DAT in")) << run.err;
             EXPECT_TRUE(contains(run.err, "a FIFO")) << run.err;
         } else {
-            EXPECT_TRUE(contains(run.out, "ERROR  53  Press Any Key To Continue. " +
-                                              std::string(r.file)))
+            EXPECT_TRUE(
+                contains(run.out, "ERROR  53  Press Any Key To Continue. " + std::string(r.file)))
                 << run.out;
         }
         ProgramRun check = run_quirva({"--check", dir.path().string()}, std::chrono::seconds(10));
@@ -181,8 +181,8 @@ struct WaitingProgram {
     pid_t pid = -1;
     explicit WaitingProgram(const fs::path& dir) {
         ::mkfifo((io.path() / "keys").c_str(), 0644);
-        pid = testing::start_quirva({"--dir", dir.string(), "--keys", (io.path() / "keys").string()},
-                                    io);
+        pid = testing::start_quirva(
+            {"--dir", dir.string(), "--keys", (io.path() / "keys").string()}, io);
     }
     ~WaitingProgram() {
         if (pid > 0) {
@@ -205,8 +205,8 @@ TEST(TwoPrograms, TheSecondOnADirectoryInUseSaysWhoHoldsItAndDoesNotStart) {
 
     ProgramRun second = run_keys(dir.path(), "<Enter>");
     EXPECT_EQ(second.status, 1);
-    EXPECT_TRUE(contains(second.err, "is in use by user " + user_name() + " (process " +
-                                         std::to_string(first.pid)))
+    EXPECT_TRUE(contains(
+        second.err, "is in use by user " + user_name() + " (process " + std::to_string(first.pid)))
         << second.err;
     EXPECT_EQ(second.out, "");  // it did not start: no screen
     // Every other writer refuses too; the readers go on.
@@ -249,8 +249,12 @@ TEST(TwoPrograms, TheLockGoesAlongWithTheProgramStartedInItsPlace) {
         int null_fd = ::open("/dev/null", O_WRONLY);
         ::dup2(null_fd, 1);
         ::dup2(null_fd, 2);
-        char* argv[] = {const_cast<char*>("quirva"), const_cast<char*>("--dir"), d.data(),
-                        const_cast<char*>("--keys"), keys.data(), nullptr};
+        char* argv[] = {const_cast<char*>("quirva"),
+                        const_cast<char*>("--dir"),
+                        d.data(),
+                        const_cast<char*>("--keys"),
+                        keys.data(),
+                        nullptr};
         ::execv(binary.c_str(), argv);
         ::_exit(127);
     }
@@ -282,8 +286,8 @@ TEST(ShortSetupFile, IsNamedWithItsCountAndMendedByRepair) {
 
     ProgramRun run = run_keys(dir.path(), "<Enter><Enter>");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(contains(run.err, "setup2.dat in " + dir.path().string() +
-                                      " holds only 12 of the 18 values"))
+    EXPECT_TRUE(contains(
+        run.err, "setup2.dat in " + dir.path().string() + " holds only 12 of the 18 values"))
         << run.err;
     EXPECT_TRUE(contains(run.err, "quirva --check --repair " + dir.path().string())) << run.err;
 
@@ -295,7 +299,8 @@ TEST(ShortSetupFile, IsNamedWithItsCountAndMendedByRepair) {
 
     ProgramRun repair = run_quirva({"--check", dir.path().string(), "--repair"});
     EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
-    EXPECT_TRUE(contains(repair.out, "repaired setup2.dat: held 12 of the 18 values")) << repair.out;
+    EXPECT_TRUE(contains(repair.out, "repaired setup2.dat: held 12 of the 18 values"))
+        << repair.out;
     EXPECT_EQ(dir.read("setup2.dat.BAK"), first_twelve);
     std::string mended = dir.read("setup2.dat");
     EXPECT_EQ(mended.substr(0, first_twelve.size()), first_twelve);

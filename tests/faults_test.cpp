@@ -12,6 +12,7 @@
 
 #include "core/address_record.hpp"
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
@@ -127,6 +128,44 @@ TEST(Faults, ReadOnlyDirectoryKeepsEveryOldFile) {
                                          std::filesystem::perm_options::remove);
         }
         expect_unchanged_after(h, c, 70, "read-only");
+    }
+}
+
+// A disk that fails while a file is saved (an I/O error when the file is flushed, a full
+// disk) is reported as that file's failure: its number and its name on row 21, never as the
+// printer; the old file stays.
+TEST(Faults, ADiskErrorWhileSavingNamesTheFileNotThePrinter) {
+    struct Fault {
+        FileFault::Step step;
+        int err;
+        int number;
+    } faults[] = {
+        {FileFault::Step::sync, EIO, 57},
+        {FileFault::Step::write, ENOSPC, 61},
+        {FileFault::Step::rename, EIO, 57},
+    };
+    for (const SaveCase& c : save_cases()) {
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::string(c.name) + ", error " + std::to_string(f.number));
+            Harness h;
+            write_all_data_files(h.dir);
+            std::map<std::string, std::string> before;
+            for (const auto& file : c.files) before[file] = h.dir.read(file);
+            // A rename that fails after the first of two files was renamed is finished at the
+            // next start (shown with the data directory's own tests); here the first fails.
+            const std::string& failing =
+                f.step == FileFault::Step::rename ? c.files.front() : c.files.back();
+            Program& p = h.start(c.keys);
+            p.dir.inject_fault({failing, f.step, f.err});
+            try {
+                run_program(p);
+            } catch (const EndOfInput&) {
+            }
+            EXPECT_EQ(
+                h.text_at(21, 5, 37 + 1 + static_cast<int>(failing.size())),
+                "ERROR  " + std::to_string(f.number) + "  Press Any Key To Continue. " + failing);
+            for (const auto& file : c.files) EXPECT_EQ(h.dir.read(file), before[file]) << file;
+        }
     }
 }
 

@@ -90,11 +90,11 @@ inline ProgramRun run_keys(const std::filesystem::path& dir, const std::string& 
                            std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     TempDir io;
     io.write("keys", script);
-    return finish_quirva(start_quirva({"--dir", dir.string(), "--keys",
-                                       (io.path() / "keys").string(), "--printer",
-                                       "file:" + (dir / "PRINTER.OUT").string()},
-                                      io),
-                         io, limit);
+    return finish_quirva(
+        start_quirva({"--dir", dir.string(), "--keys", (io.path() / "keys").string(), "--printer",
+                      "file:" + (dir / "PRINTER.OUT").string()},
+                     io),
+        io, limit);
 }
 
 }  // namespace quirva::testing

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/address_record.hpp"
+#include "core/setup_record.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
-#include "core/address_record.hpp"
-#include "core/setup_record.hpp"
 #include "utilities/embedded_data.hpp"
 
 namespace quirva {
