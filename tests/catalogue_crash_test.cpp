@@ -53,7 +53,7 @@ int generation_of(const std::string& text, char mark) {
 
 TEST(CatalogueCrash, KilledAtRandomMomentsOfASaveTheTwoFilesStayAPair) {
     TempDir dir;
-    ASSERT_EQ(testing::run_quirva({"--demo", dir.path().string()}).status, 0);
+    ASSERT_EQ(testing::run_within({"--demo", dir.path().string()}).status, 0);
     dir.write("DESC.DAT", column("D", 0));
     dir.write("UNIT.DAT", column("P", 0));
     TempDir io;

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ProgramRun;
 using testing::run_keys;
-using testing::run_quirva;
+using testing::run_within;
 using testing::TempDir;
 
 bool contains(const std::string& text, const std::string& part) {
@@ -31,7 +31,7 @@ std::string user_name() {
 
 // A demonstration directory made by --init --demo.
 void make_demo(const fs::path& dir) {
-    ProgramRun init = run_quirva({"--demo", dir.string()});
+    ProgramRun init = run_within({"--demo", dir.string()});
     ASSERT_EQ(init.status, 0) << init.err;
     fs::remove(dir / "ADDRCD.XCH");
 }
@@ -65,7 +65,7 @@ TEST(LowerCaseDirectory, IsCheckedCleanlyAndPrintsAnInvoiceWithItsAddresses) {
     dir.write("addrcd.xch", std::string("MZ\x90\0\3\0\0\0", 8));
     std::set<std::string> before = names_in(dir.path());
 
-    ProgramRun check = run_quirva({"--check", dir.path().string()});
+    ProgramRun check = run_within({"--check", dir.path().string()});
     EXPECT_EQ(check.status, 0) << check.out;
     for (const char* line : {"setup2.dat: read as SETUP2.DAT", "cust1: read as CUST1",
                              "desc.dat: read as DESC.DAT", "inst.dat: read as INST.DAT"}) {
@@ -88,7 +88,7 @@ TEST(LowerCaseDirectory, IsCheckedCleanlyAndPrintsAnInvoiceWithItsAddresses) {
     EXPECT_EQ(after, before);
 
     // --init leaves a lower-case directory as it is.
-    ProgramRun init = run_quirva({"--init", dir.path().string()});
+    ProgramRun init = run_within({"--init", dir.path().string()});
     EXPECT_EQ(init.status, 0) << init.err;
     EXPECT_TRUE(contains(init.out, "kept setup2.dat as SETUP2.DAT")) << init.out;
     for (const char* upper : {"SETUP2.DAT", "INST.DAT", "DESC.DAT", "MANUAL2.DAT", "ORDER2"}) {
@@ -101,7 +101,7 @@ TEST(LowerCaseDirectory, TwoNamesOfOneFileAreAClearError) {
     make_demo(dir.path());
     fs::copy_file(dir.path() / "DESC.DAT", dir.path() / "desc.dat");
     fs::rename(dir.path() / "DESC.DAT", dir.path() / "Desc.Dat");
-    ProgramRun check = run_quirva({"--check", dir.path().string()});
+    ProgramRun check = run_within({"--check", dir.path().string()});
     EXPECT_EQ(check.status, 1);
     EXPECT_TRUE(contains(check.out, "Desc.Dat and desc.dat are both DESC.DAT")) << check.out;
 }
@@ -150,7 +150,7 @@ TEST(SpecialFiles, AFifoInPlaceOfADataFileIsRefusedAtOnce) {
                 contains(run.out, "ERROR  53  Press Any Key To Continue. " + std::string(r.file)))
                 << run.out;
         }
-        ProgramRun check = run_quirva({"--check", dir.path().string()}, std::chrono::seconds(10));
+        ProgramRun check = run_within({"--check", dir.path().string()}, std::chrono::seconds(10));
         ASSERT_FALSE(check.timed_out);
         EXPECT_EQ(check.status, 1);
         EXPECT_TRUE(contains(check.out, std::string(r.file) + ": is a FIFO, not a data file"))
@@ -211,16 +211,16 @@ TEST(TwoPrograms, TheSecondOnADirectoryInUseSaysWhoHoldsItAndDoesNotStart) {
     EXPECT_EQ(second.out, "");  // it did not start: no screen
     // Every other writer refuses too; the readers go on.
     dir.write("rows.csv", "number,code,name,addr,city,opt,zip\r\n13,NEW,NEW NAME,,,,\r\n");
-    ProgramRun import = run_quirva({"--dir", dir.path().string(), "--import",
+    ProgramRun import = run_within({"--dir", dir.path().string(), "--import",
                                     (dir.path() / "rows.csv").string(), "--into", "CUST1"});
     EXPECT_EQ(import.status, 1);
     EXPECT_TRUE(contains(import.err, "is in use by user")) << import.err;
-    ProgramRun repair = run_quirva({"--check", dir.path().string(), "--repair"});
+    ProgramRun repair = run_within({"--check", dir.path().string(), "--repair"});
     EXPECT_EQ(repair.status, 1);
     EXPECT_TRUE(contains(repair.err, "is in use by user")) << repair.err;
-    ProgramRun check = run_quirva({"--check", dir.path().string()});
+    ProgramRun check = run_within({"--check", dir.path().string()});
     EXPECT_EQ(check.status, 0) << check.out;
-    ProgramRun exported = run_quirva({"--dir", dir.path().string(), "--export", "CUST1"});
+    ProgramRun exported = run_within({"--dir", dir.path().string(), "--export", "CUST1"});
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_TRUE(contains(exported.out, "JOHN SMITH"));
 
@@ -291,13 +291,13 @@ TEST(ShortSetupFile, IsNamedWithItsCountAndMendedByRepair) {
         << run.err;
     EXPECT_TRUE(contains(run.err, "quirva --check --repair " + dir.path().string())) << run.err;
 
-    ProgramRun check = run_quirva({"--check", dir.path().string()});
+    ProgramRun check = run_within({"--check", dir.path().string()});
     EXPECT_EQ(check.status, 1);
     EXPECT_TRUE(contains(check.out, "SETUP2.DAT, line 13: holds only 12 of the 18 values"))
         << check.out;
     EXPECT_TRUE(contains(check.out, "quirva --check --repair")) << check.out;
 
-    ProgramRun repair = run_quirva({"--check", dir.path().string(), "--repair"});
+    ProgramRun repair = run_within({"--check", dir.path().string(), "--repair"});
     EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
     EXPECT_TRUE(contains(repair.out, "repaired setup2.dat: held 12 of the 18 values"))
         << repair.out;
@@ -328,7 +328,7 @@ TEST(StaleTemporaries, FilesLeftByAKilledSaveAreRemovedAtTheNextStart) {
     dir.write("CUST1.tmpabcdef", "half a record file");
     dir.write("MYNOTES.TXT", "kept");
     // A reader leaves them: it is not the directory's writer.
-    EXPECT_EQ(run_quirva({"--check", dir.path().string()}).status, 0);
+    EXPECT_EQ(run_within({"--check", dir.path().string()}).status, 0);
     EXPECT_TRUE(fs::exists(dir.path() / "SETUP2.DAT.tmpQ1w2E3"));
     EXPECT_EQ(run_keys(dir.path(), "").status, 0);
     EXPECT_FALSE(fs::exists(dir.path() / "SETUP2.DAT.tmpQ1w2E3"));

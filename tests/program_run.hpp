@@ -1,7 +1,7 @@
 #pragma once
-// The quirva binary run as a user runs it: arguments, standard input, standard output and
-// error collected, with a time limit so that a program that hangs fails the test instead of
-// stopping it.
+// The quirva binary run as a user runs it, with a time limit, so that a program that hangs
+// fails the test instead of stopping it, or left running in the background (a program that
+// holds its data directory, one killed at a chosen moment).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -79,7 +79,7 @@ inline ProgramRun finish_quirva(pid_t pid, const TempDir& io,
     return run;
 }
 
-inline ProgramRun run_quirva(const std::vector<std::string>& args,
+inline ProgramRun run_within(const std::vector<std::string>& args,
                              std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     TempDir io;
     return finish_quirva(start_quirva(args, io), io, limit);
