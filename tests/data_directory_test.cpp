@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iostream>
 #include <set>
 
 #include "platform/directory_lock.hpp"
@@ -334,6 +335,48 @@ TEST(StaleTemporaries, FilesLeftByAKilledSaveAreRemovedAtTheNextStart) {
     EXPECT_FALSE(fs::exists(dir.path() / "SETUP2.DAT.tmpQ1w2E3"));
     EXPECT_FALSE(fs::exists(dir.path() / "CUST1.tmpabcdef"));
     EXPECT_TRUE(fs::exists(dir.path() / "MYNOTES.TXT"));
+}
+
+// Each data file is read only as far as its format reaches: a 1 GB SETUP2.DAT (sparse, its
+// 18 values first) or a 40 MB manual costs the program no more memory than the files of a
+// new directory.
+TEST(BoundedMemory, AHugeDataFileCostsNoMoreMemoryThanASmallOne) {
+    struct Case {
+        const char* file;
+        std::uintmax_t size;
+        std::string keys;
+    } cases[] = {
+        {"SETUP2.DAT", 1ULL << 30, "<Enter><Down><Down><Down><Enter>"},  // main menu, setup
+        {"MANUAL2.DAT", 40ULL << 20, "<Right><Enter>x"},                 // two pages of it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        make_demo(dir.path());
+        ProgramRun small = run_keys(dir.path(), c.keys);
+        ASSERT_EQ(small.status, 0) << small.err;
+        if (std::string(c.file) == "MANUAL2.DAT") {
+            std::string line = "A LINE OF THE MANUAL THAT GOES ON AND ON\r\n";
+            std::string block;
+            while (block.size() < (1 << 20)) block += line;
+            std::string manual;
+            while (manual.size() < c.size) manual += block;
+            dir.write("MANUAL2.DAT", manual);
+        } else {
+            fs::resize_file(dir.path() / c.file, c.size);
+        }
+        ProgramRun large = run_keys(dir.path(), c.keys);
+        ASSERT_EQ(large.status, 0) << large.err;
+        if (std::string(c.file) == "SETUP2.DAT") {
+            EXPECT_EQ(large.out, small.out);  // the same 18 values
+        } else {
+            EXPECT_TRUE(contains(large.out, "Press any key to continue. ESC to Quit.")) << large.out;
+        }
+        std::cout << "[ memory   ] " << c.file << ": " << small.peak_memory_kb << " KB small, "
+                  << large.peak_memory_kb << " KB with " << (c.size >> 20) << " MB\n";
+        EXPECT_LT(large.peak_memory_kb, small.peak_memory_kb + 4 * 1024)
+            << small.peak_memory_kb << " KB with the small file";
+    }
 }
 
 }  // namespace

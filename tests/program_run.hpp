@@ -4,6 +4,7 @@
 // holds its data directory, one killed at a chosen moment).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ inline std::string quirva_binary() {
 struct ProgramRun {
     int status = -1;  // exit status; -1 when killed
     bool timed_out = false;
+    long peak_memory_kb = 0;  // the largest resident size the program reached
     std::string out;
     std::string err;
 };
@@ -62,18 +64,20 @@ inline ProgramRun finish_quirva(pid_t pid, const TempDir& io,
     ProgramRun run;
     auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
+    rusage usage{};
     for (;;) {
-        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
             run.timed_out = true;
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            ::wait4(pid, &status, 0, &usage);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peak_memory_kb = usage.ru_maxrss;
     run.out = io.read("stdout");
     run.err = io.read("stderr");
     return run;
