@@ -85,7 +85,7 @@ std::string DirectoryInUse::message() const {
 
 std::string DirectoryInUse::advice() const {
     if (!problem.empty()) return "Remove it; the program makes its lock file itself.";
-    return "Only one program at a time can work on a data directory: leave the other one first.";
+    return "One program at a time works on a data directory: leave the other one first.";
 }
 
 std::optional<LockHolder> read_lock_holder(const std::filesystem::path& dir) {

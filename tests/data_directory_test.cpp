@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 
@@ -359,9 +360,12 @@ TEST(BoundedMemory, AHugeDataFileCostsNoMoreMemoryThanASmallOne) {
             std::string line = "A LINE OF THE MANUAL THAT GOES ON AND ON\r\n";
             std::string block;
             while (block.size() < (1 << 20)) block += line;
-            std::string manual;
-            while (manual.size() < c.size) manual += block;
-            dir.write("MANUAL2.DAT", manual);
+            // Written a block at a time: the test itself stays small, and the program it
+            // starts inherits its high-water mark of memory.
+            std::ofstream manual(dir.path() / "MANUAL2.DAT", std::ios::binary);
+            for (std::uintmax_t written = 0; written < c.size; written += block.size()) {
+                manual.write(block.data(), static_cast<std::streamsize>(block.size()));
+            }
         } else {
             fs::resize_file(dir.path() / c.file, c.size);
         }
@@ -370,7 +374,8 @@ TEST(BoundedMemory, AHugeDataFileCostsNoMoreMemoryThanASmallOne) {
         if (std::string(c.file) == "SETUP2.DAT") {
             EXPECT_EQ(large.out, small.out);  // the same 18 values
         } else {
-            EXPECT_TRUE(contains(large.out, "Press any key to continue. ESC to Quit.")) << large.out;
+            EXPECT_TRUE(contains(large.out, "Press any key to continue. ESC to Quit."))
+                << large.out;
         }
         std::cout << "[ memory   ] " << c.file << ": " << small.peak_memory_kb << " KB small, "
                   << large.peak_memory_kb << " KB with " << (c.size >> 20) << " MB\n";

@@ -1,0 +1,37 @@
+// Two programs on one data directory in real terminals: the second refuses with its
+// message; once the first is killed outright, a new one starts.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "platform/directory_lock.hpp"
+#include "tests/e2e/tmux.hpp"
+
+namespace quirva {
+namespace {
+
+const char* opening_title = "THE QUIRVA INVOICE AND STATEMENT PROGRAM";
+
+TEST(TwoProgramsEndToEnd, TheSecondRefusesAndAfterAKillANewOneStarts) {
+    if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    e2e::TmuxSession first;
+    ASSERT_TRUE(first.wait_for_text(opening_title)) << first.capture();
+    auto holder = read_lock_holder(first.data_dir());
+    ASSERT_TRUE(holder);
+
+    e2e::TmuxSession::Options on_the_same;
+    on_the_same.arguments = {"--dir", first.data_dir().string()};
+    e2e::TmuxSession second(on_the_same);
+    ASSERT_TRUE(second.wait_for_text("quirva exited with status 1")) << second.capture();
+    EXPECT_NE(second.capture().find(first.data_dir().string() + " is in use by user " +
+                                    holder->user + " (process " + std::to_string(holder->pid)),
+              std::string::npos)
+        << second.capture();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(holder->pid), SIGKILL), 0);
+    ASSERT_TRUE(first.wait_for_text("quirva exited with status")) << first.capture();
+    e2e::TmuxSession third(on_the_same);
+    EXPECT_TRUE(third.wait_for_text(opening_title)) << third.capture();
+}
+
+}  // namespace
+}  // namespace quirva
