@@ -217,7 +217,7 @@ int DataDirectory::open_for_reading(std::string_view name, std::uintmax_t* size)
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         throw BasicError{error_number::file_not_found,
-                         where + " is " + kind_of(st.st_mode) + ", not a data file", file};
+                         where + ": it is " + kind_of(st.st_mode) + ", not a data file", file};
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -343,7 +343,8 @@ void DataDirectory::replace_together(
             if (::stat(w.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
                 throw BasicError{
                     error_number::file_not_found,
-                    w.target.string() + " is " + kind_of(st.st_mode) + ", not a data file", w.file};
+                    w.target.string() + ": it is " + kind_of(st.st_mode) + ", not a data file",
+                    w.file};
             }
             w.temp = write_temporary(*this, name, w.file, w.target, content);
             written.push_back(std::move(w));

@@ -93,12 +93,13 @@ TEST_F(RecordsCsvCommands, FailuresSayWhyAndExitWithAnError) {
          "",
          1,
          "quirva: cannot read " + (dir / "CUST2").string() +
-             ": it is not a regular file (error 57)\n"},
+             ": it is a FIFO, not a data file (error 53)\n"},
         {"import into a record file that is a directory",
          {"--dir", data, "--import", (dir / "ok.csv").string(), "--into", "CUST3"},
          "",
          1,
-         "quirva: cannot read " + (dir / "CUST3").string() + ": it is a directory (error 57)\n"},
+         "quirva: cannot read " + (dir / "CUST3").string() +
+             ": it is a directory, not a data file (error 53)\n"},
         {"export to a full disk",
          {"--dir", data, "--export", "CUST1"},
          "/dev/full",
