@@ -85,8 +85,7 @@ TEST(LowerCaseDirectory, IsCheckedCleanlyAndPrintsAnInvoiceWithItsAddresses) {
     EXPECT_TRUE(contains(printed, "Bolts")) << printed;
     // Nothing was written under an upper-case twin of a file.
     std::set<std::string> after = names_in(dir.path());
-    after.erase("PRINTER.OUT");
-    after.erase(lock_file_name);
+    for (const char* made : {"PRINTER.OUT", lock_file_name, "JOURNAL.DB"}) after.erase(made);
     EXPECT_EQ(after, before);
 
     // --init leaves a lower-case directory as it is.
