@@ -212,7 +212,11 @@ std::string printer_spec(const Options& o) {
 
 std::unique_ptr<quirva::PrinterPort> choose_printer(const Options& o) {
     std::string spec = printer_spec(o);
+    const char* env = std::getenv("QUIRVA_PRINTER");
+    bool chosen = o.printer || (env && *env);
     try {
+        // The default PRINTER.OUT is never written through a link planted in its place.
+        if (!chosen) return quirva::make_default_printer_port(o.dir);
         return quirva::make_printer_port(spec);
     } catch (const std::exception& e) {
         fail_usage(std::string("printer '") + spec + "': " + e.what());

@@ -123,11 +123,10 @@ int run_places(Program& p, Next first, Next& current) {
         } catch (const BasicError& e) {
             try {
                 next = error_handler(p, e);
-            } catch (const BasicError& again) {
-                p.exit_message = "quirva: error " + std::to_string(again.number) +
-                                 " while reporting error " + std::to_string(e.number);
-                p.exit_status = 1;
-                return p.exit_status;
+            } catch (const BasicError&) {
+                // The handler gives up its own report on a second fault; should its way out
+                // fail too, the main menu is the place that needs nothing of the document.
+                next = Next::main_menu;
             }
             // The main menu reads SETUP2.DAT each time it is drawn; without a readable file
             // it would fail again for ever, so the run ends with a report.

@@ -41,9 +41,15 @@ struct Document {
     struct Header {
         DocumentKind kind = DocumentKind::none;
         std::string number_text;  // the document number as typed or moved on; empty: none
-        std::string terms;        // the terms of payment (or routing, for a purchase order)
-        int page_number = 0;      // the page of a multi-page run being entered, 0 outside one
-        int page_count = 0;       // the pages of that run
+        // The number this document carries on paper, fixed when its print starts (" 1001");
+        // empty for a document without a number.
+        std::string printed_number;
+        // printed_number has reached the printer: SETUP2.DAT has moved past it, and only a
+        // reprint of this document or a later page of its run may carry it again.
+        bool number_used = false;
+        std::string terms;    // the terms of payment (or routing, for a purchase order)
+        int page_number = 0;  // the page of a multi-page run being entered, 0 outside one
+        int page_count = 0;   // the pages of that run
         void reset() { *this = {}; }
     };
 
@@ -106,11 +112,11 @@ struct Document {
         bool reprint_running_page = false;  // the page just printed is printed again
         bool reprint_after_run = false;     // the last page of a finished run is printed again
         bool reprint_single = false;        // one copy of a several-copy print again
-        // While a reprint set up by "  Prt Same One  " has moved the number back (or kept
-        // its advance pending) and has not been printed yet: leaving the print menu without
-        // printing moves the number on again, so the next document never repeats a number.
-        bool reprint_number_owed = false;
-        // With several copies the number moves on only after the last copy.
+        // The next print is "  Prt Same One  " of the document just printed: it carries the
+        // same number.
+        bool same_one = false;
+        // With several copies a page of a multi-page run is counted off when the operator
+        // leaves the after-print menu, not after each copy.
         bool advance_number_later = false;
         int last_run_page = 0;  // the page and page count of the run's last printed page
         int last_run_page_count = 0;

@@ -29,7 +29,9 @@ Program::Program(const Services& services)
       sort_table(records_->sort_table),
       catalogue(records_->catalogue),
       printer_commands(records_->printer_commands),
-      journal(records_->journal) {}
+      journal(records_->journal) {
+    services.printer_port.set_delivery_watch(&number_watch);
+}
 
 Program::~Program() = default;
 

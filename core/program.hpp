@@ -7,6 +7,7 @@
 
 #include "core/address_record.hpp"
 #include "core/colour_scheme.hpp"
+#include "core/document_numbers.hpp"
 #include "core/setup_record.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -98,6 +99,8 @@ public:
     PrinterCommandSet& printer_commands;
     JournalStore& journal;  // the printed documents, JOURNAL.DB
     JournalState journal_state;
+    // Moves the document number on when a document first reaches the printer.
+    DocumentNumberWatch number_watch{*this};
 
     // How the run ended, for the report after the terminal is restored.
     std::string exit_message;

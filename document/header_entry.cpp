@@ -31,8 +31,8 @@ void enter_header(Program& p) {
             if (d.header.number_text.empty()) d.header.number_text = setup.document_number;
             p.blank(2, 36, 8);
             p.blank(2, 36, 9);
-            p.write_at(2, 36, number_print(numeric_value(d.header.number_text)));
             setup.document_number = d.header.number_text;
+            p.write_at(2, 36, shown_document_number(p));
         }
     }
     std::string typed_terms = read_over(p, 3, 10, setup.saved_terms.size(), 79);

@@ -75,23 +75,23 @@ void show_cursor_hint(Program& p) {
     show_hint(p, 23, 16, cursor_hint);
 }
 
+// The copies are printed: a page of a multi-page run counts off now. (The document number
+// moved on when the document first reached the printer.)
 void advance_if_pending(Program& p) {
     if (p.document.run.advance_number_later) {
         p.document.run.advance_number_later = false;
-        advance_document_number(p);
+        count_printed_page(p.document);
     }
 }
 
-// Leaving the print menu without printing the reprint that "  Prt Same One  " set up: the
-// number is moved on again (it was stepped back, or its advance is still pending).
+// Leaving the print menu without printing the reprint that "  Prt Same One  " set up.
 void settle_unprinted_reprint(Program& p) {
     Document& d = p.document;
-    if (!d.run.reprint_number_owed) return;
-    d.run.reprint_number_owed = false;
+    if (!d.run.same_one) return;
+    d.run.same_one = false;
     d.run.reprint_single = false;
     d.run.reprint_after_run = false;
     d.run.advance_number_later = false;
-    advance_document_number(p);
 }
 
 void leave_document_state(Document& d) {
@@ -218,7 +218,7 @@ Next run_number_menu(Program& p) {
     d.entry.number_adjusted = true;
     // A document without a number keeps having none; it is not given a negative one.
     if (choice == NumberChoice::decrease && numeric_value(d.header.number_text) != 0) {
-        d.header.number_text = number_text(numeric_value(d.header.number_text) - 2);
+        if (auto moved = moved_number_text(d.header.number_text, -2)) d.header.number_text = *moved;
     }
     advance_document_number(p);
     show_header_values(p);
@@ -319,7 +319,6 @@ Next run_print_menu(Program& p, bool flush) {
     show_cursor_hint(p);
     switch (choose<PrintChoice>(p, print_menu)) {
         case PrintChoice::print:  // "       Print       "
-            d.run.reprint_number_owed = false;
             if (d.run.reprint_running_page || d.run.reprint_after_run) {
                 d.run.copies_text = "1";
             } else if (d.run.reprint_single) {
@@ -375,13 +374,14 @@ Next run_after_print_menu(Program& p) {
             d.run.reprint_running_page = false;
             d.run.reprint_after_run = false;
             clear_message_area(p);
+            // The reprint carries the number of the document just printed; SETUP2.DAT
+            // already holds the next one.
+            d.run.same_one = true;
             if (d.run.page_footer_done && d.header.page_count == 0) {
                 // A multi-page run has just ended: its last page is printed again.
-                step_back_document_number(p);
                 d.run.reprint_after_run = true;
                 d.run.page_footer_done = false;
                 d.run.sheets_before_last_page += 1;
-                d.run.reprint_number_owed = true;
             } else if (d.run.page_footer_done) {
                 // A run is still going: the page just printed is printed again.
                 d.run.page_footer_done = false;
@@ -390,10 +390,6 @@ Next run_after_print_menu(Program& p) {
                 d.run.sheets_before_last_page += 1;
             } else if (d.run.advance_number_later) {
                 d.run.reprint_single = true;
-                d.run.reprint_number_owed = true;
-            } else {
-                step_back_document_number(p);
-                d.run.reprint_number_owed = true;
             }
             return Next::print_menu;
         case AfterPrintChoice::new_address:  // "   New Address  "
@@ -401,8 +397,6 @@ Next run_after_print_menu(Program& p) {
             d.address.printed_zip.clear();
             clear_typed_address(d);
             clear_message_area(p);
-            // The copies are printed: their number moves on now, whatever the operator does
-            // with the message and the new address.
             advance_if_pending(p);
             clear_series_state(d);
             return Next::change_message;

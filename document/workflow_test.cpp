@@ -387,7 +387,8 @@ TEST(AfterPrintMenu, ContinueStartsTheNextDocumentOfTheSameKind) {
         bool pending;
         const char* number_after;
     };
-    for (const Case& c : {Case{false, "57"}, Case{true, " 58"}}) {
+    // The number moved on when the document reached the printer; leaving changes nothing.
+    for (const Case& c : {Case{false, "57"}, Case{true, "57"}}) {
         SCOPED_TRACE(c.pending);
         Harness h;
         Next waiting = run_prepared(h, item(1), Next::after_print_menu, [&](Program& p) {
@@ -421,8 +422,7 @@ TEST(AfterPrintMenu, PrintSameOneCases) {
         double run_sheets, sheets_before_last_page;
     };
     const Case cases[] = {
-        {"single copy: the number steps back", DocumentKind::invoice, [](Document&) {}, " 56", 0, 0,
-         0, 0, 0},
+        {"single copy", DocumentKind::invoice, [](Document&) {}, "57", 0, 0, 0, 0, 0},
         {"statement: the number stays", DocumentKind::statement, [](Document&) {}, "57", 0, 0, 0, 0,
          0},
         {"several copies: the advance is still pending", DocumentKind::invoice,
@@ -432,7 +432,7 @@ TEST(AfterPrintMenu, PrintSameOneCases) {
              d.run.page_footer_done = true;
              d.run.sheets_before_last_page = 0;
          },
-         " 56", 1, 0, 0, 0, 1},
+         "57", 1, 0, 0, 0, 1},
         {"a multi-page run is going on", DocumentKind::invoice,
          [](Document& d) {
              d.run.page_footer_done = true;
@@ -467,14 +467,16 @@ TEST(AfterPrintMenu, PrintSameOneCases) {
         EXPECT_EQ(d.run.page_footer_done, false);
         EXPECT_EQ(d.run.run_sheets, c.run_sheets);
         EXPECT_EQ(d.run.sheets_before_last_page, c.sheets_before_last_page);
+        // The reprint carries the number of the document just printed.
+        EXPECT_EQ(d.run.same_one, true);
         EXPECT_EQ(d.slot(1).qty, "3");
     }
 }
 
-TEST(AfterPrintMenu, ReprintNotPrintedGivesTheNumberBack) {
-    // An invoice printed once as 57 (the setup now holds 58): "Prt Same One" steps back to
-    // 57; leaving the print menu without printing moves it on to 58 again, so the next
-    // document does not get 57 a second time.
+TEST(AfterPrintMenu, ReprintNotPrintedLeavesTheNumber) {
+    // An invoice printed once as 57 (the setup now holds 58): "Prt Same One", then leaving
+    // the print menu without printing: the setup still holds 58, and the next print is a
+    // new document.
     for (int leave : {2, 3}) {
         SCOPED_TRACE(leave);
         Harness h;
@@ -483,19 +485,21 @@ TEST(AfterPrintMenu, ReprintNotPrintedGivesTheNumberBack) {
         run_prepared(h, keys, Next::after_print_menu, [](Program& p) {
             fill_document(p);
             p.document.header.number_text = p.setup.document_number = " 58";
+            save_setup(p.setup, p.dir);
         });
         EXPECT_EQ(h.program->document.header.number_text, " 58");
         EXPECT_EQ(h.program->setup.document_number, " 58");
-        EXPECT_EQ(h.program->document.run.reprint_number_owed, false);
+        EXPECT_EQ(h.program->document.run.same_one, false);
     }
-    // With the advance still pending after several copies, leaving moves it on once.
     Harness pending;
     run_prepared(pending, item(2) + item(3), Next::after_print_menu, [](Program& p) {
         fill_document(p);
         p.document.run.advance_number_later = true;
+        save_setup(p.setup, p.dir);
     });
-    EXPECT_EQ(pending.program->setup.document_number, " 58");
+    EXPECT_EQ(pending.program->setup.document_number, "57");
     EXPECT_EQ(pending.program->document.run.reprint_single, false);
+    EXPECT_EQ(pending.program->document.run.same_one, false);
 }
 
 TEST(AfterPrintMenu, NewAddressChangeDescAndMainMenu) {
@@ -514,7 +518,7 @@ TEST(AfterPrintMenu, NewAddressChangeDescAndMainMenu) {
                            d.address.address_line4,
                        "");
              EXPECT_EQ(d.address.printed_zip, "");
-             EXPECT_EQ(d.header.number_text, " 58");
+             EXPECT_EQ(d.header.number_text, "57");
              EXPECT_EQ(d.run.advance_number_later, false);
              EXPECT_EQ(d.slot(1).qty, "3");
          },
@@ -522,8 +526,8 @@ TEST(AfterPrintMenu, NewAddressChangeDescAndMainMenu) {
         {"New Address abandoned at the ship-to prompt", DocumentKind::invoice, menu,
          item(3) + "N<Enter>\\<Enter>", Next::main_menu,
          [](const Program& p) {
-             // The copies were printed: their number still moves on.
-             EXPECT_EQ(p.document.header.number_text, " 58");
+             // The number moved on when the copies reached the printer, not here.
+             EXPECT_EQ(p.document.header.number_text, "57");
              EXPECT_EQ(p.document.run.advance_number_later, false);
          },
          pending},
@@ -533,7 +537,7 @@ TEST(AfterPrintMenu, NewAddressChangeDescAndMainMenu) {
          [](const Program& p) {
              const Document& d = p.document;
              EXPECT_TRUE(lines_and_totals_cleared(d));
-             EXPECT_EQ(d.header.number_text, " 58");
+             EXPECT_EQ(d.header.number_text, "57");
              EXPECT_EQ(d.run.advance_number_later, false);
              EXPECT_EQ(d.address.last_ship_to, "");
              EXPECT_EQ(d.totals.no_print, false);

@@ -31,6 +31,8 @@ struct BasicError {
     // The data file that failed, as it is named in the data directory; empty for a failure
     // of anything else (the printer, the screen, the keyboard).
     std::string file;
+    // A sentence for the operator, shown under the error number; empty for most errors.
+    std::string message;
 };
 
 // Thrown by a scripted key source when its keys have run out: the run ends normally.

@@ -2,8 +2,26 @@
 
 namespace quirva {
 
+void send_watched(PrinterPort& port, std::string_view bytes) {
+    if (port.reports_delivery() || port.delivery_watch() == nullptr) {
+        port.send_bytes(bytes);
+        return;
+    }
+    // Byte by byte, so that a failure part of the way through still counts what went.
+    for (char c : bytes) {
+        HandOver hand_over(port.delivery_watch());
+        port.send(static_cast<std::uint8_t>(c));
+        hand_over.taken();
+    }
+}
+
+void PrinterChannel::pass(std::string_view bytes) {
+    send_watched(*port_, bytes);
+}
+
 void PrinterChannel::put(std::uint8_t byte) {
-    port_->send(byte);
+    char c = static_cast<char>(byte);
+    pass(std::string_view(&c, 1));
     ++position_;
     if (position_ >= width) end_line();
 }
@@ -16,7 +34,7 @@ void PrinterChannel::print(std::string_view text) {
     if (position_ > 0 && position_ + static_cast<int>(text.size()) > width) end_line();
     if (position_ + static_cast<int>(text.size()) < width) {
         // The whole text fits before the 80th column: no line ends inside it.
-        port_->send_bytes(text);
+        pass(text);
         position_ += static_cast<int>(text.size());
         return;
     }
@@ -24,7 +42,7 @@ void PrinterChannel::print(std::string_view text) {
 }
 
 void PrinterChannel::end_line() {
-    port_->send_bytes("\r\n");
+    pass("\r\n");
     position_ = 0;
 }
 
@@ -37,7 +55,7 @@ void PrinterChannel::tab(int column) {
         static constexpr std::string_view spaces =
             "                                                                                ";
         int pad = column - 1 - position_;
-        port_->send_bytes(spaces.substr(0, static_cast<std::size_t>(pad)));
+        pass(spaces.substr(0, static_cast<std::size_t>(pad)));
         position_ += pad;
     }
 }

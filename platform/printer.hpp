@@ -8,6 +8,41 @@
 
 namespace quirva {
 
+// Told by a printer port when bytes of a job go to the printer: before each hand-over of
+// bytes (a write, a job submission), then whether the hand-over got any byte to the printer.
+// before_delivery() may raise a BasicError: the bytes are then not sent.
+class DeliveryWatch {
+public:
+    virtual ~DeliveryWatch() = default;
+    virtual void before_delivery() = 0;
+    virtual void delivered() = 0;
+    // The hand-over failed and not one of its bytes reached the printer.
+    virtual void not_delivered() noexcept = 0;
+};
+
+// One hand-over of bytes to the printer, seen by the port's watch: construct it just before
+// the bytes go, call taken() when the printer accepted some of them. Leaving the scope by
+// an error with nothing taken tells the watch so.
+class HandOver {
+public:
+    explicit HandOver(DeliveryWatch* watch) : watch_(watch) {
+        if (watch_) watch_->before_delivery();
+    }
+    ~HandOver() {
+        if (watch_ && !taken_) watch_->not_delivered();
+    }
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+    void taken() {
+        if (watch_ && !taken_) watch_->delivered();
+        taken_ = true;
+    }
+
+private:
+    DeliveryWatch* watch_;
+    bool taken_ = false;
+};
+
 // One real or simulated printer. send() raises BasicError 24, 27 or 57 when the printer
 // fails. A port may buffer; end_job() is called when a print job is complete (before the
 // program next waits for a key) and delivers what is buffered.
@@ -34,6 +69,19 @@ public:
     // Where the last job went, for the operator: "PRINTER.OUT", "PDF INVOICE-1001.pdf",
     // "CUPS queue Office".
     virtual std::string destination() const { return describe(); }
+    // Drops what the port still holds of the current job without sending it: the program
+    // abandons a print after an error.
+    virtual void abandon_job() {}
+
+    // The watch told of each hand-over of bytes (null: none).
+    void set_delivery_watch(DeliveryWatch* watch) { watch_ = watch; }
+    DeliveryWatch* delivery_watch() const { return watch_; }
+    // A port that tells its watch itself when bytes reach the printer. For the others, the
+    // printer channel counts each byte accepted by send() as delivered.
+    virtual bool reports_delivery() const { return false; }
+
+private:
+    DeliveryWatch* watch_ = nullptr;
 };
 
 // A port that takes every byte and keeps none: for a program that prints nothing (the
@@ -48,10 +96,17 @@ public:
 // socket:HOST[:PORT], lp:[QUEUE], pdf:DIR and sim:PATH; device, socket and lp take
 // "?timeout=SECONDS", pdf "?paper=a4|letter". Raises std::invalid_argument for a bad SPEC.
 std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec);
+// The printer when none is chosen: the file PRINTER.OUT of the data directory, never written
+// through a symbolic link.
+std::unique_ptr<PrinterPort> make_default_printer_port(const std::string& data_dir);
 
 // The printer of a data directory when none is named: $QUIRVA_PRINTER, else the file
 // PRINTER.OUT in the directory.
 std::string default_printer_spec(const std::string& dir);
+
+// Bytes to a port directly, as the printer channel sends them: a port that does not tell
+// its watch itself has each byte it accepts counted as delivered.
+void send_watched(PrinterPort& port, std::string_view bytes);
 
 class PrinterChannel {
 public:
@@ -77,6 +132,7 @@ public:
 
 private:
     void put(std::uint8_t byte);
+    void pass(std::string_view bytes);
     PrinterPort* port_;
     int position_ = 0;
 };

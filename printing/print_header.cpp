@@ -1,5 +1,6 @@
 // The top of a printed document: title, date, number, return address, the address block,
 // the ship-to and terms lines and the column heading.
+#include <cmath>
 #include <string>
 
 #include "basic/numbers.hpp"
@@ -154,7 +155,11 @@ void print_document_top(Program& program) {
     if (!d.is_statement() && !d.header.number_text.empty()) {
         printer.tab(63);
         printer.print("No.");
-        printer.print(number_print(numeric_value(s.document_number)));
+        // The number fixed for this print, exactly as decimal digits.
+        printer.print((d.header.printed_number.empty()
+                           ? number_text(numeric_value(s.document_number))
+                           : d.header.printed_number) +
+                      " ");
     }
     printer.end_line();
 
@@ -167,7 +172,7 @@ void print_document_top(Program& program) {
         print_line_at(p, margin, s.return_line4);
     }
 
-    print_empty_lines(p, numeric_value(s.address_line_feeds));
+    print_empty_lines(p, std::fmin(numeric_value(s.address_line_feeds), max_line_feeds));
 
     print_line_at(p, margin, d.is_purchase_order() ? "TO: " : "SOLD TO:");
 

@@ -231,7 +231,7 @@ void RecordedPrint::copy(const std::function<void()>& print_copy) {
     real.name_job(name_);
     show_printing();
     try {
-        real.send_bytes(memory.bytes);
+        send_watched(real, memory.bytes);
     } catch (const BasicError& e) {
         hide_printing();
         note(PrintOutcome::printer_error, e.number);

@@ -36,6 +36,29 @@ private:
     int failures_;
 };
 
+// Esc typed while a document prints stops the run after the copy being printed; other keys
+// typed meanwhile are taken and dropped, as in a series print.
+bool stop_asked(Program& p) {
+    for (Key key = p.read_key_now(); !key.is_none(); key = p.read_key_now()) {
+        if (key.is_char(27)) return true;
+    }
+    return false;
+}
+
+// A stopped run is over: no later page of it follows.
+void end_stopped_run(Document& d) {
+    d.run.multi_page_run = false;
+    d.run.pages_left = 0;
+    d.run.run_sheets = 0;
+    d.run.sheets_before_last_page = 0;
+    d.run.page_copies_left = 0;
+    d.run.copies_left = 0;
+    d.run.page_footer_wanted = false;
+    d.run.page_footer_done = false;
+    d.header.page_number = 0;
+    d.header.page_count = 0;
+}
+
 void print_one_copy_body(Program& p) {
     print_ship_to_and_columns(p);
     print_line_items(p);
@@ -98,8 +121,8 @@ Next run_copies_and_pages(Program& program) {
         d.run.run_sheets = pages * copies;
         d.run.sheets_before_last_page = d.run.run_sheets - copies;
     }
-    // With several copies the number moves on when the operator leaves the after-print
-    // menu, so that every copy carries the same number.
+    // With several copies a page of a multi-page run is counted off when the operator
+    // leaves the after-print menu. (The number moved on with the first byte printed.)
     if (copies > 1) d.run.advance_number_later = true;
     d.run.last_copies_text = d.run.copies_text;
     clear_message_area(p);
@@ -110,6 +133,11 @@ Next run_print_document(Program& program) {
     Program& p = program;
     Document& d = p.document;
     FreshCountIfAbandoned fresh_count(p.printer);
+    // A reprint and the later pages of a multi-page run carry the number already used.
+    bool same_document = d.run.same_one || d.run.reprint_running_page || d.run.reprint_after_run ||
+                         (d.run.multi_page_run && d.header.page_number > 1);
+    d.run.same_one = false;
+    begin_document_print(p, same_document);
     RecordedPrint print(p);
     double copies = numeric_value(d.run.copies_text);
     for (double copy = 1; copy <= copies; ++copy) {
@@ -119,7 +147,15 @@ Next run_print_document(Program& program) {
             print_one_copy_body(p);
             print_copy_separator(p);
         });
-        if (!d.run.advance_number_later) advance_document_number(p);
+        if (!d.run.advance_number_later) count_printed_page(d);
+        if (copy + 1 <= copies && stop_asked(p)) {
+            end_stopped_run(d);
+            d.run.advance_number_later = false;
+            p.text_colours();
+            p.blank(23, 2, 78);
+            p.write_at(23, 5, "Printing stopped");
+            break;
+        }
     }
     print.finish();
     show_printed_note(p);
@@ -131,7 +167,7 @@ void print_copy_separator(Program& p) {
         p.printer.send(12);  // form feed, with no line end
         return;
     }
-    double line_feeds = numeric_value(p.setup.document_line_feeds);
+    double line_feeds = std::fmin(numeric_value(p.setup.document_line_feeds), max_line_feeds);
     for (double i = 1; i <= line_feeds; ++i) p.printer.end_line();
 }
 
@@ -145,6 +181,7 @@ void print_series_record(Program& program) {
         d.series.series_copies_left = d.series.series_copies;
         return;
     }
+    begin_document_print(p, false);
     // Each document of the series is a job of its own: one PDF file per document.
     RecordedPrint print(p);
     while (d.series.series_copies_left > 0) {
@@ -158,7 +195,7 @@ void print_series_record(Program& program) {
     }
     print.finish();
     d.series.series_copies_left = d.series.series_copies;
-    advance_document_number(p);
+    count_printed_page(d);
 }
 
 }  // namespace quirva

@@ -193,8 +193,7 @@ TEST_F(PrintRun, PrintingTwiceShowsTheTaxMarkBothTimes) {
     start();
     sample_invoice_fields();
     run_print_document(*p);
-    d->header.number_text = " 1001";
-    p->setup.document_number = " 1001";
+    d->run.same_one = true;  // "  Prt Same One  "
     run_print_document(*p);
     // The form feed takes the first column of the next copy's title line.
     std::string copy = sample_invoice().bytes();
@@ -354,8 +353,9 @@ TEST_F(PrintRun, ThreeCopiesOnALaserPrinterCarryOneNumber) {
     Printout expected;
     expected.raw(copy).raw("\f").raw(after_form_feed).raw("\f").raw(after_form_feed).raw("\f");
     EXPECT_TRUE(same_printout(h.printed(), expected));
-    EXPECT_EQ(d->header.number_text, "1001");
-    EXPECT_EQ(saved_number(), "1001");
+    // Used from the first byte on: a program ended now never prints 1001 again.
+    EXPECT_EQ(d->header.printed_number, " 1001");
+    EXPECT_EQ(saved_number(), " 1002");
 }
 
 TEST_F(PrintRun, DotMatrixPrinterFeedsToTheNextForm) {
@@ -426,7 +426,8 @@ TEST_F(PrintRun, TwoPagesOneCopy) {
     d->run.copies_text = d->run.last_copies_text;
     run_print_document(*p);
     EXPECT_EQ(d->header.page_number, 2);
-    EXPECT_EQ(saved_number(), "1001");
+    // The number is used from the run's first byte on; the later pages carry it too.
+    EXPECT_EQ(saved_number(), " 1002");
     next_page(*d, *p);
     run_print_document(*p);
 
@@ -440,7 +441,7 @@ TEST_F(PrintRun, TwoPagesOneCopy) {
     EXPECT_EQ(d->run.last_run_page, 2);
     EXPECT_EQ(d->run.last_run_page_count, 2);
     EXPECT_EQ(d->run.multi_page_run, false);
-    // The number moves on once, after the run.
+    // The number moved on once for the whole run.
     EXPECT_EQ(saved_number(), " 1002");
 }
 
@@ -492,8 +493,10 @@ TEST_F(PrintRun, PrintSameOneReprintsWithTheSameNumber) {
     ASSERT_EQ(run_print_menu(*p, false), Next::print_document);
     run_print_document(*p);
     EXPECT_EQ(saved_number(), " 58");
+    // The reprint never steps the saved number back: a program ended now still goes on
+    // from 58.
     ASSERT_EQ(run_after_print_menu(*p), Next::print_menu);
-    EXPECT_EQ(saved_number(), " 57");
+    EXPECT_EQ(saved_number(), " 58");
     ASSERT_EQ(run_print_menu(*p, false), Next::print_document);
     run_print_document(*p);
     EXPECT_EQ(saved_number(), " 58");
@@ -644,7 +647,8 @@ TEST_F(PrintRun, PaperOutInTheMiddleOfACopy) {
     // What was sent stays printed; the third copy never starts.
     std::string all = copy + "\f" + copy.substr(1);
     EXPECT_EQ(h.printed(), all.substr(0, good));
-    EXPECT_EQ(saved_number(), "1001");
+    // 1001 is on paper: it is used.
+    EXPECT_EQ(saved_number(), " 1002");
 
     p->printer.set_port(*h.port);
     std::filesystem::remove(h.dir.path() / "PRINTER.OUT.status");
@@ -652,8 +656,8 @@ TEST_F(PrintRun, PaperOutInTheMiddleOfACopy) {
     d->run.copies_text = "1";
     d->run.advance_number_later = false;
     run_print_document(*p);
-    EXPECT_TRUE(same_printout(h.printed().substr(good), sample_invoice().raw("\f")));
-    EXPECT_EQ(saved_number(), " 1002");
+    EXPECT_TRUE(same_printout(h.printed().substr(good), sample_invoice("1002").raw("\f")));
+    EXPECT_EQ(saved_number(), " 1003");
 }
 
 TEST_F(PrintRun, PrinterTimeOut) {

@@ -8,6 +8,11 @@ namespace quirva {
 
 struct Program;
 
+// The most empty lines a line-feed setting gives (between documents, before the address):
+// more than a sheet of paper holds, fewer than a typing slip could make the printer run for
+// ever. The setting itself stays as typed.
+inline constexpr double max_line_feeds = 99;
+
 // Title, date, number, return address, spacing, the address label and the address block.
 void print_document_top(Program& program);
 // "CASH SALE" in place of an address: seven lines.

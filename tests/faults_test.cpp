@@ -201,6 +201,15 @@ TEST(Faults, PrinterFailuresAreReportedAndTheNextPrintIsClean) {
     clean.run(invoice_keys);
     ASSERT_GT(never.bytes.size(), 500u) << clean.dump();
     std::string good = never.bytes;
+    // The clean print of the next number: what a print after a failure that reached the
+    // printer must give, the failed one having used 1001.
+    Harness clean_next;
+    std::string setup = testing::standard_setup_text();
+    clean_next.dir.write("SETUP2.DAT", setup.replace(setup.find("\"1001\""), 6, "\" 1002\""));
+    FailOnce never_next(-1, 0);
+    clean_next.port_override = &never_next;
+    clean_next.run(invoice_keys);
+    ASSERT_NE(never_next.bytes.find("No. 1002 "), std::string::npos);
     struct Case {
         long at;
         int code;
@@ -222,7 +231,8 @@ TEST(Faults, PrinterFailuresAreReportedAndTheNextPrintIsClean) {
         EXPECT_EQ(h.text_at(21, 5, static_cast<int>(std::strlen(c.message))), c.message);
         EXPECT_EQ(port.bytes, good.substr(0, static_cast<std::size_t>(c.at - 1)));
         // After a key: the address menu with the address rows empty; the address typed again
-        // and printed gives exactly the clean print.
+        // and printed gives exactly the clean print, with the same number when nothing had
+        // reached the printer and the next one when part of the document had.
         std::string again = invoice_keys + "x" +
                             "<Enter>JOHN SMITH<Enter>12 OAK LANE<Enter>SPRINGFIELD IL<Enter><Enter>"
                             "<Enter><Enter><Enter><Enter>";
@@ -230,7 +240,9 @@ TEST(Faults, PrinterFailuresAreReportedAndTheNextPrintIsClean) {
         Harness h2;
         h2.port_override = &port2;
         h2.run(again);
-        EXPECT_EQ(port2.bytes.substr(static_cast<std::size_t>(c.at - 1)), good) << h2.dump();
+        EXPECT_EQ(port2.bytes.substr(static_cast<std::size_t>(c.at - 1)),
+                  c.at == 1 ? good : never_next.bytes)
+            << h2.dump();
     }
 }
 
@@ -280,12 +292,13 @@ TEST(Faults, PrinterFailureDuringASeries) {
         h.run(series_keys);
         EXPECT_EQ(h.text_at(21, 5, 5), code == 24 ? "ERROR" : "Print");
         EXPECT_EQ(port.bytes, good.substr(0, static_cast<std::size_t>(in_second_record - 1)));
-        // Record 1 was printed and took number 1001: a clean series from number 1002 is what
-        // the print after the recovery must give.
+        // Record 1 was printed and took number 1001, record 2 was partly printed and took
+        // 1002: a clean series from number 1003 is what the print after the recovery must
+        // give.
         Harness clean2;
         clean2.dir.write("CUST1", three_customers());
         std::string setup = testing::standard_setup_text();
-        setup.replace(setup.find("\"1001\""), 6, "\" 1002\"");
+        setup.replace(setup.find("\"1001\""), 6, "\" 1003\"");
         clean2.dir.write("SETUP2.DAT", setup);
         FailOnce never2(-1, 0);
         clean2.port_override = &never2;
@@ -298,7 +311,7 @@ TEST(Faults, PrinterFailureDuringASeries) {
         // The series printed again after the recovery is the clean one.
         EXPECT_EQ(port2.bytes.substr(static_cast<std::size_t>(in_second_record - 1)), never2.bytes)
             << h2.dump();
-        EXPECT_NE(never2.bytes.find("No. 1004 "), std::string::npos);
+        EXPECT_NE(never2.bytes.find("No. 1005 "), std::string::npos);
         EXPECT_EQ(h2.dir.read("CUST1"), three_customers());
     }
 }

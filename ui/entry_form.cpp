@@ -15,9 +15,9 @@ namespace {
 
 using namespace glyph;
 
-// The shown document number is always the setup's, as a number (" 1001 ").
+// The shown document number is always the setup's, as a number (" 1001 "), exactly.
 void show_document_number(Program& p) {
-    p.write_at(2, 36, number_print(numeric_value(p.setup.document_number)));
+    p.write_at(2, 36, shown_document_number(p));
 }
 
 void blank_tail(Program& p, int row, int col, std::size_t typed_length, std::size_t shown_length,

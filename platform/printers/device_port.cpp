@@ -155,10 +155,12 @@ void DevicePort::write_pending() {
     check_status();
     std::size_t done = 0;
     auto deadline = Clock::now() + timeout_;
+    HandOver hand_over(delivery_watch());
     while (done < pending_.size()) {
         std::size_t size = std::min(chunk_size, pending_.size() - done);
         ssize_t n = write_without_sigpipe(fd_, pending_.data() + done, size);
         if (n > 0) {
+            hand_over.taken();
             done += static_cast<std::size_t>(n);
             deadline = Clock::now() + timeout_;
             if (done < pending_.size()) check_status();
@@ -173,6 +175,11 @@ void DevicePort::write_pending() {
         fail(device_write_error(err), std::strerror(err));
     }
     pending_.clear();
+}
+
+void DevicePort::abandon_job() {
+    pending_.clear();
+    close_device();
 }
 
 void DevicePort::send(std::uint8_t byte) {

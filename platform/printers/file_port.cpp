@@ -13,11 +13,18 @@
 namespace quirva {
 
 namespace {
-// Appends bytes to a file; a failure is the printer's I/O error (or disk full).
-void append(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+// Appends bytes to a file; a failure is the printer's I/O error (or disk full). With
+// no_follow a symbolic link in the file's place is refused, not written through.
+void append(const std::string& path, std::string_view bytes, DeliveryWatch* watch,
+            bool no_follow = false) {
+    HandOver hand_over(watch);
+    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (no_follow ? O_NOFOLLOW : 0);
+    int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) {
-        throw BasicError{error_number::device_io_error, path + ": " + std::strerror(errno)};
+        int err = errno;
+        std::string why = err == ELOOP ? "a symbolic link stands in its place; it is not followed"
+                                       : std::strerror(err);
+        throw BasicError{error_number::device_io_error, path + ": " + why};
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -31,6 +38,7 @@ void append(const std::string& path, std::string_view bytes) {
                 path + ": " + std::strerror(err)};
         }
         done += static_cast<std::size_t>(n);
+        hand_over.taken();
     }
     ::close(fd);
 }
@@ -61,7 +69,11 @@ void FilePort::end_job() {
         std::string& s;
         ~Clear() { s.clear(); }
     } clear{pending_};
-    append(path_, pending_);
+    append(path_, pending_, delivery_watch(), no_follow_);
+}
+
+void FilePort::abandon_job() {
+    pending_.clear();
 }
 
 // The file's own name: the data directory is where the operator works.
@@ -89,7 +101,7 @@ void SimulatedPort::send(std::uint8_t byte) {
         }
     }
     char c = static_cast<char>(byte);
-    append(path_, std::string_view(&c, 1));
+    append(path_, std::string_view(&c, 1), delivery_watch());
 }
 
 }  // namespace quirva

@@ -8,17 +8,25 @@ namespace quirva {
 // Bytes appended to a file. Buffered: the bytes reach the file at the end of each job.
 class FilePort : public PrinterPort {
 public:
-    explicit FilePort(std::string path) : path_(std::move(path)) { pending_.reserve(flush_size); }
+    // With no_follow (the default PRINTER.OUT of the data directory) a symbolic link in the
+    // file's place is refused instead of written through.
+    explicit FilePort(std::string path, bool no_follow = false)
+        : path_(std::move(path)), no_follow_(no_follow) {
+        pending_.reserve(flush_size);
+    }
     ~FilePort() override;
     void send(std::uint8_t byte) override;
     void send_bytes(std::string_view bytes) override;
     void end_job() override;
+    void abandon_job() override;
+    bool reports_delivery() const override { return true; }
     std::string describe() const override { return "file:" + path_; }
     std::string destination() const override;
 
 private:
     static constexpr std::size_t flush_size = 65536;
     std::string path_;
+    bool no_follow_;
     std::string pending_;
 };
 
@@ -28,6 +36,7 @@ class SimulatedPort : public PrinterPort {
 public:
     explicit SimulatedPort(std::string path) : path_(std::move(path)) {}
     void send(std::uint8_t byte) override;
+    bool reports_delivery() const override { return true; }
     std::string describe() const override { return "sim:" + path_; }
     std::string destination() const override;
 

@@ -21,6 +21,8 @@ struct quirva_port_module_v2 {
     void (*continue_job)(quirva_module_port* port);
     // Where the last job went, for the operator, cut to `size`; returns its full length.
     size_t (*destination)(quirva_module_port* port, char* text, size_t size);
+    // Drops what the port holds of the current job without sending it.
+    void (*abandon_job)(quirva_module_port* port);
 };
 
 // The module exports one symbol of this name, the table above.

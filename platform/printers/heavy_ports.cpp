@@ -53,8 +53,9 @@ const quirva_port_module_v2& load_module() {
 // A port of the module, seen from the program: its failures become BasicError here.
 class ModulePort : public PrinterPort {
 public:
-    ModulePort(const quirva_port_module_v2& module, quirva_module_port* port, std::string name)
-        : module_(module), port_(port), name_(std::move(name)) {}
+    ModulePort(const quirva_port_module_v2& module, quirva_module_port* port, std::string kind,
+               std::string name)
+        : module_(module), port_(port), pdf_(kind == "pdf"), name_(std::move(name)) {}
     ~ModulePort() override {
         char detail[512];
         module_.end_job(port_, detail, sizeof detail);
@@ -68,12 +69,23 @@ public:
         char detail[512];
         int number = module_.send(port_, bytes.data(), bytes.size(), detail, sizeof detail);
         if (number != 0) throw BasicError{number, detail};
+        if (!bytes.empty()) job_pending_ = true;
     }
+    // The job reaches the printer (the PDF file, the CUPS queue) only here.
     void end_job() override {
         char detail[512];
+        HandOver hand_over(job_pending_ ? delivery_watch() : nullptr);
+        job_pending_ = false;
         int number = module_.end_job(port_, detail, sizeof detail);
+        // A failed PDF leaves no file; a failed CUPS job may have been partly queued.
+        if (number == 0 || !pdf_) hand_over.taken();
         if (number != 0) throw BasicError{number, detail};
     }
+    void abandon_job() override {
+        job_pending_ = false;
+        module_.abandon_job(port_);
+    }
+    bool reports_delivery() const override { return true; }
     void name_job(std::string_view name) override {
         module_.name_job(port_, name.data(), name.size());
     }
@@ -88,6 +100,8 @@ public:
 private:
     const quirva_port_module_v2& module_;
     quirva_module_port* port_;
+    bool pdf_;
+    bool job_pending_ = false;
     std::string name_;
 };
 
@@ -103,7 +117,7 @@ std::unique_ptr<PrinterPort> make_heavy_port_from_module(const std::string& kind
     char detail[512] = {};
     quirva_module_port* port = module.open(kind.c_str(), where.c_str(), detail, sizeof detail);
     if (port == nullptr) throw std::invalid_argument(detail);
-    return std::make_unique<ModulePort>(module, port, kind + ":" + where);
+    return std::make_unique<ModulePort>(module, port, kind, kind + ":" + where);
 }
 
 std::unique_ptr<PrinterPort> make_heavy_port(const std::string& kind, const std::string& where) {

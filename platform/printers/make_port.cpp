@@ -49,4 +49,10 @@ std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec) {
                                 "' (file, device, socket, lp, pdf or sim)");
 }
 
+std::unique_ptr<PrinterPort> make_default_printer_port(const std::string& data_dir) {
+    std::string dir = data_dir.empty() ? "." : data_dir;
+    if (dir.back() != '/') dir += '/';
+    return std::make_unique<FilePort>(dir + "PRINTER.OUT", true);
+}
+
 }  // namespace quirva

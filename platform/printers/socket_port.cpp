@@ -166,10 +166,12 @@ bool SocketPort::made_progress() {
 void SocketPort::send_pending() {
     std::size_t done = 0;
     auto deadline = Clock::now() + timeout_;
+    HandOver hand_over(pending_.empty() ? nullptr : delivery_watch());
     while (done < pending_.size()) {
         ssize_t n = ::send(fd_, pending_.data() + done, pending_.size() - done,
                            MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
+            hand_over.taken();
             done += static_cast<std::size_t>(n);
             deadline = Clock::now() + timeout_;
             continue;
@@ -223,6 +225,11 @@ void SocketPort::await_close() {
         pollfd p{fd_, POLLIN, 0};
         ::poll(&p, 1, std::max(1, wait_ms_until(deadline, 250)));
     }
+}
+
+void SocketPort::abandon_job() {
+    pending_.clear();
+    close_connection();
 }
 
 void SocketPort::send(std::uint8_t byte) {

@@ -25,6 +25,8 @@ public:
 
     void send(std::uint8_t byte) override;
     void end_job() override;
+    void abandon_job() override;
+    bool reports_delivery() const override { return true; }
     std::string describe() const override;
 
 private:

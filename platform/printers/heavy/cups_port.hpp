@@ -25,6 +25,7 @@ public:
         pending_ += bytes;
     }
     void end_job() override;
+    void abandon_job() override { pending_.clear(); }
     void name_job(std::string_view name) override { name_ = name; }
     std::string describe() const override { return "lp:" + queue_; }
     std::string destination() const override {

@@ -136,9 +136,17 @@ size_t module_destination(quirva_module_port* port, char* text, size_t size) {
     }
 }
 
+void module_abandon_job(quirva_module_port* port) {
+    try {
+        port_of(port).abandon_job();
+    } catch (...) {
+        // Nothing was to be sent anyway.
+    }
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
 const quirva_port_module_v2 quirva_port_module_v2 = {
-    module_open,  module_send,         module_end_job,    module_name_job,
-    module_close, module_continue_job, module_destination};
+    module_open,  module_send,         module_end_job,     module_name_job,
+    module_close, module_continue_job, module_destination, module_abandon_job};

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <pango/pangocairo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,9 +239,16 @@ PdfGeometry pdf_geometry(const PaperSize& paper) {
 
 void write_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
                const std::string& title, const std::string& path) {
+    // A new file only: never an existing file, never through a link.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) fail_file(errno, path);
+    write_pdf_to(pages, paper, title, fd, path);
+}
+
+void write_pdf_to(const std::vector<PrintedPage>& pages, const PaperSize& paper,
+                  const std::string& title, int fd, const std::string& path) {
     PdfSink sink;
-    sink.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (sink.fd < 0) fail_file(errno, path);
+    sink.fd = fd;
     std::unique_ptr<cairo_surface_t, CairoDestroy> surface(
         cairo_pdf_surface_create_for_stream(write_to_sink, &sink, paper.width, paper.height));
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -318,19 +326,25 @@ void PdfPort::end_job() {
         fail_file(ec ? ec.value() : ENOTDIR, "pdf:" + directory_);
     }
     std::string stem = pdf_file_stem(name);
-    // Written under a temporary name first, then given its name only if no file has it, so
-    // an earlier print is never replaced and a failed one leaves no half-written PDF.
-    static int temp_counter = 0;
-    std::string temp = (fs::path(directory_) / ("." + stem + "." + std::to_string(::getpid()) +
-                                                "." + std::to_string(++temp_counter) + ".tmp"))
-                           .string();
+    HandOver hand_over(delivery_watch());
+    // Written under a temporary name first, then given its name only if no file or link has
+    // it, so an earlier print is never replaced and a failed one leaves no half-written PDF.
+    // The temporary file is made new with an unpredictable name (mkostemps opens with
+    // O_EXCL), so a link planted in the folder is never written through.
+    std::string temp = (fs::path(directory_) / ("." + stem + ".XXXXXX.tmp")).string();
+    int fd = ::mkostemps(temp.data(), 4, O_CLOEXEC);
+    if (fd < 0) fail_file(errno, "pdf:" + directory_);
+    mode_t mask = ::umask(0);  // mkostemps makes the file 0600; a PDF is as open as any file
+    ::umask(mask);
+    ::fchmod(fd, 0644 & ~mask);
     try {
-        write_pdf(pages, paper_, name, temp);
+        write_pdf_to(pages, paper_, name, fd, temp);
     } catch (...) {
         ::unlink(temp.c_str());
         throw;
     }
     auto done = [&](const std::string& target) {
+        hand_over.taken();
         last_file_ = target;
         if (continues) {
             kept_name_ = name;
@@ -348,18 +362,21 @@ void PdfPort::end_job() {
     for (int counter = 1;; ++counter) {
         std::string file = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".pdf";
         std::string target = (fs::path(directory_) / file).string();
+        int err = 0;
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
             return done(target);
         }
-        int err = errno;
-        if (err == EEXIST) continue;
-        if ((err == EINVAL || err == ENOSYS) && !fs::exists(target)) {
-            // A file system without the no-replace rename.
-            if (::rename(temp.c_str(), target.c_str()) == 0) return done(target);
+        err = errno;
+        if (err == EINVAL || err == ENOSYS) {
+            // A file system without the no-replace rename: a hard link is made only where no
+            // name exists either (a link in the way gives EEXIST, it is not followed).
+            if (::link(temp.c_str(), target.c_str()) == 0) {
+                ::unlink(temp.c_str());
+                return done(target);
+            }
             err = errno;
-        } else if (err == EINVAL || err == ENOSYS) {
-            continue;
         }
+        if (err == EEXIST) continue;
         ::unlink(temp.c_str());
         fail_file(err, target);
     }

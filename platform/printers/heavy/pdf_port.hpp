@@ -46,6 +46,11 @@ public:
     void send(std::uint8_t byte) override { pending_ += static_cast<char>(byte); }
     void send_bytes(std::string_view bytes) override { pending_ += bytes; }
     void end_job() override;
+    void abandon_job() override {
+        pending_.clear();
+        name_.clear();
+    }
+    bool reports_delivery() const override { return true; }
     void name_job(std::string_view name) override { name_ = name; }
     std::string describe() const override { return "pdf:" + directory_; }
     // "PDF INVOICE-1001.pdf": the file of the last job.
@@ -84,9 +89,12 @@ struct PdfGeometry {
 };
 PdfGeometry pdf_geometry(const PaperSize& paper);
 
-// Writes the pages as a PDF file to `path` (replacing it). Raises BasicError 27 when the disk
-// is full and 57 for other failures.
+// Writes the pages as a new PDF file `path`: an existing file or link there is refused.
+// Raises BasicError 27 when the disk is full and 57 for other failures.
 void write_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
                const std::string& title, const std::string& path);
+// The same into an open file, which it closes; `path` names it in error reports.
+void write_pdf_to(const std::vector<PrintedPage>& pages, const PaperSize& paper,
+                  const std::string& title, int fd, const std::string& path);
 
 }  // namespace quirva
