@@ -221,11 +221,12 @@ void begin_document_print(Program& program, bool keep_used_number) {
     d.header.number_text = number;
     d.header.printed_number = number;
     d.header.number_used = false;
-    p.number_watch.arm(*next);
+    p.number_watch.arm(*next, on_disk.document_number);
 }
 
-void DocumentNumberWatch::arm(std::string next_number) {
+void DocumentNumberWatch::arm(std::string next_number, std::string number_as_saved) {
     next_ = std::move(next_number);
+    saved_ = std::move(number_as_saved);
     state_ = State::armed;
 }
 
@@ -254,14 +255,14 @@ void DocumentNumberWatch::not_delivered() noexcept {
     // Nothing of the document reached the printer: its number is free again.
     Document& d = p_.document;
     SetupRecord back = p_.setup;
-    back.document_number = d.header.printed_number;
+    back.document_number = saved_;
     try {
         save_setup(back, p_.dir);
     } catch (...) {
         // SETUP2.DAT keeps the next number: one number is skipped, none is used twice.
         return;
     }
-    p_.setup.document_number = d.header.printed_number;
+    p_.setup.document_number = saved_;
     d.header.number_text = d.header.printed_number;
     d.header.number_used = false;
 }

@@ -54,7 +54,9 @@ public:
     // BasicError raised here stops the print with nothing sent and the number unchanged.
     std::function<void()> before_number_moves_on;
 
-    void arm(std::string next_number);
+    // `next_number` goes to SETUP2.DAT at the first delivery; `number_as_saved` (the number
+    // as SETUP2.DAT holds it now) comes back if that delivery takes nothing.
+    void arm(std::string next_number, std::string number_as_saved);
     // No document print is under way (an abandoned print, the end of a job).
     void disarm() { state_ = State::idle; }
     bool armed() const { return state_ == State::armed; }
@@ -68,6 +70,7 @@ private:
     Program& p_;
     State state_ = State::idle;
     std::string next_;
+    std::string saved_;
 };
 
 // The number the entry form shows: the setup's number, exactly (" 1000000000000000").

@@ -118,7 +118,7 @@ TEST(DocumentNumber, UsedWhenTheFirstByteGoesFreeWhenNothingWent) {
     };
     const Case cases[] = {
         {"first bytes taken", true, " 1002", true},
-        {"first hand-over failed", false, " 1001", false},
+        {"first hand-over failed", false, "1001", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,18 +1,26 @@
 // A full disk, a read-only data directory and a failing printer: the operator is told, and
 // nothing is lost.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "core/address_record.hpp"
+#include "core/setup_record.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
+#include "platform/printers/device_port.hpp"
+#include "platform/printers/file_port.hpp"
+#include "platform/printers/socket_port.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
@@ -314,6 +322,118 @@ TEST(Faults, PrinterFailureDuringASeries) {
         EXPECT_NE(never2.bytes.find("No. 1005 "), std::string::npos);
         EXPECT_EQ(h2.dir.read("CUST1"), three_customers());
     }
+}
+
+}  // namespace
+}  // namespace quirva
+
+namespace quirva {
+namespace {
+
+std::string saved_number(const Harness& h) {
+    SetupRecord saved;
+    load_setup(saved, DataDirectory(h.dir.path()));
+    return saved.document_number;
+}
+
+// A loopback port with nothing listening: connecting is refused at once.
+std::string refused_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return std::to_string(ntohs(a.sin_port));
+}
+
+// Every kind of printer, failing before any byte reached it: the number stays, and the next
+// print that gets through carries it.
+TEST(Faults, FailedPrintsToEveryKindOfPrinterLeaveTheNumber) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<PrinterPort>(const Harness&)> port;
+    };
+    const Case cases[] = {
+        {"file in a missing folder",
+         [](const Harness& h) {
+             return make_printer_port("file:" + (h.dir.path() / "none" / "x.prn").string());
+         }},
+        {"device that is not there",
+         [](const Harness& h) {
+             return make_printer_port("device:" + (h.dir.path() / "lp9").string() + "?timeout=1");
+         }},
+        {"socket refused",
+         [](const Harness&) {
+             return make_printer_port("socket:127.0.0.1:" + refused_port() + "?timeout=1");
+         }},
+        {"pdf folder that is a file",
+         [](const Harness& h) {
+             h.dir.write("PDFS", "a file");
+             return make_printer_port("pdf:" + (h.dir.path() / "PDFS").string());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        std::unique_ptr<PrinterPort> port = c.port(h);
+        h.port_override = port.get();
+        h.run(invoice_keys);
+        EXPECT_TRUE(h.keys_ran_out);
+        std::string message = h.text_at(21, 5, 7);
+        EXPECT_TRUE(message == "ERROR  " || message == "Printer") << h.dump();
+        EXPECT_EQ(saved_number(h), "1001");
+        // The same print to a printer that works: number 1001, then 1002 is next.
+        h.port_override = nullptr;
+        h.run(invoice_keys);
+        EXPECT_NE(h.printed().find("No. 1001 "), std::string::npos) << h.dump();
+        EXPECT_EQ(saved_number(h), " 1002");
+    }
+}
+
+// A full disk or a read-only directory with the default printer (PRINTER.OUT in the data
+// directory): the error is reported once, nothing is printed, the number stays, and the
+// operator goes on at the address menu with the document's lines kept.
+TEST(Faults, FullDiskAndReadOnlyWithTheDefaultPrinter) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small disk";
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "disk full" : "read-only");
+        Harness h;
+        SmallDisk disk(h.dir.path());
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.error();
+        write_all_data_files(h.dir);
+        std::unique_ptr<PrinterPort> port = make_default_printer_port(h.dir.path().string());
+        h.port_override = port.get();
+        if (full) {
+            disk.fill();
+        } else {
+            disk.make_read_only();
+        }
+        h.run(invoice_keys);
+        EXPECT_TRUE(h.keys_ran_out);
+        EXPECT_EQ(h.text_at(21, 5, 10), full ? "ERROR  61 " : "ERROR  70 ") << h.dump();
+        EXPECT_EQ(h.status, 0);
+        EXPECT_EQ(h.program->exit_message, "");
+        // After a key: the address menu, the lines still there; then the main menu.
+        h.run(invoice_keys + "x");
+        EXPECT_EQ(h.text_at(21, 2, 10), "Manl/Recd ") << h.dump();
+        EXPECT_EQ(h.program->document.slot(1).qty, "3");
+        EXPECT_FALSE(h.dir.exists("PRINTER.OUT") && !h.dir.read("PRINTER.OUT").empty());
+        EXPECT_EQ(saved_number(h), "1001");
+    }
+}
+
+// Keys typed while the program was printing do not dismiss the printer's message.
+TEST(Faults, KeysTypedWhilePrintingDoNotDismissTheError) {
+    Harness h;
+    h.dir.write("PRINTER.OUT.status", "27");
+    h.run(invoice_keys + "<Now>q<Now><Enter>");
+    EXPECT_TRUE(h.keys_ran_out);
+    EXPECT_EQ(h.text_at(21, 5, 18), "Printer Not Ready!") << h.dump();
+    h.run(invoice_keys + "<Now>q<Now><Enter>x");
+    EXPECT_EQ(h.text_at(21, 2, 10), "Manl/Recd ") << h.dump();
 }
 
 }  // namespace

@@ -19,16 +19,22 @@ struct ScriptedKey {
 // Raises std::invalid_argument naming the position of a bad key name.
 std::deque<ScriptedKey> parse_key_script(std::string_view script);
 
-// Keys from a script, taken only when the program asks for one: flush() drops nothing of
-// the script, and a read without waiting finds a key only when it is marked <Now>. Pauses
-// take no time. When the keys run out, waiting raises EndOfInput.
+// Keys from a script, taken only when the program asks for one: flush() drops the <Now>
+// keys next in line (typed ahead while the program was busy) and nothing else of the
+// script, and a read without waiting finds a key only when it is marked <Now>. Pauses take
+// no time. When the keys run out, waiting raises EndOfInput.
 class ScriptedKeys : public KeySource {
 public:
     explicit ScriptedKeys(std::deque<ScriptedKey> keys) : keys_(std::move(keys)) {}
     explicit ScriptedKeys(std::string_view script) : keys_(parse_key_script(script)) {}
     Key wait_key() override;
     Key read_key_now() override;
-    void flush() override {}
+    void flush() override {
+        while (!keys_.empty() && keys_.front().now) {
+            keys_.pop_front();
+            ++taken_;
+        }
+    }
     void pause(int) override {}
     std::size_t remaining() const { return keys_.size(); }
     std::size_t taken() const { return taken_; }
