@@ -129,6 +129,16 @@ public:
                 return;
             }
         }
+        // Printing stops at 99 empty lines whatever these say; the operator should know.
+        const std::pair<const char*, const std::string*> feeds[] = {
+            {"value 15", &record.address_line_feeds}, {"value 16", &record.document_line_feeds}};
+        for (const auto& [place, value] : feeds) {
+            if (numeric_value(*value) > 99) {
+                add(setup_file_name, place,
+                    "asks for " + number_text(numeric_value(*value)).substr(1) +
+                        " empty lines; printing gives at most 99");
+            }
+        }
         const std::string& home = record.home_record_file;
         if (!(home.size() == 1 && home[0] >= '1' && home[0] <= '5')) {
             add(setup_file_name, "value 14",

@@ -45,6 +45,8 @@ TEST(DataCheck, EachBrokenFileIsReportedWithItsPlace) {
     for (int k = 0; k < 11; ++k) short_setup += "\"x\"\r\n";
     std::string home7 = testing::standard_setup_text();
     home7.replace(home7.find("\"1\"\r\n\"2\"\r\n\"6\""), 3, "\"7\"");
+    std::string endless_feeds = testing::standard_setup_text();
+    endless_feeds.replace(endless_feeds.find("\"1\"\r\n\"2\"\r\n\"6\"") + 10, 3, "\"1000000000\"");
     std::string bad_codes;
     for (int k = 0; k < 18; ++k) bad_codes += k == 4 ? " 300 \r\n" : " 27 \r\n";
     std::string minus_one = " -1 \r\n";
@@ -59,6 +61,8 @@ TEST(DataCheck, EachBrokenFileIsReportedWithItsPlace) {
          "SETUP2.DAT, line 12: holds only 11 of the 18 values; complete it with the defaults "
          "for the missing ones with: quirva --check --repair "},
         {"SETUP2.DAT", home7, "SETUP2.DAT, value 14: the home record file is \"7\""},
+        {"SETUP2.DAT", endless_feeds,
+         "SETUP2.DAT, value 16: asks for 1000000000 empty lines; printing gives at most 99"},
         {"INST.DAT", "14,7,15,4,15,15.6,11,1\r\n",
          "INST.DAT, line 1: the text background (number 6) is 15.6"},
         {"INST.DAT", "14,7,15\r\n4,40\r\n1,11,1\r\n",

@@ -358,6 +358,57 @@ TEST_F(PrintRun, ThreeCopiesOnALaserPrinterCarryOneNumber) {
     EXPECT_EQ(saved_number(), " 1002");
 }
 
+// A typing slip of 1000 copies: Esc stops the run after the copy being printed, the
+// after-print menu follows, and the number has moved on once.
+TEST_F(PrintRun, EscStopsTheRunAfterTheCurrentCopy) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        int copies_printed;
+    };
+    const Case cases[] = {
+        {"Esc during the first copy", "<Now><Esc>", 1},
+        {"other keys are dropped, then Esc", "<Now>a<Now>b<Now><Esc>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_files();
+        start(c.keys);
+        sample_invoice_fields();
+        d->run.copies_text = "1000";
+        d->run.advance_number_later = true;
+        EXPECT_EQ(run_print_document(*p), Next::after_print_menu);
+        std::string copy = sample_invoice().bytes();
+        EXPECT_TRUE(same_printout(h.printed(), Printout().raw(copy).raw("\f")));
+        EXPECT_EQ(h.text_at(23, 5, 16), "Printing stopped");
+        EXPECT_EQ(saved_number(), " 1002");
+        EXPECT_EQ(d->run.multi_page_run, false);
+    }
+}
+
+TEST_F(PrintRun, EscStopsAMultiPageRun) {
+    start("<Now><Esc>");
+    sample_invoice_fields();
+    d->run.copies_text = "3";
+    d->run.last_copies_text = "3";
+    d->run.pages_left = 10;
+    d->header.page_number = 1;
+    d->header.page_count = 10;
+    d->run.page_footer_wanted = true;
+    d->run.multi_page_run = true;
+    d->run.page_copies_left = 3;
+    d->run.run_sheets = 30;
+    d->run.sheets_before_last_page = 27;
+    d->run.advance_number_later = true;
+    run_print_document(*p);
+    EXPECT_EQ(h.text_at(23, 5, 16), "Printing stopped");
+    // The run is over: the next print is a document of its own.
+    EXPECT_EQ(d->run.multi_page_run, false);
+    EXPECT_EQ(d->run.pages_left, 0);
+    EXPECT_EQ(d->header.page_count, 0);
+    EXPECT_EQ(saved_number(), " 1002");
+}
+
 TEST_F(PrintRun, DotMatrixPrinterFeedsToTheNextForm) {
     for (const char* feeds : {"6", "0", ""}) {
         SCOPED_TRACE(feeds);
@@ -373,6 +424,28 @@ TEST_F(PrintRun, DotMatrixPrinterFeedsToTheNextForm) {
         Printout expected = sample_invoice().empty_lines(n).then(sample_invoice()).empty_lines(n);
         EXPECT_TRUE(same_printout(h.printed(), expected));
     }
+}
+
+// A line-feed setting of a thousand million (a typing slip) gives at most 99 empty lines;
+// the setting stays as typed.
+TEST_F(PrintRun, LineFeedSettingsAreBoundedByWhatPaperHolds) {
+    start();
+    sample_invoice_fields();
+    p->setup.laser_printer = "N";
+    p->setup.document_line_feeds = "1000000000";
+    p->setup.address_line_feeds = "1e9";
+    run_print_document(*p);
+    std::string copy = sample_invoice().bytes();
+    auto lines = [](const std::string& bytes) {
+        std::size_t n = 0;
+        for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+             at = bytes.find("\r\n", at + 2))
+            ++n;
+        return n;
+    };
+    // The sample has 2 address line feeds; here 99 stand there, and 99 follow the copy.
+    EXPECT_EQ(lines(h.printed()), lines(copy) - 2 + 99 + 99);
+    EXPECT_EQ(p->setup.document_line_feeds, "1000000000");
 }
 
 // The operator's way between the pages of a multi-page run: "    Continue    " clears the
