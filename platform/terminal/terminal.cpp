@@ -187,6 +187,14 @@ TerminalFrontEnd::TerminalFrontEnd(Screen& screen) : state_(std::make_unique<Sta
     raw();
     noecho();
     nonl();
+    // Raw mode would deliver Ctrl-C, Ctrl-\ and Ctrl-Z as keys that every screen ignores;
+    // the terminal's signal keys are kept instead, so they end, quit and suspend the
+    // program at any moment, as the same signals from outside do.
+    if (termios modes{}; ::tcgetattr(s.in_fd, &modes) == 0) {
+        modes.c_lflag |= ISIG;
+        ::tcsetattr(s.in_fd, TCSANOW, &modes);
+        def_prog_mode();
+    }
     s.input = newpad(1, 1);
     keypad(s.input, TRUE);
     meta(s.input, TRUE);

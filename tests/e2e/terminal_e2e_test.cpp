@@ -196,15 +196,6 @@ TEST_F(TerminalEndToEnd, QuitGivesTheTerminalBack) {
     expect_terminal_restored(t);
 }
 
-TEST_F(TerminalEndToEnd, CtrlCIsAKeyNotAnInterrupt) {
-    e2e::TmuxSession t;
-    open_main_menu(t);
-    t.send_keys({"C-c"});
-    t.send_keys({"Down"});
-    EXPECT_TRUE(wait_for_highlight(t, 11)) << t.capture();
-    EXPECT_GT(t.program_pid(), 0);
-}
-
 TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
     struct Case {
         int sig;
@@ -218,6 +209,27 @@ TEST_F(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
         e2e::TmuxSession t;
         open_main_menu(t);
         ASSERT_TRUE(t.send_signal(c.sig));
+        ASSERT_TRUE(t.wait_for_exit()) << t.capture();
+        EXPECT_EQ(t.exit_status(), c.status);
+        expect_terminal_restored(t);
+    }
+}
+
+// The terminal's signal keys act at once, whatever screen is up: Ctrl-C ends the program
+// (as SIGINT from outside), Ctrl-\ quits it. (Ctrl-Z stops it only under a shell with job
+// control; the test's session has none, where the system never stops a program.)
+TEST_F(TerminalEndToEnd, SignalKeysEndAndQuit) {
+    struct Case {
+        const char* key;
+        int status;
+    };
+    for (const Case& c : {Case{"C-c", 128 + SIGINT}, Case{"C-\\", 128 + SIGQUIT}}) {
+        SCOPED_TRACE(c.key);
+        e2e::TmuxSession t;
+        open_main_menu(t);
+        t.send_keys({"Down", "Down", "Down", "Enter"});  // the setup screen, an answer open
+        ASSERT_TRUE(t.wait_for_text("ENTER RETURN ADDRESS")) << t.capture();
+        t.send_keys({c.key});
         ASSERT_TRUE(t.wait_for_exit()) << t.capture();
         EXPECT_EQ(t.exit_status(), c.status);
         expect_terminal_restored(t);

@@ -137,7 +137,12 @@ public:
             // Should the test itself be killed, the session still ends after five minutes.
             script << "(sleep 300; tmux -L '" << socket_ << "' kill-server) >/dev/null 2>&1 &\n"
                    << "cd '" << data_.string() << "'\n"
-                   << "export LC_ALL='" << options.locale << "'\n"
+                   << "export LC_ALL='" << options.locale
+                   << "'\n"
+                   // This shell has no job control, so the signals of the terminal's keys
+                   // (Ctrl-C, Ctrl-backslash) reach it too; it stays to report how the
+                   // program ended.
+                   << "trap '' INT QUIT\n"
                    << "'" << quirva_binary() << "' --dir '" << data_.string() << "'";
             for (const std::string& a : options.arguments) script << " '" << a << "'";
             script << "\necho \"quirva exited with status $?\"\n"
