@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -118,17 +122,68 @@ int connect_address(const addrinfo& a, std::chrono::steady_clock::time_point dea
 
 }  // namespace
 
-void SocketPort::connect_printer() {
+int SocketPort::system_resolver(const std::string& host, const std::string& port,
+                                addrinfo** found) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    return ::getaddrinfo(host.c_str(), port.c_str(), &hints, found);
+}
+
+namespace {
+
+// One name lookup on a thread of its own, so that waiting for it can stop at the deadline;
+// a lookup given up finishes on its own and frees what it found.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool given_up = false;
+    int result = 0;
     addrinfo* found = nullptr;
-    int gai = ::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found);
-    if (gai != 0) {
-        fail(error_number::device_timeout,
-             "cannot find the printer's address: " + std::string(::gai_strerror(gai)));
+};
+
+// getaddrinfo's result, or nothing when the lookup did not end within `timeout`.
+std::optional<int> look_up_within(const SocketPort::Resolver& resolve, const std::string& host,
+                                  const std::string& port, Milliseconds timeout, addrinfo** found) {
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, resolve, host, port] {
+        addrinfo* addresses = nullptr;
+        int result = resolve(host, port, &addresses);
+        std::lock_guard<std::mutex> lock(lookup->mutex);
+        if (lookup->given_up) {
+            if (result == 0 && addresses != nullptr) ::freeaddrinfo(addresses);
+            return;
+        }
+        lookup->result = result;
+        lookup->found = addresses;
+        lookup->done = true;
+        lookup->finished.notify_one();
+    }).detach();
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    if (!lookup->finished.wait_for(lock, timeout, [&] { return lookup->done; })) {
+        lookup->given_up = true;
+        return std::nullopt;
     }
+    *found = lookup->found;
+    return lookup->result;
+}
+
+}  // namespace
+
+void SocketPort::connect_printer() {
+    // The time-out covers the name lookup and the connection together.
     auto deadline = Clock::now() + timeout_;
+    addrinfo* found = nullptr;
+    std::optional<int> gai = look_up_within(resolver_, host_, port_, timeout_, &found);
+    if (!gai) {
+        fail(error_number::device_timeout,
+             "the printer's name was not found within " + describe_timeout(timeout_));
+    }
+    if (*gai != 0) {
+        fail(error_number::device_timeout,
+             "cannot find the printer's address: " + std::string(::gai_strerror(*gai)));
+    }
     int last_error = ETIMEDOUT;
     // A printer busy with another computer's job, or still starting, refuses for a while:
     // keep trying until the time-out.

@@ -1,5 +1,8 @@
 #pragma once
+#include <netdb.h>
+
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/printer.hpp"
@@ -16,9 +19,18 @@ class SocketPort : public PrinterPort {
 public:
     static constexpr std::size_t chunk_size = 16384;
     static constexpr const char* default_port = "9100";
+    // Finds the addresses of a host and port, as getaddrinfo does (its result and return
+    // value). The time-out covers it: a lookup that takes longer is given up.
+    using Resolver =
+        std::function<int(const std::string& host, const std::string& port, addrinfo** found)>;
+    static int system_resolver(const std::string& host, const std::string& port, addrinfo** found);
 
-    SocketPort(std::string host, std::string port, Milliseconds timeout = default_printer_timeout)
-        : host_(std::move(host)), port_(std::move(port)), timeout_(timeout) {}
+    SocketPort(std::string host, std::string port, Milliseconds timeout = default_printer_timeout,
+               Resolver resolver = system_resolver)
+        : host_(std::move(host)),
+          port_(std::move(port)),
+          timeout_(timeout),
+          resolver_(std::move(resolver)) {}
     ~SocketPort() override;
     SocketPort(const SocketPort&) = delete;
     SocketPort& operator=(const SocketPort&) = delete;
@@ -41,6 +53,7 @@ private:
     std::string host_;
     std::string port_;
     Milliseconds timeout_;
+    Resolver resolver_;
     std::string pending_;
     int fd_ = -1;
     int unsent_ = -1;  // bytes the kernel still held for the printer at the last look

@@ -1,9 +1,20 @@
 #include "platform/printers/socket_port.hpp"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "platform/printers/file_port.hpp"
 #include "platform/printers/printer_test_support.hpp"
@@ -117,6 +128,62 @@ TEST(SocketPrinter, JobAfterAFailureStartsAfresh) {
     print_job(port, "OK\r\n");  // a new connection, nothing of the failed job in it
     ASSERT_TRUE(printer.wait_for_jobs(2));
     EXPECT_EQ(printer.jobs()[1], "OK\r\n");
+}
+
+// A name lookup that takes longer than the printer's time-out is given up at the time-out.
+TEST(SocketPrinter, SlowNameLookupStopsAtTheTimeOut) {
+    auto slow = [](const std::string&, const std::string&, addrinfo** found) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        *found = nullptr;
+        return EAI_AGAIN;
+    };
+    SocketPort port("printer.example.com", "9100", std::chrono::milliseconds(300), slow);
+    auto start = std::chrono::steady_clock::now();
+    std::string detail;
+    EXPECT_EQ(error_of([&] { print_job(port, "A"); }, &detail), 24);
+    EXPECT_LT(seconds_since(start), 1.5);
+    EXPECT_NE(detail.find("name was not found within"), std::string::npos) << detail;
+}
+
+// The same with the system's resolver and a name server that never answers: in a mount
+// namespace of its own, a child sees a resolv.conf naming a loopback address where a
+// socket takes the questions and never replies.
+TEST(SocketPrinter, NameServerThatNeverAnswersStopsAtTheTimeOut) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a resolver configuration of its own";
+    testing::TempDir dir;
+    dir.write("resolv.conf", "nameserver 127.0.0.77\noptions timeout:10 attempts:3\n");
+    dir.write("nsswitch.conf", "hosts: files dns\n");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto bind_over = [&](const char* name, const char* target) {
+            std::string from = (dir.path() / name).string();
+            return ::mount(from.c_str(), target, nullptr, MS_BIND, nullptr) == 0;
+        };
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            !bind_over("resolv.conf", "/etc/resolv.conf") ||
+            !bind_over("nsswitch.conf", "/etc/nsswitch.conf")) {
+            ::_exit(77);
+        }
+        int silent = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(53);
+        ::inet_pton(AF_INET, "127.0.0.77", &a.sin_addr);
+        if (::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(77);
+        SocketPort port("printer.example.com", "9100", std::chrono::seconds(1));
+        auto start = std::chrono::steady_clock::now();
+        int error = error_of([&] { print_job(port, "A"); });
+        double took = seconds_since(start);
+        ::_exit(error == 24 && took >= 0.9 && took < 2.5 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no mount namespace or loopback socket for the test";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
