@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/printer.hpp"
 #include "platform/printers/port_options.hpp"
 #include "platform/printers/printer_test_support.hpp"
+#include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
@@ -68,6 +70,22 @@ TEST(PrinterSpec, TimeOutFromTheSpecElseTheEnvironmentElseTenSeconds) {
     EXPECT_THROW(make_printer_port("device:/dev/lp0"), std::invalid_argument);
     EXPECT_EQ(describe_timeout(Milliseconds(10000)), "10 s");
     EXPECT_EQ(describe_timeout(Milliseconds(2500)), "2.5 s");
+}
+
+// The default printer file of the data directory is never written through a link planted
+// in its place; a file chosen by name (file:PATH) is the operator's choice and is followed.
+TEST(PrinterSpec, DefaultPrinterFileIsNotWrittenThroughALink) {
+    testing::TempDir dir;
+    dir.write("elsewhere", "KEEP");
+    std::filesystem::create_symlink(dir.path() / "elsewhere", dir.path() / "PRINTER.OUT");
+    auto port = make_default_printer_port(dir.path().string());
+    std::string detail;
+    EXPECT_EQ(testing::error_of([&] { testing::print_job(*port, "INVOICE\r\n"); }, &detail), 57);
+    EXPECT_NE(detail.find("symbolic link"), std::string::npos) << detail;
+    EXPECT_EQ(dir.read("elsewhere"), "KEEP");
+    auto chosen = make_printer_port("file:" + (dir.path() / "PRINTER.OUT").string());
+    testing::print_job(*chosen, "INVOICE\r\n");
+    EXPECT_EQ(dir.read("elsewhere"), "KEEPINVOICE\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/printers/heavy/pdf_port.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -320,6 +322,59 @@ TEST_F(PdfPrinter, MissingDirectoryIsMadeAndAnUnusableOneFails) {
     std::string detail;
     EXPECT_EQ(error_of([&] { print_job(bad, "A\r\n"); }, &detail), 57);
     EXPECT_NE(detail.find("plain"), std::string::npos) << detail;
+}
+
+// Another user who may write to the PDF folder plants links where the PDF and its
+// temporary file would go (the temporary names of an earlier version included): none is
+// written through, none is replaced, and the operator's own file stays as it was.
+TEST_F(PdfPrinter, PlantedLinksInASharedFolderAreNeverWrittenThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant the links as a second user";
+    namespace fs = std::filesystem;
+    fs::path shared = dir.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(shared, fs::perms::all);  // anyone may write here, no sticky bit
+    fs::path victim = dir.path() / "operators-file";
+    dir.write("operators-file", "SECRET");
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+    fs::path nowhere = dir.path() / "nowhere";
+    pid_t operator_pid = ::getpid();
+    pid_t planter = ::fork();
+    ASSERT_GE(planter, 0);
+    if (planter == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+        bool ok = ::symlink(victim.c_str(), (shared / "INVOICE-1001.pdf").c_str()) == 0 &&
+                  ::symlink(nowhere.c_str(), (shared / "INVOICE-1001-2.pdf").c_str()) == 0;
+        for (int n = 1; n <= 20; ++n) {
+            std::string old_temp =
+                ".INVOICE-1001." + std::to_string(operator_pid) + "." + std::to_string(n) + ".tmp";
+            ok = ok && ::symlink(victim.c_str(), (shared / old_temp).c_str()) == 0;
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(planter, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become nobody";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the links were not planted";
+
+    PdfPort port(shared.string(), paper_a4);
+    port.name_job("INVOICE-1001");
+    print_job(port, "INVOICE 1001\r\n");
+    EXPECT_EQ(port.last_file(), (shared / "INVOICE-1001-3.pdf").string());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(port.last_file())));
+    EXPECT_EQ(pdf_text(port.last_file()),
+              (std::vector<std::vector<std::string>>{{"INVOICE 1001"}}));
+    EXPECT_EQ(dir.read("operators-file"), "SECRET");
+    EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+    EXPECT_TRUE(fs::is_symlink(shared / "INVOICE-1001.pdf"));
+    EXPECT_TRUE(fs::is_symlink(shared / "INVOICE-1001-2.pdf"));
+    for (const auto& entry : fs::directory_iterator(shared)) {
+        std::string name = entry.path().filename().string();
+        if (!fs::is_symlink(entry.symlink_status())) {
+            EXPECT_EQ(name, "INVOICE-1001-3.pdf") << "left behind";
+        }
+    }
 }
 
 TEST(PdfPaper, LocaleChoosesTheDefaultPaper) {
