@@ -70,7 +70,8 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            std::string d = dir.path().string(), k = keys.string(), s = "/dev/null";
+            std::string d = dir.path().string(), k = keys.string(),
+                        s = (dir.path() / "SCREEN").string();
             ::execl(QUIRVA_BINARY, QUIRVA_BINARY, "--dir", d.c_str(), "--keys", k.c_str(),
                     "--screen-out", s.c_str(), "--printer", printer.c_str(),
                     static_cast<char*>(nullptr));
