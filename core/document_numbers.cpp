@@ -218,7 +218,7 @@ void begin_document_print(Program& program, bool keep_used_number) {
                                                              : on_disk.document_number);
     }
     p.setup.document_number = on_disk.document_number;
-    d.header.number_text = number;
+    d.header.number_text = on_disk.document_number;
     d.header.printed_number = number;
     d.header.number_used = false;
     p.number_watch.arm(*next, on_disk.document_number);

@@ -51,6 +51,9 @@ JournalKind kind_of(const Document& d) {
 std::optional<long> number_of(const Program& p) {
     const Document& d = p.document;
     if (d.is_statement() || d.header.number_text.empty()) return std::nullopt;
+    // The number fixed for this print (a later page of a run carries the first page's).
+    if (!d.header.printed_number.empty())
+        return whole_number(numeric_value(d.header.printed_number));
     return whole_number(numeric_value(p.setup.document_number));
 }
 
