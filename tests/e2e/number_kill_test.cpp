@@ -52,6 +52,7 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
     std::mt19937 random(20261220);
     std::map<std::string, std::set<int>> runs_of_number;
     int kills = 0, kills_while_printing = 0, failing_runs = 0, runs = 0, whole_runs = 0;
+    int run_length = 1;
     for (int run = 0; kills < 220 && run < 800; ++run) {
         ++runs;
         // Four kinds of run: a printer that takes each byte at once (sim), one that takes the
@@ -77,20 +78,30 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        int kill_after = static_cast<int>(random() % 60000);  // microseconds
+        // Kills spread over the whole of a run, as long as the first run took (microseconds).
+        auto started = std::chrono::steady_clock::now();
+        int kill_after = static_cast<int>(random() % run_length);
         if (fails) {
             ++failing_runs;
-            int fail_after = static_cast<int>(random() % 40000);
+            int fail_after = static_cast<int>(random() % run_length);
             std::this_thread::sleep_for(std::chrono::microseconds(fail_after));
             std::ofstream(status) << "27";
             kill_after = std::max(0, kill_after - fail_after);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(kill_after));
-        ::kill(pid, SIGKILL);
+        // The first run goes to its end: it measures how long a run takes.
+        if (run > 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(kill_after));
+            ::kill(pid, SIGKILL);
+        }
         int wait_status = 0;
         ::waitpid(pid, &wait_status, 0);
         std::filesystem::remove(status);
         bool killed = WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGKILL;
+        if (run == 0) {
+            run_length = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - started)
+                                              .count());
+        }
         std::size_t after = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
         std::string printed = read_all(out).substr(before);
         if (killed) {
