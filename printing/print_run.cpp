@@ -139,6 +139,7 @@ Next run_print_document(Program& program) {
     d.run.same_one = false;
     begin_document_print(p, same_document);
     RecordedPrint print(p);
+    bool stopped = false;
     double copies = numeric_value(d.run.copies_text);
     for (double copy = 1; copy <= copies; ++copy) {
         print.copy([&] {
@@ -149,16 +150,19 @@ Next run_print_document(Program& program) {
         });
         if (!d.run.advance_number_later) count_printed_page(d);
         if (copy + 1 <= copies && stop_asked(p)) {
+            stopped = true;
             end_stopped_run(d);
             d.run.advance_number_later = false;
-            p.text_colours();
-            p.blank(23, 2, 78);
-            p.write_at(23, 5, "Printing stopped");
             break;
         }
     }
     print.finish();
     show_printed_note(p);
+    if (stopped) {
+        p.text_colours();
+        p.blank(23, 2, 78);
+        p.write_at(23, 5, "Printing stopped");
+    }
     return Next::after_print_menu;
 }
 

@@ -377,7 +377,10 @@ TEST_F(PrintRun, EscStopsTheRunAfterTheCurrentCopy) {
         sample_invoice_fields();
         d->run.copies_text = "1000";
         d->run.advance_number_later = true;
+        p->write_at(23, 16, "Use cursur keys to select. Then press <enter> key.");
         EXPECT_EQ(run_print_document(*p), Next::after_print_menu);
+        // The message stands alone on its row: nothing of the print menu's hint is left.
+        EXPECT_EQ(h.text_at(23, 1, 80), "    Printing stopped" + std::string(60, ' '));
         std::string copy = sample_invoice().bytes();
         EXPECT_TRUE(same_printout(h.printed(), Printout().raw(copy).raw("\f")));
         EXPECT_EQ(h.text_at(23, 5, 16), "Printing stopped");
