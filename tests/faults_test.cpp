@@ -16,6 +16,7 @@
 
 #include "core/address_record.hpp"
 #include "core/setup_record.hpp"
+#include "platform/database/journal_store.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/printers/device_port.hpp"
@@ -422,6 +423,27 @@ TEST(Faults, FullDiskAndReadOnlyWithTheDefaultPrinter) {
         EXPECT_EQ(h.program->document.slot(1).qty, "3");
         EXPECT_FALSE(h.dir.exists("PRINTER.OUT") && !h.dir.read("PRINTER.OUT").empty());
         EXPECT_EQ(saved_number(h), "1001");
+    }
+}
+
+// The journal agrees with the number: a print of which nothing reached the printer leaves
+// the number free, and the print that then uses it is the one entry of that number; a print
+// that failed after its first byte keeps its number and its entry.
+TEST(Faults, EachNumberHasOneJournalEntry) {
+    for (bool first_byte_failed : {true, false}) {
+        SCOPED_TRACE(first_byte_failed ? "nothing printed" : "part printed");
+        Harness h;
+        FailOnce port(first_byte_failed ? 1 : 400, 27);
+        h.port_override = &port;
+        h.run(invoice_keys + "x");
+        h.run(invoice_keys);
+        JournalStore journal(h.dir.path());
+        auto first = journal.find_number(1001);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].outcome,
+                  first_byte_failed ? PrintOutcome::printed : PrintOutcome::printer_error);
+        EXPECT_EQ(journal.find_number(1002).size(), first_byte_failed ? 0u : 1u);
+        EXPECT_EQ(saved_number(h), first_byte_failed ? " 1002" : " 1003");
     }
 }
 
