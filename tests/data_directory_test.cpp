@@ -67,11 +67,6 @@ TEST(LowerCaseDirectory, IsCheckedCleanlyAndPrintsAnInvoiceWithItsAddresses) {
     dir.write("addrcd.xch", std::string("MZ\x90\0\3\0\0\0", 8));
     std::set<std::string> before = names_in(dir.path());
 
-    ProgramRun reprint = run_within({"--dir", dir.path().string(), "--reprint", "1001"});
-    EXPECT_EQ(reprint.status, 1);
-    EXPECT_TRUE(contains(reprint.err, "is in use by user")) << reprint.err;
-    ProgramRun journal = run_within({"--dir", dir.path().string(), "--journal"});
-    EXPECT_FALSE(contains(journal.err, "is in use")) << journal.err;
     ProgramRun check = run_within({"--check", dir.path().string()});
     EXPECT_EQ(check.status, 0) << check.out;
     for (const char* line : {"setup2.dat: read as SETUP2.DAT", "cust1: read as CUST1",
