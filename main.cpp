@@ -225,6 +225,12 @@ std::unique_ptr<quirva::PrinterPort> choose_printer(const Options& o) {
 
 // The journal's jobs: lists, CSV, the tax summary and reprints (to the printer chosen).
 int run_journal(const Options& o) {
+    // A reprint notes itself in the journal: one writer at a time. The lists only read.
+    std::unique_ptr<quirva::DirectoryLock> lock;
+    if (o.journal.reprint || o.journal.entry) {
+        lock = lock_directory(o.dir);
+        if (!lock) return 1;
+    }
     return quirva::journal_command(o.dir, o.journal, printer_spec(o), std::cout, std::cerr);
 }
 

@@ -219,6 +219,11 @@ TEST(TwoPrograms, TheSecondOnADirectoryInUseSaysWhoHoldsItAndDoesNotStart) {
     ProgramRun repair = run_within({"--check", dir.path().string(), "--repair"});
     EXPECT_EQ(repair.status, 1);
     EXPECT_TRUE(contains(repair.err, "is in use by user")) << repair.err;
+    ProgramRun reprint = run_within({"--dir", dir.path().string(), "--reprint", "1001"});
+    EXPECT_EQ(reprint.status, 1);
+    EXPECT_TRUE(contains(reprint.err, "is in use by user")) << reprint.err;
+    ProgramRun journal = run_within({"--dir", dir.path().string(), "--journal"});
+    EXPECT_FALSE(contains(journal.err, "is in use")) << journal.err;
     ProgramRun check = run_within({"--check", dir.path().string()});
     EXPECT_EQ(check.status, 0) << check.out;
     ProgramRun exported = run_within({"--dir", dir.path().string(), "--export", "CUST1"});
