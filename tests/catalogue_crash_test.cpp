@@ -2,6 +2,7 @@
 // are always a pair, the old one or the new one, never new descriptions with old prices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -65,15 +66,16 @@ TEST(CatalogueCrash, KilledAtRandomMomentsOfASaveTheTwoFilesStayAPair) {
         return testing::start_quirva(
             {"--dir", dir.path().string(), "--keys", (io.path() / "keys").string()}, io);
     };
-    auto begin = std::chrono::steady_clock::now();
+    // The shortest of a few runs: the first of them pays for a cold start.
+    auto whole_run = std::chrono::microseconds::max();
     for (int i = 0; i < 5; ++i) {
+        auto begin = std::chrono::steady_clock::now();
         int status = 0;
         ::waitpid(run_with(0), &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        whole_run = std::min(whole_run, std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now() - begin));
     }
-    auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::steady_clock::now() - begin) /
-                     5;
     ASSERT_EQ(generation_of(dir.read("DESC.DAT"), 'D'), 0);
 
     std::mt19937 random(20261220);
