@@ -31,6 +31,7 @@ constexpr int total_due_row = 14;
 constexpr int tax_rate_row = 16;
 
 constexpr char message_end_mark = glyph::double_vertical;  // the end of the message field
+constexpr int message_last_col = 77;
 
 // Where a totals pass starts: from the top, at the discount step (after the discount prompt)
 // or at the total step (after shipping, paid and tax entry).
@@ -200,7 +201,8 @@ void enter_message(Program& p) {
     p.write_at(19, 5, "Type A One Line Message.");
     p.write_at(17, 78, std::string(1, message_end_mark));
     p.screen.locate(17, 5);
-    d.totals.message = ask_line(p.screen, p.keys, "Message: ");
+    // The message is kept whole; its echo stays left of the end mark.
+    d.totals.message = ask_line(p.screen, p.keys, "Message: ", message_last_col);
     p.write_at(17, 78, " ");
     if (d.totals.change_message_answer == "Y") {
         d.totals.change_message_answer.clear();

@@ -125,9 +125,9 @@ std::string read_line(Screen& screen, KeySource& keys, int last_col) {
                                  .shown_length = 0});
 }
 
-std::string ask_line(Screen& screen, KeySource& keys, std::string_view prompt) {
+std::string ask_line(Screen& screen, KeySource& keys, std::string_view prompt, int last_col) {
     screen.write(prompt);
-    return read_line(screen, keys);
+    return read_line(screen, keys, last_col);
 }
 
 std::string text_answer_of(std::string_view typed) {

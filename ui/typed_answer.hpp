@@ -41,7 +41,8 @@ void write_over(Screen& screen, int row, int col, std::string_view text, std::si
 // its field runs to `last_col`.
 std::string read_line(Screen& screen, KeySource& keys, int last_col = answer_last_col);
 // read_line after writing `prompt` at the cursor (no "? ").
-std::string ask_line(Screen& screen, KeySource& keys, std::string_view prompt);
+std::string ask_line(Screen& screen, KeySource& keys, std::string_view prompt,
+                     int last_col = answer_last_col);
 
 // What a text question keeps of a typed line: leading spaces dropped; a line that starts
 // with a double quote gives the text up to the next one; otherwise the text up to the first
