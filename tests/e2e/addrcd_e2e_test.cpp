@@ -23,15 +23,9 @@ std::string read_file(const std::filesystem::path& path) {
 
 TEST(AddressRecordsEndToEnd, ACustomerTypedInIsFetchedOnAnInvoice) {
     if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    e2e::TmuxSession::Options options;
-    options.prepare = [](const std::filesystem::path& dir) {
-        // The installation links ADDRCD.XCH to quirva itself.
-        if (!std::filesystem::is_symlink(dir / "ADDRCD.XCH")) {
-            std::filesystem::create_symlink(e2e::quirva_binary(), dir / "ADDRCD.XCH");
-        }
-    };
-    e2e::TmuxSession t(options);
-    ASSERT_TRUE(std::filesystem::is_symlink(t.data_dir() / "ADDRCD.XCH"));
+    e2e::TmuxSession t;
+    // Nothing of the data directory is started: item 5 runs quirva's own address records.
+    ASSERT_FALSE(std::filesystem::exists(t.data_dir() / "ADDRCD.XCH"));
 
     ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
     t.send_keys({"Enter"});
@@ -113,9 +107,9 @@ TEST_F(AddressRecordsCommands, AScriptedRunEndsWithTheScreenWhenTheOperatorLeave
     write("keys",
           "<Right><Right><Enter><Enter>ACME<Enter>Acme, Inc.<Enter><Enter><Enter><Enter>"
           "62701<Enter>Y<Left><Enter>");
-    // Started under its name, as the billing program starts it.
-    e2e::CommandResult run = e2e::run_command(
-        {(dir / "ADDRCD.XCH").string(), "--dir", dir.string(), "--keys", (dir / "keys").string()});
+    // Started by hand; item 5 starts the same program file under the name ADDRCD.XCH.
+    e2e::CommandResult run = e2e::run_command({e2e::quirva_binary(), "--address-records", "--dir",
+                                               dir.string(), "--keys", (dir / "keys").string()});
     EXPECT_EQ(run.status, 0);
     // Leaving clears the screen; in a scripted run it ends the run instead of starting the
     // billing program.
@@ -124,13 +118,14 @@ TEST_F(AddressRecordsCommands, AScriptedRunEndsWithTheScreenWhenTheOperatorLeave
               "ACME              Acme, Inc.               ");
 
     write("keys", "<Right><Right><Right><Right><Right><Enter>acme<Enter>");
-    run = e2e::run_command({(dir / "ADDRCD.XCH").string(), "--dir", dir.string(), "--keys",
-                            (dir / "keys").string(), "--screen-out", (dir / "screen").string()});
+    run = e2e::run_command({e2e::quirva_binary(), "--address-records", "--dir", dir.string(),
+                            "--keys", (dir / "keys").string(), "--screen-out",
+                            (dir / "screen").string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "");
     EXPECT_NE(read_file(dir / "screen").find("Record 1: ACME, Acme, Inc."), std::string::npos);
 
-    EXPECT_EQ(e2e::run_command({(dir / "ADDRCD.XCH").string(), "--bogus"}).status, 2);
+    EXPECT_EQ(e2e::run_command({e2e::quirva_binary(), "--address-records", "--bogus"}).status, 2);
 }
 
 TEST_F(AddressRecordsCommands, ExportAndImportThroughTheCommandLine) {

@@ -5,9 +5,9 @@
 
 #include <random>
 
+#include "core/setup_record.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
-#include "core/setup_record.hpp"
 #include "tests/e2e/tmux.hpp"
 
 namespace quirva {

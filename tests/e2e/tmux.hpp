@@ -108,8 +108,7 @@ public:
         int rows = 25;
         std::string term = "tmux-256color";  // TERM inside the pane ("screen" for 8 colours)
         std::string locale = "C.UTF-8";      // LC_ALL of quirva ("C" for an ASCII terminal)
-        // Called with the fresh data directory before quirva starts (to add files). Its
-        // ADDRCD.XCH is a link to quirva itself: remove it before writing another.
+        // Called with the fresh data directory before quirva starts (to add files).
         std::function<void(const std::filesystem::path&)> prepare;
     };
 
