@@ -11,6 +11,8 @@ namespace quirva {
 
 namespace {
 constexpr int number_last_col = 53;
+// The line-item view blanks row 3 up to column 71.
+constexpr int terms_last_col = 71;
 }  // namespace
 
 void enter_header(Program& p) {
@@ -42,7 +44,8 @@ void enter_header(Program& p) {
                        number_last_col);
         }
     }
-    std::string typed_terms = read_over(p.screen, p.keys, {3, 10, 79, setup.saved_terms.size()});
+    std::string typed_terms =
+        read_over(p.screen, p.keys, {3, 10, terms_last_col, setup.saved_terms.size()});
     d.header.terms = typed_terms.empty() ? setup.saved_terms : typed_terms;
     setup.saved_terms = d.header.terms;
     save_setup(setup, p.dir);
