@@ -78,6 +78,62 @@ TEST(AddressRecordsEndToEnd, ACustomerTypedInIsFetchedOnAnInvoice) {
     EXPECT_NE(t.row(14).find("12345-6789"), std::string::npos) << t.capture();
 }
 
+// A directory copied from the DOS machine: upper-case names, no run bits, and its own
+// ADDRCD.XCH, a DOS program. The program file quirva runs from is gone by the time item 5
+// is chosen (a build folder removed). Item 5 still opens the address-records program, and
+// leaving it starts the billing program again.
+TEST(AddressRecordsEndToEnd, ACopiedDosDirectoryOpensTheBuiltInProgram) {
+    if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/quirva-dos-copy-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path work = pattern;
+    const fs::path build = work / "build";
+    fs::create_directories(build);
+    fs::copy_file(e2e::quirva_binary(), build / "quirva");
+    const fs::path demo = work / "demo";
+    ASSERT_EQ(e2e::run_command({e2e::quirva_binary(), "--demo", demo.string()}).status, 0);
+
+    e2e::CommandResult check;
+    e2e::TmuxSession::Options options;
+    options.binary = (build / "quirva").string();
+    options.prepare = [&](const fs::path& dir) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+        for (const auto& entry : fs::directory_iterator(demo)) {
+            fs::copy_file(entry.path(), dir / entry.path().filename());
+            fs::permissions(dir / entry.path().filename(),
+                            fs::perms::owner_read | fs::perms::owner_write);
+        }
+        std::ofstream(dir / "ADDRCD.XCH", std::ios::binary)
+            << std::string("MZ\x90\x00\x03\x00\x00\x00\x04\x00", 10) << "DOS program";
+        check = e2e::run_command({e2e::quirva_binary(), "--check", dir.string()});
+    };
+    e2e::TmuxSession t(options);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("all data files read correctly"), std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("ADDRCD.XCH: a DOS program (MZ header)"), std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("main-menu item 5 starts the address-records program built into "
+                                "quirva"),
+              std::string::npos)
+        << check.output;
+
+    ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Version 2.8")) << t.capture();
+    fs::remove_all(build);                                   // the program file is gone
+    t.send_keys({"Down", "Down", "Down", "Down", "Enter"});  // 5. Address Records
+    ASSERT_TRUE(t.wait_for_text("ADDRESS RECORDS   CUST1:")) << t.capture();
+    EXPECT_EQ(t.capture().find("ERROR"), std::string::npos) << t.capture();
+    t.send_keys({"Left", "Enter"});  // Exit: back to the billing program
+    ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Version 2.8")) << t.capture();
+    std::error_code ec;
+    fs::remove_all(work, ec);
+}
+
 }  // namespace
 }  // namespace quirva
 
