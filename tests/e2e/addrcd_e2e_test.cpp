@@ -130,6 +130,24 @@ TEST(AddressRecordsEndToEnd, ACopiedDosDirectoryOpensTheBuiltInProgram) {
     ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
     t.send_keys({"Enter"});
     ASSERT_TRUE(t.wait_for_text("Version 2.8")) << t.capture();
+    t.send_keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(t.wait_for_exit()) << t.capture();
+
+    // The copy prints an invoice with its return address and the customer of record 1.
+    const fs::path keys = work / "keys";
+    std::ofstream(keys) << "<Enter><Enter><Right><Right><Enter>3<Enter>Widget<Enter>1.25<Enter>"
+                           "Y<Enter>M<Enter><Enter><Enter><Enter>"  // lines, totals, ship-to
+                           "<Enter>1<Enter><Enter>"                 // record 1 of CUST1
+                           "<Enter><Enter><Enter><Enter>";  // CONTINUE, copies, pages, Print
+    e2e::CommandResult printed =
+        e2e::run_command({e2e::quirva_binary(), "--dir", t.data_dir().string(), "--keys",
+                          keys.string(), "--screen-out", (work / "screen").string()});
+    EXPECT_EQ(printed.status, 0);
+    std::ifstream in(t.data_dir() / "PRINTER.OUT", std::ios::binary);
+    std::string paper((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(paper.find("YOUR BUSINESS NAME"), std::string::npos) << paper;
+    EXPECT_NE(paper.find("JOHN SMITH"), std::string::npos) << paper;
+    EXPECT_NE(paper.find("Widget"), std::string::npos) << paper;
     std::error_code ec;
     fs::remove_all(work, ec);
 }
