@@ -46,7 +46,7 @@ const char* usage =
     "                     file kept as SETUP2.DAT.BAK; a save a crash cut short)\n"
     "  --address-records [OPTION]...\n"
     "                     run the address-records program (main-menu item 5) by hand;\n"
-    "                     its options: --dir DIR, --keys FILE, --screen-out FILE\n"
+    "                     its options: --dir, --keys, --screen-out, --printer\n"
     "  --external-addrcd  main-menu item 5 starts the data directory's own ADDRCD.XCH\n"
     "                     instead of the address-records program built in\n"
     "  --export CUSTn     write the records of CUSTn as CSV to standard output\n"
