@@ -1,5 +1,7 @@
 #include "app/address_records_check.hpp"
 
+#include "platform/error.hpp"
+#include "platform/files.hpp"
 #include "platform/program_launcher.hpp"
 
 namespace quirva {
@@ -29,14 +31,29 @@ std::string what_it_is(ProgramFileKind kind) {
 }  // namespace
 
 AddressRecordsNote address_records_note(const std::filesystem::path& dir, bool external) {
-    const std::filesystem::path file = dir / "ADDRCD.XCH";
-    const ProgramFileKind kind = program_file_kind(file);
     AddressRecordsNote note;
-    note.text = "ADDRCD.XCH: " + what_it_is(kind) + "; ";
+    // Found whatever the case of its name, as the data files are.
+    std::string name = "ADDRCD.XCH";
+    try {
+        name = DataDirectory(dir).actual_name(name);
+    } catch (const BasicError& e) {
+        note.text = "ADDRCD.XCH: " + e.detail + "; main-menu item 5 starts " + built_in;
+        note.problem = external;
+        return note;
+    }
+    const std::filesystem::path file = dir / name;
+    const ProgramFileKind kind = program_file_kind(file);
+    note.text = "ADDRCD.XCH";
+    if (name != "ADDRCD.XCH") note.text += " (" + name + ")";
+    note.text += ": " + what_it_is(kind) + "; ";
     if (!external) {
         note.text += std::string("main-menu item 5 starts ") + built_in;
-        if (kind != ProgramFileKind::missing) {
+        const bool runnable =
+            kind == ProgramFileKind::script || kind == ProgramFileKind::native_program;
+        if (runnable) {
             note.text += " (--external-addrcd would start this file instead)";
+        } else if (kind != ProgramFileKind::missing) {
+            note.text += " (with --external-addrcd it would give ERROR 53)";
         }
         return note;
     }

@@ -54,12 +54,15 @@ TEST(AddressRecordsNote, NamesTheFileAndWhatItemFiveStarts) {
          external_fails, true},
         {"external, none", [](const TempDir&) {}, true, "not in this directory", external_fails,
          true},
+        {"lower-case DOS program",
+         [](const TempDir& d) { d.write("addrcd.xch", std::string("MZ\x90\0", 4)); }, false,
+         "ADDRCD.XCH (addrcd.xch): a DOS program", built_in, false},
     };
     for (const Case& c : cases) {
         TempDir dir;
         c.prepare(dir);
         AddressRecordsNote note = address_records_note(dir.path(), c.external);
-        EXPECT_EQ(note.text.rfind("ADDRCD.XCH: ", 0), 0u) << c.what << ": " << note.text;
+        EXPECT_EQ(note.text.rfind("ADDRCD.XCH", 0), 0u) << c.what << ": " << note.text;
         EXPECT_NE(note.text.find(c.names), std::string::npos) << c.what << ": " << note.text;
         EXPECT_NE(note.text.find(c.starts), std::string::npos) << c.what << ": " << note.text;
         EXPECT_EQ(note.problem, c.problem) << c.what;

@@ -176,7 +176,8 @@ Next run_hand_over(Program& p) {
     p.clear_screen();
     p.record_file.reset();
     if (p.external_address_records) {
-        p.launcher.replace_with(p.dir.dir(), address_records_program);
+        // Found whatever the case of its name (addrcd.xch of a lower-case copy).
+        p.launcher.replace_with(p.dir.dir(), p.dir.actual_name(address_records_program));
     } else {
         p.launcher.replace_with_self(p.dir.dir(), address_records_program);
     }

@@ -271,6 +271,13 @@ TEST(MainMenu, ExternalAddressRecordsProgramOnlyWhenAskedFor) {
         EXPECT_FALSE(h.keys_ran_out);
         EXPECT_EQ(h.launcher.started, (h.dir.path() / "ADDRCD.XCH").string());
     }
+    {
+        Harness h;  // a lower-case copy's addrcd.xch is the one asked for
+        h.dir.write("addrcd.xch", "#!/bin/sh\n");
+        ::chmod((h.dir.path() / "addrcd.xch").c_str(), 0755);
+        run_with_external_addrcd(h, item_5);
+        EXPECT_EQ(h.launcher.started, (h.dir.path() / "addrcd.xch").string());
+    }
 }
 
 // Without a readable SETUP2.DAT the main menu cannot be drawn: after the error's key the
