@@ -3,6 +3,7 @@
 // record number onto an invoice.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -200,6 +201,52 @@ TEST_F(AddressRecordsCommands, AScriptedRunEndsWithTheScreenWhenTheOperatorLeave
     EXPECT_NE(read_file(dir / "screen").find("Record 1: ACME, Acme, Inc."), std::string::npos);
 
     EXPECT_EQ(e2e::run_command({e2e::quirva_binary(), "--address-records", "--bogus"}).status, 2);
+}
+
+// A demo directory copied in lower case from a FAT disk, with the DOS program addrcd.xch:
+// --check reads it cleanly and says what item 5 starts, and an invoice prints with the
+// return address and the customer of record 1.
+TEST_F(AddressRecordsCommands, ALowerCaseDosCopyChecksCleanlyAndPrints) {
+    namespace fs = std::filesystem;
+    const fs::path copy = dir / "copy";
+    ASSERT_EQ(e2e::run_command({e2e::quirva_binary(), "--demo", (dir / "demo").string()}).status,
+              0);
+    fs::create_directories(copy);
+    for (const auto& entry : fs::directory_iterator(dir / "demo")) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        fs::copy_file(entry.path(), copy / name);
+        fs::permissions(copy / name, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    std::ofstream(copy / "addrcd.xch", std::ios::binary) << std::string("MZ\x90\x00", 4) << "DOS";
+
+    e2e::CommandResult check = e2e::run_command({e2e::quirva_binary(), "--check", copy.string()});
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("all data files read correctly"), std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("ADDRCD.XCH (addrcd.xch): a DOS program (MZ header)"),
+              std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("main-menu item 5 starts the address-records program built into "
+                                "quirva"),
+              std::string::npos)
+        << check.output;
+
+    write("keys",
+          "<Enter><Enter><Right><Right><Enter>3<Enter>Widget<Enter>1.25<Enter>Y<Enter>M<Enter>"
+          "<Enter><Enter><Enter>"              // lines, totals, ship-to
+          "<Enter>1<Enter><Enter>"             // record 1 of the home record file
+          "<Enter><Enter><Enter><Enter>"       // CONTINUE, copies, pages, Print
+          "<Down><Down><Down><Down><Enter>");  // main menu, 5. Address Records
+    e2e::CommandResult run =
+        e2e::run_command({e2e::quirva_binary(), "--dir", copy.string(), "--keys",
+                          (dir / "keys").string(), "--screen-out", (dir / "screen").string()});
+    EXPECT_EQ(run.status, 0);
+    std::string paper = read_file(copy / "PRINTER.OUT");
+    EXPECT_NE(paper.find("YOUR BUSINESS NAME"), std::string::npos) << paper;
+    EXPECT_NE(paper.find("JOHN SMITH"), std::string::npos) << paper;
+    // Item 5 handed over (a scripted run ends there) instead of reporting ERROR 53.
+    EXPECT_EQ(read_file(dir / "screen").find("ERROR"), std::string::npos);
 }
 
 TEST_F(AddressRecordsCommands, ExportAndImportThroughTheCommandLine) {
