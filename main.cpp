@@ -9,6 +9,7 @@
 #include <string>
 
 #include "addrcd/addrcd.hpp"
+#include "app/address_records_check.hpp"
 #include "app/data_check.hpp"
 #include "app/driver.hpp"
 #include "app/journal_commands.hpp"
@@ -43,6 +44,11 @@ const char* usage =
     "  --repair           with --check: first mend what can be mended (a SETUP2.DAT with\n"
     "                     fewer than 18 values is completed with the defaults, the old\n"
     "                     file kept as SETUP2.DAT.BAK; a save a crash cut short)\n"
+    "  --address-records [OPTION]...\n"
+    "                     run the address-records program (main-menu item 5) by hand;\n"
+    "                     its options: --dir, --keys, --screen-out, --printer\n"
+    "  --external-addrcd  main-menu item 5 starts the data directory's own ADDRCD.XCH\n"
+    "                     instead of the address-records program built in\n"
     "  --export CUSTn     write the records of CUSTn as CSV to standard output\n"
     "  --separator SEP    with --export: separate the fields with SEP: , (the default),\n"
     "                     ; (for spreadsheets in most European languages) or tab\n"
@@ -87,6 +93,7 @@ struct Options {
     std::optional<char> separator;
     bool dry_run = false;
     quirva::JournalOptions journal;
+    bool external_addrcd = false;
 };
 
 [[noreturn]] void fail_usage(const std::string& message) {
@@ -138,6 +145,8 @@ Options parse(int argc, char** argv) {
             }
         } else if (a == "--dry-run") {
             o.dry_run = true;
+        } else if (a == "--external-addrcd") {
+            o.external_addrcd = true;
         } else if (a == "--init") {
             o.init_dir = value();
         } else if (a == "--demo") {
@@ -168,7 +177,11 @@ int run_init(const Options& o) {
 
 int run_check(const Options& o) {
     std::string dir = o.check_dir->empty() ? o.dir : *o.check_dir;
-    return quirva::check_command(dir, o.repair, std::cout, std::cerr);
+    int status = quirva::check_command(dir, o.repair, std::cout, std::cerr);
+    // What main-menu item 5 will start, whatever the files are like.
+    quirva::AddressRecordsNote note = quirva::address_records_note(dir, o.external_addrcd);
+    std::cout << note.text << "\n";
+    return status != 0 ? status : (note.problem ? 1 : 0);
 }
 
 // The data directory's lock for a program that changes its files, with the start-up work
@@ -245,6 +258,7 @@ int run_billing(const Options& o, quirva::PrinterPort& port) {
             quirva::Program program(quirva::Services{screen, front_end.keys, port,
                                                      quirva::DataDirectory(o.dir), clock,
                                                      front_end.launcher});
+            program.external_address_records = o.external_addrcd;
             int run_status = 0;
             try {
                 run_status = quirva::run_program(program);
@@ -264,9 +278,13 @@ int run_billing(const Options& o, quirva::PrinterPort& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The same binary serves as the address-records program when started under its name.
+    // The same binary serves as the address-records program when started under its name
+    // (as main-menu item 5 starts it) or with --address-records first.
     if (argc > 0 && std::filesystem::path(argv[0]).filename() == "ADDRCD.XCH") {
         return quirva::addrcd_main(argc, argv);
+    }
+    if (argc > 1 && std::string(argv[1]) == "--address-records") {
+        return quirva::addrcd_main(argc - 1, argv + 1);
     }
     Options o = parse(argc, argv);
     if (o.init_dir) return run_init(o);

@@ -1,11 +1,8 @@
-// ADDRCD.XCH: the address-records program, started by the billing program's main-menu
-// item 5 with no arguments in the data directory, or by hand with --keys for a scripted run.
+// ADDRCD.XCH: the address-records program, part of the billing program's own file. Main-menu
+// item 5 starts that file again in the data directory under this name; `quirva
+// --address-records` (with --keys for a scripted run) starts it by hand.
 #include "addrcd/addrcd.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -16,6 +13,7 @@
 #include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 #include "platform/front_end.hpp"
+#include "platform/program_launcher.hpp"
 
 namespace quirva {
 
@@ -130,32 +128,9 @@ int run(const Options& o) {
 namespace addrcd {
 
 std::string start_billing_program(const std::filesystem::path& dir) {
-    std::cout.flush();
-    std::cerr.flush();
-    if (dir != "." && ::chdir(dir.c_str()) != 0) {
-        return dir.string() + ": " + std::strerror(errno);
-    }
-    char name[] = "quirva";
-    char* argv[] = {name, nullptr};
-    std::string failure;
-    // The billing program takes over this program's lock of the data directory.
-    DirectoryLock::pass_on_to_next_program();
-    // The running program file, by its own path so that the process keeps its name.
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        ::execv(self.c_str(), argv);
-        failure = self.string() + ": " + std::strerror(errno) + "; ";
-    }
-    // The same file through /proc, even when it has been removed or replaced since.
-    ::execv("/proc/self/exe", argv);
-    failure += std::string("/proc/self/exe: ") + std::strerror(errno);
-    // Without /proc: the link of the data directory leads to the same program file, which
-    // is the billing program when started under the name "quirva".
-    ::execv("./ADDRCD.XCH", argv);
-    failure += "; ./ADDRCD.XCH: " + std::string(std::strerror(errno));
-    DirectoryLock::keep_from_next_program();
-    return failure;
+    // The program file this process runs is the billing program when started under the
+    // name "quirva"; no file of the data directory is started.
+    return start_own_program(dir, "quirva");
 }
 
 }  // namespace addrcd

@@ -1,5 +1,6 @@
 #pragma once
-// The address-records program ADDRCD.XCH: the same binary, started under that name.
+// The address-records program ADDRCD.XCH: the same binary, started under that name or with
+// --address-records.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,8 +24,9 @@ int import_records_command(const std::filesystem::path& dir,
 namespace addrcd {
 
 // The billing program started in place of this one, in directory `dir`: the program file
-// this process runs, under the name "quirva", with no arguments (no shell, no PATH
-// search). Returns only when it could not be started, with the reason.
+// this process runs, under the name "quirva", with no arguments (no shell, no PATH search,
+// no file of the data directory). Returns only when it could not be started, with the
+// reason.
 std::string start_billing_program(const std::filesystem::path& dir);
 
 }  // namespace addrcd

@@ -130,8 +130,8 @@ std::optional<std::string> ask_on_status_row(Session& s, std::string_view questi
     p.write_at(status_row, answer_col, shown);
     write_message(p, message_row, help);
     p.text_colours();
-    p.screen.locate(status_row, answer_col);
-    std::string typed = read_line(p.screen, p.keys);
+    std::string typed =
+        read_over(p.screen, p.keys, {status_row, answer_col, answer_last_col, shown.size()});
     if (typed == "\\") return std::nullopt;
     if (typed.empty()) return std::string(shown);
     return typed;

@@ -177,8 +177,8 @@ std::optional<std::string> ask_on_status_row(Session& s, std::string_view questi
     p.write_at(status_row, answer_col, shown);
     write_message(s, message_row, help);
     p.text_colours();
-    p.screen.locate(status_row, answer_col);
-    std::string typed = read_line(p.screen, p.keys);
+    std::string typed =
+        read_over(p.screen, p.keys, {status_row, answer_col, answer_last_col, shown.size()});
     if (typed == "\\") return std::nullopt;
     if (typed.empty()) return std::string(shown);
     return typed;
@@ -300,8 +300,10 @@ void enter_field(Session& s, long number, AddressRecord& record, Field field) {
     Program& p = s.p;
     for (;;) {
         p.text_colours();
-        p.screen.locate(field_row(field), value_col);
-        std::string typed = read_line(p.screen, p.keys);
+        // Typed over the value shown; the echo stays left of the field's note.
+        std::string typed = read_over(
+            p.screen, p.keys,
+            {field_row(field), value_col, note_col - 2, form_value(record, field).size()});
         Checked checked;
         if (!typed.empty()) {
             checked = check_field(field, typed);
@@ -311,7 +313,7 @@ void enter_field(Session& s, long number, AddressRecord& record, Field field) {
             checked.value = field_of(record, field);
         }
         if (checked.value) field_of(record, field) = *checked.value;
-        // A long answer runs over the notes and the frame: the form is drawn again whole.
+        // The form is drawn again whole, with the value as it is now kept.
         draw_form(s, number, record, FormUse::typing);
         if (checked.value) return;
         write_message(s, form_message_row, checked.problem);

@@ -214,6 +214,24 @@ TEST_F(AddressRecords, EditShowsTheRecordOnItsForm) {
     EXPECT_EQ(h.screen.cursor_col(), 22);
 }
 
+TEST_F(AddressRecords, AnswersStayInTheirFieldOnTheForm) {
+    h.dir.write("CUST1", acme + beta);
+    // A name typed over ACME SUPPLY CO.: once ended, the form shows the value taken alone.
+    run(edit + "1<Enter><Enter>ACE<Enter>");
+    EXPECT_EQ(h.text_at(8, 22, 25), "ACE                      ");
+    // 40 characters in a field of 25: the echo stays left of the field's note at column 50
+    // and on its row, and the answer is refused as too long.
+    const std::string long_name(40, '~');
+    run(edit + "1<Enter><Enter>" + long_name);
+    std::string row_8 = h.row_cp437(8);
+    EXPECT_EQ(row_8.substr(21, 27), std::string(26, '~') + " ") << h.dump();
+    EXPECT_EQ(row_8.find('~', 48), std::string::npos) << h.dump();
+    EXPECT_EQ(h.row_cp437(9).find('~'), std::string::npos) << h.dump();
+    run(edit + "1<Enter><Enter>" + long_name + "<Enter>");
+    EXPECT_NE(h.dump().find("takes at most 25 characters, not 40"), std::string::npos) << h.dump();
+    EXPECT_EQ(h.text_at(8, 22, 25), "ACME SUPPLY CO.          ");
+}
+
 TEST_F(AddressRecords, TheEditQuestionOffersTheCurrentRecord) {
     h.dir.write("CUST1", acme + beta);
     run(find + "beta<Enter>" + edit);

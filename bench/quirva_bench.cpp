@@ -1675,9 +1675,9 @@ int main(int argc, char** argv) {
     p.ordered = p.work / "records-ordered";
     p.random = p.work / "records-random";
     try {
-        quirva::init_data_directory(p.demo, true, p.quirva);
+        quirva::init_data_directory(p.demo, true);
         for (const fs::path& d : {p.records, p.ordered, p.random}) {
-            quirva::init_data_directory(d, true, p.quirva);
+            quirva::init_data_directory(d, true);
         }
     } catch (const quirva::BasicError& e) {
         std::cerr << "quirva_bench: cannot make the data directories: " << e.detail << "\n";

@@ -26,6 +26,12 @@ std::string entry_label(int k) {
     return number_print(k) + ".";
 }
 
+// The description is typed up to the double line at column 46; the price has the rest of
+// the row from column 62.
+constexpr int description_last_col = 45;
+constexpr int price_col = 62;
+constexpr int price_width = Screen::cols - price_col + 1;
+
 void blank_entry_rows(Program& p) {
     for (int row = 1; row <= 17; ++row) p.blank(row, 2, 60);
 }
@@ -53,6 +59,9 @@ void show_catalogue(Program& p) {
     for (int k = 1; k <= 17; ++k) {
         auto i = static_cast<std::size_t>(k - 1);
         p.write_at(k, 3, entry_label(k) + p.catalogue.catalogue_description[i]);
+        // The rows are blanked only up to column 61: nothing of a longer price shown
+        // before is left after this one.
+        p.blank(k, price_col, price_width);
         p.write_at(k, 50, "Unit Price: " + p.catalogue.catalogue_price[i]);
     }
 }
@@ -71,10 +80,12 @@ void enter_catalogue(Program& p) {
         p.write_at(k, 46, std::string(1, double_vertical));
         // Typed directly after the ".", over the old text.
         p.write_at(k, 3, entry_label(k));
-        std::string description = read_line(p.screen, p.keys);
+        std::string description =
+            read_over(p.screen, p.keys,
+                      {k, p.screen.cursor_col(), description_last_col, descriptions[i].size()});
         p.write_at(k, 50, "Unit Price: ");
-        p.screen.locate(k, 62);
-        std::string price = read_line(p.screen, p.keys);
+        std::string price =
+            read_over(p.screen, p.keys, {k, price_col, Screen::cols, prices[i].size()});
         // Enter alone keeps the old entry.
         if (!description.empty()) descriptions[i] = description;
         descriptions[i] = storable_entry(descriptions[i]);

@@ -212,7 +212,7 @@ TEST(CatalogueScreen, EntryScreenAndPriceShownAsText) {
     h.run("<Enter>Bolt<Enter>12.50<Enter>", Next::descriptions_screen);
     EXPECT_EQ(h.text_at(18, 3, 29), "Enter up to 17 descriptions :");
     EXPECT_EQ(h.text_at(19, 3, 36), "Press <ENTER> key after description.");
-    EXPECT_EQ(h.text_at(1, 3, 9), " 1 .Bolt1");  // typed over the old text
+    EXPECT_EQ(h.text_at(1, 3, 10), " 1 .Bolt  ");  // typed over the old text "Desc1"
     EXPECT_EQ(h.text_at(1, 50, 17), "Unit Price: 12.50");
     EXPECT_EQ(h.text_at(2, 46, 1), "\xBA");
     EXPECT_EQ(h.screen.cursor_row(), 2);

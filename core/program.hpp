@@ -102,6 +102,10 @@ public:
     // Moves the document number on when a document first reaches the printer.
     DocumentNumberWatch number_watch{*this};
 
+    // Main-menu item 5 starts the address-records program of this program file, or, when
+    // the operator asks for it (--external-addrcd), the data directory's own ADDRCD.XCH.
+    bool external_address_records = false;
+
     // How the run ended, for the report after the terminal is restored.
     std::string exit_message;
     int exit_status = 0;

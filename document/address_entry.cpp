@@ -19,10 +19,24 @@ namespace {
 // The highest record number that may be typed on the first address line.
 constexpr double highest_typed_record = 1000;
 
-// Reads a whole typed line at (row, col) after `prompt`.
-std::string read_line_at(Program& p, int row, int col, std::string_view prompt = {}) {
+// The typed address lines stay inside the panel, which is blanked up to column 69.
+constexpr int address_col = 34;
+constexpr int address_last_col = 69;
+// The ship-to row is blanked up to column 78 once it is answered.
+constexpr int ship_to_last_col = 78;
+
+// Reads a whole typed line at (row, col) after `prompt`, its echo up to last_col.
+std::string read_line_at(Program& p, int row, int col, std::string_view prompt,
+                         int last_col = address_last_col) {
     p.screen.locate(row, col);
-    return ask_line(p.screen, p.keys, prompt);
+    return ask_line(p.screen, p.keys, prompt, last_col);
+}
+
+// A typed address line as the panel shows it: from column 34, cut at the panel's edge (the
+// line itself is kept and printed whole).
+void show_address_line(Program& p, int row, const std::string& line) {
+    p.write_at(row, address_col,
+               line.substr(0, static_cast<std::size_t>(address_last_col - address_col + 1)));
 }
 
 void show_options_help(Program& p) {
@@ -82,7 +96,8 @@ bool show_address_panel(Program& p) {
         p.blank(17, 2, 78);
         p.write_at(14, 14, d.address.last_ship_to);
         // The typing covers the shown text; only what is typed is read.
-        d.address.ship_to = read_line_at(p, 14, 14);
+        d.address.ship_to =
+            read_over(p.screen, p.keys, {14, 14, ship_to_last_col, d.address.last_ship_to.size()});
         if (d.address.ship_to == "\\") {
             // The document is abandoned.
             p.clear_screen();
@@ -141,13 +156,13 @@ Next run_address_entry(Program& p) {
         break;
     }
     p.blank(10, 31, 30);
-    p.write_at(10, 34, d.address.address_line1);
+    show_address_line(p, 10, d.address.address_line1);
     clear_message_area(p);
     p.highlight_colours();
 
     d.address.address_line2 = read_line_at(p, 11, 32, "2.");
     p.blank(11, 30, 30);
-    p.write_at(11, 34, d.address.address_line2);
+    show_address_line(p, 11, d.address.address_line2);
 
     p.write_at(21, 20, "Line 3 must have an entry in order to print.");
     d.address.address_line3 = read_line_at(p, 12, 32, "3.");
@@ -156,11 +171,11 @@ Next run_address_entry(Program& p) {
     p.highlight_colours();
     if (d.address.address_line3.empty()) return missing_line_3(p);
     p.blank(12, 30, 30);
-    p.write_at(12, 34, d.address.address_line3);
+    show_address_line(p, 12, d.address.address_line3);
 
     d.address.address_line4 = read_line_at(p, 13, 32, "4.");
     p.blank(13, 30, 30);
-    p.write_at(13, 34, d.address.address_line4);
+    show_address_line(p, 13, d.address.address_line4);
 
     p.text_colours();
     p.blank(21, 2, 75);

@@ -21,6 +21,7 @@ constexpr char field_end_mark = glyph::double_vertical;
 constexpr int qty_last_col = 11;
 constexpr int description_last_col = 50;
 constexpr int unit_price_last_col = 63;
+constexpr int tax_last_col = 66;
 
 void show_extension(Program& p, int row, double value) {
     p.write_at(row, 67, " ");
@@ -101,7 +102,8 @@ void look_up_catalogue_description(Program& p, int slot) {
             d.entry.catalogue_index = n;
             std::size_t typed_length = line.description.size();
             line.description = p.catalogue.catalogue_description[static_cast<std::size_t>(n - 1)];
-            write_over(p, slot + 2, 12, line.description, typed_length, description_last_col);
+            write_over(p.screen, slot + 2, 12, line.description, typed_length,
+                       description_last_col);
             return;
         }
     }
@@ -168,7 +170,7 @@ Step ask_qty(Program& p, LineCursor& at) {
     Document& d = p.document;
     LineItem& line = d.slot(at.k);
     const int row = at.row();
-    line.qty = read_over(p, row, 6, line.qty.size(), qty_last_col);
+    line.qty = read_over(p.screen, p.keys, {row, 6, qty_last_col, line.qty.size()});
     if (line.qty == "D" || line.qty == "d") {
         clear_message_area(p);
         view_descriptions(p, row);
@@ -216,11 +218,12 @@ Step ask_description(Program& p, const LineCursor& at) {
     LineItem& line = d.slot(at.k);
     const int row = at.row();
     const std::string before = line.description;
-    line.description = read_over(p, row, 12, line.description.size(), description_last_col);
+    line.description =
+        read_over(p.screen, p.keys, {row, 12, description_last_col, line.description.size()});
     p.write_at(row, 51, " ");
     if (is_go_back(line.description)) {
         line.description = before;
-        write_over(p, row, 12, before, 1, description_last_col);
+        write_over(p.screen, row, 12, before, 1, description_last_col);
         d.entry.from_catalogue = false;
         return Step::qty;
     }
@@ -236,7 +239,7 @@ Step ask_description(Program& p, const LineCursor& at) {
     // A catalogue entry with a price fills the unit price too.
     std::size_t shown = line.unit_price.size();
     line.unit_price = *price;
-    write_over(p, row, 54, line.unit_price, shown, unit_price_last_col);
+    write_over(p.screen, row, 54, line.unit_price, shown, unit_price_last_col);
     line.kept_unit_price = line.unit_price;
     return Step::tax;
 }
@@ -245,10 +248,11 @@ Step ask_unit_price(Program& p, const LineCursor& at) {
     LineItem& line = p.document.slot(at.k);
     const int row = at.row();
     const std::string before = line.unit_price;
-    line.unit_price = read_over(p, row, 54, line.unit_price.size(), unit_price_last_col);
+    line.unit_price =
+        read_over(p.screen, p.keys, {row, 54, unit_price_last_col, line.unit_price.size()});
     if (is_go_back(line.unit_price)) {
         line.unit_price = before;
-        write_over(p, row, 54, before, 1, unit_price_last_col);
+        write_over(p.screen, row, 54, before, 1, unit_price_last_col);
         p.blank(row, 12, 39);
         return Step::description;
     }
@@ -271,7 +275,7 @@ Step ask_tax(Program& p, const LineCursor& at) {
     p.write_at(row, 64, " ");
     p.screen.locate(row, 64);
     const std::string before = line.tax_flag;
-    line.tax_flag = read_line(p.screen, p.keys);
+    line.tax_flag = read_line(p.screen, p.keys, tax_last_col);
     if (d.entry.entry_pass < 2) {
         p.text_colours();
         p.blank(23, 4, 74);

@@ -168,10 +168,19 @@ Next run_main_menu(Program& p) {
     }
 }
 
+// Main-menu item 5: the terminal is given back and the address-records program takes this
+// program's place; leaving it starts the billing program again. A data directory copied
+// from elsewhere may hold any ADDRCD.XCH (a DOS program, a link into a build folder that is
+// gone), so that file is started only when the operator asked for it.
 Next run_hand_over(Program& p) {
     p.clear_screen();
     p.record_file.reset();
-    p.launcher.replace_with(p.dir.dir(), address_records_program);
+    if (p.external_address_records) {
+        // Found whatever the case of its name (addrcd.xch of a lower-case copy).
+        p.launcher.replace_with(p.dir.dir(), p.dir.actual_name(address_records_program));
+    } else {
+        p.launcher.replace_with_self(p.dir.dir(), address_records_program);
+    }
     return Next::quit;  // a launcher that returns has handed over in its own way
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "app/error_handler.hpp"
 #include "core/program.hpp"
@@ -16,6 +17,7 @@ namespace quirva {
 namespace {
 
 using testing::Harness;
+using testing::TempDir;
 
 constexpr std::uint8_t text_attr = 0x1f;       // 15 on 1: bright white on blue
 constexpr std::uint8_t highlight_attr = 0x70;  // 0 on 15 (shows as 7): black on light grey
@@ -201,25 +203,80 @@ TEST(MainMenu, ItemsLeadToTheirPlaces) {
 }
 
 TEST(MainMenu, AddressRecordsProgramHandOver) {
+    const std::string item_5 = "<Enter><Down><Down><Down><Down><Enter>";
+    // Item 5 starts this very program file as ADDRCD.XCH, whatever the data directory
+    // holds under that name: nothing, a DOS program, a script, a link into a build folder
+    // that is gone.
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> prepare;
+    } cases[] = {
+        {"none", [](const TempDir&) {}},
+        {"DOS program",
+         [](const TempDir& d) { d.write("ADDRCD.XCH", std::string("MZ\x90\x00\x03\x00", 6)); }},
+        {"script",
+         [](const TempDir& d) {
+             d.write("ADDRCD.XCH", "#!/bin/sh\n");
+             ::chmod((d.path() / "ADDRCD.XCH").c_str(), 0755);
+         }},
+        {"dangling link",
+         [](const TempDir& d) {
+             std::filesystem::create_symlink("/nonexistent/build/quirva", d.path() / "ADDRCD.XCH");
+         }},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        c.prepare(h.dir);
+        h.run(item_5);
+        EXPECT_FALSE(h.keys_ran_out) << c.what;
+        EXPECT_EQ(h.launcher.started, own_program_file().string()) << c.what;
+        EXPECT_EQ(h.launcher.started_as, "ADDRCD.XCH") << c.what;
+    }
+}
+
+// A run from start-up as `quirva --external-addrcd` makes it.
+void run_with_external_addrcd(Harness& h, const std::string& script) {
+    Program& p = h.start(script);
+    p.external_address_records = true;
+    h.keys_ran_out = false;
+    try {
+        h.status = run_program(p);
+    } catch (const EndOfInput&) {
+        h.keys_ran_out = true;
+    }
+}
+
+TEST(MainMenu, ExternalAddressRecordsProgramOnlyWhenAskedFor) {
+    const std::string item_5 = "<Enter><Down><Down><Down><Down><Enter>";
     {
         Harness h;  // missing: ERROR 53, then the main menu again
-        h.run("<Enter><Down><Down><Down><Down><Enter>");
+        run_with_external_addrcd(h, item_5);
         EXPECT_EQ(h.text_at(21, 5, 10), "ERROR  53 ");
         EXPECT_EQ(h.text_at(21, 16, 26), "Press Any Key To Continue.");
         EXPECT_TRUE(h.launcher.started.empty());
+        run_with_external_addrcd(h, item_5 + "x");
+        EXPECT_EQ(h.text_at(6, 30, 20), " THE QUIRVA PROGRAM ");
     }
     {
-        Harness h;
-        h.run("<Enter><Down><Down><Down><Down><Enter>x");
-        EXPECT_EQ(h.text_at(6, 30, 20), " THE QUIRVA PROGRAM ");
+        Harness h;  // a DOS program cannot be started here: ERROR 53
+        h.dir.write("ADDRCD.XCH", std::string("MZ\x90\x00", 4));
+        run_with_external_addrcd(h, item_5);
+        EXPECT_EQ(h.text_at(21, 5, 10), "ERROR  53 ");
     }
     {
         Harness h;
         h.dir.write("ADDRCD.XCH", "#!/bin/sh\n");
         ::chmod((h.dir.path() / "ADDRCD.XCH").c_str(), 0755);
-        h.run("<Enter><Down><Down><Down><Down><Enter>");
+        run_with_external_addrcd(h, item_5);
         EXPECT_FALSE(h.keys_ran_out);
         EXPECT_EQ(h.launcher.started, (h.dir.path() / "ADDRCD.XCH").string());
+    }
+    {
+        Harness h;  // a lower-case copy's addrcd.xch is the one asked for
+        h.dir.write("addrcd.xch", "#!/bin/sh\n");
+        ::chmod((h.dir.path() / "addrcd.xch").c_str(), 0755);
+        run_with_external_addrcd(h, item_5);
+        EXPECT_EQ(h.launcher.started, (h.dir.path() / "addrcd.xch").string());
     }
 }
 

@@ -102,6 +102,12 @@ void Screen::put(int row, int col, std::uint8_t ch) {
     ++generation_;
 }
 
+void Screen::put_cell(int row, int col, Cell cell) {
+    if (row < 1 || row > rows || col < 1 || col > cols) return;
+    cells_[index(row, col)] = cell;
+    ++generation_;
+}
+
 std::string Screen::row_text(int row) const {
     std::string text;
     text.reserve(cols);

@@ -50,6 +50,8 @@ public:
     void clear();
     // Put one cell without moving the cursor or wrapping (used by the answer echo).
     void put(int row, int col, std::uint8_t ch);
+    // Put one cell back as it was, its colours included (used by the answer echo).
+    void put_cell(int row, int col, Cell cell);
 
     const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
     // The characters of a row as CP437 bytes (80 of them).

@@ -66,6 +66,9 @@ void print_one_copy_body(Program& p) {
     print_foot(p);
 }
 
+// The pages answer stays left of " \ = Change Copies " at column 55.
+constexpr int pages_last_col = 54;
+
 // A whole number of copies or pages: 2.5 copies are two copies, as the print loop counts
 // them, so the counters of a multi-page run always reach their ends.
 double whole_count(const std::string& answer) {
@@ -91,19 +94,34 @@ Next run_copies_and_pages(Program& program) {
         p.highlight_colours();
         p.write_at(21, 20, " HOW MANY COPIES ? ");
         p.text_colours();
+        // "\" is never a number of copies or pages: typed as the copies it asks them
+        // again, typed as the pages it goes back to the copies, which show the answer
+        // taken and keep it on Enter alone.
+        std::string shown_copies = "1";
+        bool went_back = false;
         for (;;) {
-            p.screen.locate(21, 41);
-            d.run.copies_text = read_line(p.screen, p.keys);
+            std::string copies =
+                read_over(p.screen, p.keys, {21, 41, answer_last_col, shown_copies.size()});
+            if (copies == "\\") {
+                write_over(p.screen, 21, 41, shown_copies, copies.size(), answer_last_col);
+                continue;
+            }
+            if (copies.empty() && went_back) copies = d.run.copies_text;
+            d.run.copies_text = copies;
             d.run.copies_left = whole_count(d.run.copies_text);
             p.highlight_colours();
             p.write_at(22, 20, " HOW MANY PAGES ?  ");
             p.text_colours();
             p.write_at(22, 55, " \\ = Change Copies ");
             p.write_at(22, 41, "1");
-            p.screen.locate(22, 41);
-            d.run.pages_text = read_line(p.screen, p.keys);
+            std::string pages = read_over(p.screen, p.keys, {22, 41, pages_last_col, 1});
             d.run.page_footer_wanted = false;
-            if (d.run.pages_text != "\\") break;
+            if (pages != "\\") {
+                d.run.pages_text = pages;
+                break;
+            }
+            went_back = true;
+            shown_copies = copies.empty() ? "1" : copies;
         }
         if (d.run.pages_text.empty()) d.run.pages_text = "1";
         if (d.run.copies_text.empty()) d.run.copies_text = "1";

@@ -811,5 +811,43 @@ TEST_F(PrintRun, SeriesRecordWithNoCopiesUsesNoNumber) {
     }
 }
 
+TEST_F(PrintRun, BackslashIsNeverTheCopiesOrThePages) {
+    struct Case {
+        const char* script;
+        const char* copies_text;  // as the pages question (or the print menu) finds it
+        const char* pages_text;
+        const char* copies_shown;  // row 21 from column 41
+        bool ended;
+    } cases[] = {
+        // "\" as the copies asks them again; the default stays shown.
+        {"\\<Enter>", "", "", "1 ", false},
+        {"\\<Enter>2<Enter>", "2", "", "2 ", false},
+        // "\" as the pages goes back to the copies, which keep the answer taken.
+        {"3<Enter>\\<Enter>", "3", "", "3 ", false},
+        {"3<Enter>\\<Enter><Enter>2<Enter>", "3", "2", "3 ", true},
+        {"3<Enter>\\<Enter>4<Enter><Enter>", "4", "1", "4 ", true},
+        {"<Enter>\\<Enter><Enter><Enter>", "1", "1", "1 ", true},
+        {"\\<Enter>\\<Enter><Enter>\\<Enter><Enter><Enter>", "1", "1", "1 ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        start(c.script);
+        d->run.copies_text.clear();
+        d->run.pages_text.clear();
+        bool ended = true;
+        try {
+            EXPECT_EQ(run_copies_and_pages(*p), Next::print_menu);
+        } catch (const EndOfInput&) {
+            ended = false;
+        }
+        EXPECT_EQ(ended, c.ended);
+        EXPECT_EQ(d->run.copies_text, c.copies_text);
+        EXPECT_EQ(d->run.pages_text, c.pages_text);
+        if (!ended) {
+            EXPECT_EQ(h.text_at(21, 41, 2), c.copies_shown);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quirva

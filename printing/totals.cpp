@@ -31,6 +31,12 @@ constexpr int total_due_row = 14;
 constexpr int tax_rate_row = 16;
 
 constexpr char message_end_mark = glyph::double_vertical;  // the end of the message field
+constexpr int message_last_col = 77;
+// The last columns of the typed amounts and of the tax prompt's answer: as far as each is
+// blanked once it is answered.
+constexpr int discount_last_col = 59;
+constexpr int amount_last_col = 69;
+constexpr int prompt_last_col = 74;
 
 // Where a totals pass starts: from the top, at the discount step (after the discount prompt)
 // or at the total step (after shipping, paid and tax entry).
@@ -148,7 +154,7 @@ void enter_discount(Program& p) {
     d.totals.taxable_total = taxable_line_sum(d);
     p.blank(discount_row, value_col, 10);
     p.screen.locate(discount_row, 50);
-    d.totals.discount_percent = ask_number(p.screen, p.keys, "", false);
+    d.totals.discount_percent = numeric_value(read_line(p.screen, p.keys, discount_last_col));
     p.blank(17, 5, 70);
     p.blank(discount_row, 50, 10);
     show_money(p, discount_row, d.totals.discount_percent);
@@ -159,7 +165,8 @@ bool enter_temporary_tax_rate(Program& p) {
     Document& d = p.document;
     p.screen.locate(18, 5);
     d.totals.temporary_tax_rate =
-        ask_line(p.screen, p.keys, "Enter temporary Tax Rate or press <ENTER> to keep the same: ");
+        ask_line(p.screen, p.keys,
+                 "Enter temporary Tax Rate or press <ENTER> to keep the same: ", prompt_last_col);
     p.blank(17, 5, 70);
     p.blank(18, 5, 70);
     if (d.totals.temporary_tax_rate.empty()) return false;
@@ -176,7 +183,7 @@ void enter_amount(Program& p, int row, double& field) {
     p.blank(row, value_col, 10);
     p.write_at(17, 5, "Enter dollar & cent amount! Example: 3.50");
     p.screen.locate(row, 48);
-    field = ask_number(p.screen, p.keys, "", false);
+    field = numeric_value(read_line(p.screen, p.keys, amount_last_col));
     p.blank(17, 5, 70);
     p.blank(row, 50, 20);
     show_money(p, row, field);
@@ -200,7 +207,8 @@ void enter_message(Program& p) {
     p.write_at(19, 5, "Type A One Line Message.");
     p.write_at(17, 78, std::string(1, message_end_mark));
     p.screen.locate(17, 5);
-    d.totals.message = ask_line(p.screen, p.keys, "Message: ");
+    // The message is kept whole; its echo stays left of the end mark.
+    d.totals.message = ask_line(p.screen, p.keys, "Message: ", message_last_col);
     p.write_at(17, 78, " ");
     if (d.totals.change_message_answer == "Y") {
         d.totals.change_message_answer.clear();

@@ -1,36 +1,62 @@
 #include "setup/setup_screen.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "core/program.hpp"
 #include "basic/numbers.hpp"
+#include "core/program.hpp"
 #include "ui/typed_answer.hpp"
 
 namespace quirva {
 
 namespace {
 
-// Labels are 40 characters from column 1; values and answers stand at column 43.
+// Labels are 40 characters from column 1; values and answers stand at column 43 and have
+// the rest of the row.
 constexpr int value_col = 43;
+constexpr std::size_t value_width = Screen::cols - value_col + 1;
 
 // Writes the label and the current value of an item. A value longer than 38 characters
 // does not fit after column 43 and is written from column 1 of the next row.
+// Nothing of an answer typed before is left beside the value.
 void show_item(Program& p, int row, std::string_view label, const std::string& value) {
     p.write_at(row, 1, label);
+    p.blank(row, value_col, static_cast<int>(value_width));
     p.write_at(row, value_col, value);
 }
 
-// The answer typed at column 43 of the item's row: the whole line, no question mark.
-std::string read_item_answer(Program& p, int row) {
-    p.screen.locate(row, value_col);
-    return read_line(p.screen, p.keys);
+// How much of a value stands at column 43 of its row: a value too long for the row was
+// shown from the start of the next one.
+std::size_t shown_on_row(const std::string& value) {
+    return value.size() <= value_width ? value.size() : 0;
+}
+
+// The answer typed at column 43 of the item's row over `shown` characters standing there:
+// the whole line, no question mark.
+std::string read_item_answer(Program& p, int row, std::size_t shown) {
+    return read_over(p.screen, p.keys, {row, value_col, Screen::cols, shown});
+}
+
+// An item asked again after a rejected answer (items 6 and 10): `blanked` spaces are written
+// over the answer, whose rest stays until the next answer is ended. Once an answer is taken
+// the row shows the stored value alone.
+template <typename Accept>
+void edit_checked_item(Program& p, int row, std::string& value, int blanked, Accept accept) {
+    std::size_t shown = shown_on_row(value);
+    for (;;) {
+        std::string answer = read_item_answer(p, row, shown);
+        if (answer.empty() || accept(answer)) break;
+        p.blank(row, value_col, blanked);
+        shown = std::max(shown, answer.size());
+    }
+    write_over(p.screen, row, value_col, value, shown, Screen::cols);
 }
 
 // An item with no check: Enter alone keeps the value.
 void edit_free_item(Program& p, int row, std::string_view label, std::string& value) {
     show_item(p, row, label, value);
-    std::string answer = read_item_answer(p, row);
+    std::string answer = read_item_answer(p, row, shown_on_row(value));
     if (!answer.empty()) value = answer;
 }
 
@@ -64,17 +90,15 @@ void edit_items(Program& p) {
     edit_free_item(p, 8, " 5. Sales Tax - Use Decimal Number     :", s.sales_tax_rate);
 
     show_item(p, 9, " 6. Print Return Address   Y/N         :", s.print_return_address);
-    for (;;) {
-        std::string answer = read_item_answer(p, 9);
-        if (answer.empty() || yes_or_no(answer, s.print_return_address)) break;
-        p.blank(9, value_col, 8);
-    }
+    edit_checked_item(p, 9, s.print_return_address, 8, [&](const std::string& answer) {
+        return yes_or_no(answer, s.print_return_address);
+    });
 
     s.address_spacing_flag = "N";
 
     for (;;) {
         show_item(p, 10, " 7. Line Feeds between Addresses. 1-4  :", s.address_line_feeds);
-        std::string answer = read_item_answer(p, 10);
+        std::string answer = read_item_answer(p, 10, shown_on_row(s.address_line_feeds));
         if (numeric_value(answer) > 4) continue;
         if (!answer.empty()) s.address_line_feeds = answer;
         break;
@@ -89,18 +113,14 @@ void edit_items(Program& p) {
     edit_free_item(p, 12, " 9. Adjust Left Margin for Addresses   :", s.left_margin);
 
     show_item(p, 13, "10. Choose Home Record File 1,2,3,4,5  :", s.home_record_file);
-    for (;;) {
-        std::string answer = read_item_answer(p, 13);
-        if (answer.empty()) break;
-        if (is_record_file_digit(answer)) {
-            s.home_record_file = answer;
-            break;
-        }
-        p.blank(13, value_col, 5);
-    }
+    edit_checked_item(p, 13, s.home_record_file, 5, [&](const std::string& answer) {
+        if (!is_record_file_digit(answer)) return false;
+        s.home_record_file = answer;
+        return true;
+    });
 
     show_item(p, 14, "11. Print with Laser Printer?  Y/N     :", s.laser_printer);
-    std::string answer = read_item_answer(p, 14);
+    std::string answer = read_item_answer(p, 14, shown_on_row(s.laser_printer));
     if (!answer.empty() && !yes_or_no(answer, s.laser_printer)) s.laser_printer = answer;
 }
 

@@ -178,10 +178,10 @@ TEST(SetupScreen, RejectedAnswersAreBlanked) {
         EXPECT_EQ(run.h.text_at(13, 43, 6), "     7");
     }
     {
-        // Item 7 starts again from its label and value, typed over the old answer.
+        // Item 7 starts again from its label and value; nothing of the answer is left.
         SetupRun run(enters(6) + "99<Enter>");
         EXPECT_EQ(run.h.text_at(10, 1, 40), " 7. Line Feeds between Addresses. 1-4  :");
-        EXPECT_EQ(run.h.text_at(10, 43, 2), "29");
+        EXPECT_EQ(run.h.text_at(10, 43, 2), "2 ");
     }
 }
 

@@ -20,29 +20,7 @@ void show_document_number(Program& p) {
     p.write_at(2, 36, shown_document_number(p));
 }
 
-void blank_tail(Program& p, int row, int col, std::size_t typed_length, std::size_t shown_length,
-                int last_col) {
-    if (typed_length >= shown_length) return;
-    int from = col + static_cast<int>(typed_length);
-    int to = std::min(col + static_cast<int>(shown_length) - 1, std::min(last_col, Screen::cols));
-    if (from > to) return;
-    p.blank(row, from, to - from + 1);
-}
-
 }  // namespace
-
-std::string read_over(Program& p, int row, int col, std::size_t shown_length, int last_col) {
-    p.screen.locate(row, col);
-    std::string typed = read_line(p.screen, p.keys);
-    if (!typed.empty()) blank_tail(p, row, col, typed.size(), shown_length, last_col);
-    return typed;
-}
-
-void write_over(Program& p, int row, int col, const std::string& text, std::size_t shown_length,
-                int last_col) {
-    p.write_at(row, col, text);
-    blank_tail(p, row, col, text.size(), shown_length, last_col);
-}
 
 void draw_entry_form(Program& p) {
     Document& d = p.document;

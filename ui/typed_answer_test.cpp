@@ -40,6 +40,93 @@ TEST(TypedAnswer, EchoAndErase) {
     EXPECT_FALSE(screen.cursor_shown());
 }
 
+// A field of (5, 10) to (5, 19) showing `old`, answered with `script`; the screen is left
+// as it was when the keys ran out or the answer ended.
+struct FieldRun {
+    Screen screen;
+    std::string answer;
+    bool ended = false;
+};
+FieldRun in_field(const std::string& old, const std::string& script) {
+    FieldRun run;
+    run.screen.write_at(5, 1, std::string(80, '|'));  // beyond the field: untouched
+    run.screen.write_at(5, 10, std::string(10, ' '));
+    run.screen.write_at(5, 10, old);
+    ScriptedKeys keys(script);
+    try {
+        run.answer = read_over(run.screen, keys, {5, 10, 19, old.size()});
+        run.ended = true;
+    } catch (const EndOfInput&) {
+    }
+    return run;
+}
+
+TEST(TypedAnswer, TypedOverAnOldValue) {
+    struct Case {
+        const char* old;
+        const char* script;
+        const char* answer;
+        const char* field;  // columns 10 to 19 once the answer is ended
+    } cases[] = {
+        {"12.50", "2<Enter>", "2", "2         "},       // nothing left of the old value
+        {"12.50", "<Enter>", "", "12.50     "},         // Enter alone: it stays shown
+        {"12.50", "99<Esc><Enter>", "", "12.50     "},  // all deleted: shown as it was
+        {"12.50", "3.75<Enter>", "3.75", "3.75      "},
+        {"12.50", "123456<BS><Enter>", "12345", "12345     "},
+        {"", "abc<Enter>", "abc", "abc       "},
+    };
+    for (const auto& c : cases) {
+        FieldRun run = in_field(c.old, c.script);
+        ASSERT_TRUE(run.ended) << c.script;
+        EXPECT_EQ(run.answer, c.answer) << c.script;
+        EXPECT_EQ(run.screen.row_text(5).substr(9, 10), c.field) << c.script;
+        EXPECT_EQ(run.screen.row_text(5).substr(0, 9), std::string(9, '|')) << c.script;
+        EXPECT_EQ(run.screen.row_text(5).substr(19), std::string(61, '|')) << c.script;
+    }
+    // While typing, the rest of the old value is still there; a deleted character leaves a
+    // blank.
+    EXPECT_EQ(in_field("12.50", "2").screen.row_text(5).substr(9, 10), "22.50     ");
+    EXPECT_EQ(in_field("12.50", "23<BS>").screen.row_text(5).substr(9, 10), "2 .50     ");
+}
+
+TEST(TypedAnswer, LongAnswerStaysOnItsRow) {
+    const std::string long_answer = "abcdefghijklmnopqrstuvwxyz0123";  // 30 in a field of 10
+    // While typing: its last 9 characters, the cursor in the field's last column.
+    FieldRun typing = in_field("", long_answer);
+    EXPECT_EQ(typing.screen.row_text(5).substr(9, 10), "vwxyz0123 ");
+    EXPECT_EQ(typing.screen.cursor_row(), 5);
+    EXPECT_EQ(typing.screen.cursor_col(), 19);
+    EXPECT_TRUE(typing.screen.cursor_shown());
+    // Deleting moves the shown part back.
+    FieldRun shorter = in_field("", long_answer + "<BS><BS><BS>");
+    EXPECT_EQ(shorter.screen.row_text(5).substr(9, 10), "stuvwxyz0 ");
+    // Ended: kept whole, shown from its start; nothing beyond the field or on the next row.
+    FieldRun ended = in_field("", long_answer + "<Enter>");
+    ASSERT_TRUE(ended.ended);
+    EXPECT_EQ(ended.answer, long_answer);
+    EXPECT_EQ(ended.screen.row_text(5).substr(9, 10), "abcdefghij");
+    EXPECT_EQ(ended.screen.row_text(5).substr(19), std::string(61, '|'));
+    EXPECT_EQ(ended.screen.row_text(6), std::string(80, ' '));
+
+    // At the cursor, the field runs to column 79: column 80 (the entry form's frame) and the
+    // next row are never written.
+    Screen screen;
+    screen.write_at(3, 80, "|");
+    ScriptedKeys keys(std::string(75, 'm') + "<Enter>");
+    screen.locate(3, 14);
+    EXPECT_EQ(read_line(screen, keys), std::string(75, 'm'));
+    EXPECT_EQ(screen.row_text(3).substr(13), std::string(66, 'm') + "|");
+    EXPECT_EQ(screen.row_text(4), std::string(80, ' '));
+}
+
+TEST(TypedAnswer, PromptThatFillsItsRowAnswersOnTheNext) {
+    Screen screen;
+    ScriptedKeys keys("ok<Enter>");
+    screen.locate(7, 1);
+    EXPECT_EQ(ask_line(screen, keys, std::string(80, 'P')), "ok");
+    EXPECT_EQ(screen.row_text(8).substr(0, 3), "ok ");
+}
+
 TEST(TypedAnswer, AtMost255Characters) {
     EXPECT_EQ(typed(std::string(300, 'z') + "<Enter>").size(), 255u);
 }

@@ -98,25 +98,6 @@ bool present(const fs::path& path) {
     throw BasicError{error_number_for_errno(ec.value()), path.string() + ": " + ec.message()};
 }
 
-void place_address_records_link(const fs::path& dir, const fs::path& program, InitReport& report) {
-    fs::path link = dir / address_records_link_name;
-    if (present(link)) {
-        report.kept.emplace_back(address_records_link_name);
-        return;
-    }
-    std::error_code ec;
-    fs::path target = program;
-    if (target.empty()) {
-        target = fs::read_symlink("/proc/self/exe", ec);
-        if (ec) fail(ec, "/proc/self/exe");
-    }
-    target = fs::absolute(target, ec);
-    if (ec) fail(ec, program);
-    fs::create_symlink(target, link, ec);
-    if (ec) fail(ec, link);
-    report.created.emplace_back(address_records_link_name);
-}
-
 }  // namespace
 
 std::string demo_customer_file() {
@@ -129,7 +110,7 @@ std::string demo_customer_file() {
     return bytes;
 }
 
-InitReport init_data_directory(const fs::path& dir, bool demo, const fs::path& program) {
+InitReport init_data_directory(const fs::path& dir, bool demo) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) fail(ec, dir);
@@ -157,7 +138,6 @@ InitReport init_data_directory(const fs::path& dir, bool demo, const fs::path& p
         });
     }
     if (demo) place("CUST1", [] { return demo_customer_file(); });
-    place_address_records_link(dir, program, report);
     return report;
 }
 

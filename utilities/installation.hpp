@@ -13,15 +13,12 @@ struct InitReport {
     std::vector<std::string> kept;  // files that were there already and were left alone
 };
 
-// The name under which the address-records program is started from the data directory.
-inline constexpr const char* address_records_link_name = "ADDRCD.XCH";
-
 // Creates DIR (if needed) and every default data file that is not there yet; never
 // overwrites a file. With `demo`, a sample catalogue and a CUST1 of sample customers too.
-// ADDRCD.XCH becomes a symbolic link to `program`, by default the running binary.
+// No program file is placed: the address-records program is part of this one, so the
+// directory works copied anywhere, on a disk without links or run bits too.
 // Failures raise BasicError with the error number of the file that could not be made.
-InitReport init_data_directory(const std::filesystem::path& dir, bool demo,
-                               const std::filesystem::path& program = {});
+InitReport init_data_directory(const std::filesystem::path& dir, bool demo);
 
 // The settings of a new data directory, with today's date as the date of the first
 // document.

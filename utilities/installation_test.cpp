@@ -25,9 +25,8 @@ namespace fs = std::filesystem;
 using testing::Harness;
 using testing::TempDir;
 
-const std::vector<std::string> every_file = {"INST.DAT", "SETUP2.DAT", "MANUAL2.DAT",
-                                             "ORDER2",   "PRTC2.DAT",  "DESC.DAT",
-                                             "UNIT.DAT", "ADDRCD.XCH"};
+const std::vector<std::string> every_file = {"INST.DAT",  "SETUP2.DAT", "MANUAL2.DAT", "ORDER2",
+                                             "PRTC2.DAT", "DESC.DAT",   "UNIT.DAT"};
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -62,7 +61,7 @@ void expect_plain_text(const std::string& name, const std::string& text, std::si
 TEST(Installation, FreshDirectoryGetsEveryFile) {
     TempDir temp;
     fs::path dir = temp.path() / "new" / "books";
-    InitReport report = init_data_directory(dir, false, QUIRVA_BINARY);
+    InitReport report = init_data_directory(dir, false);
     EXPECT_EQ(report.created, every_file);
     EXPECT_TRUE(report.kept.empty());
 
@@ -98,15 +97,14 @@ TEST(Installation, FreshDirectoryGetsEveryFile) {
     }
     EXPECT_FALSE(fs::exists(dir / "CUST1"));
 
-    // The address-records program is this binary under another name.
-    fs::path link = dir / "ADDRCD.XCH";
-    ASSERT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(fs::read_symlink(link), fs::absolute(QUIRVA_BINARY));
+    // No program file: the address-records program is part of this one, so the directory
+    // works copied anywhere (a FAT stick has no links and no run bits).
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ADDRCD.XCH")));
 }
 
 TEST(Installation, ManualAndOrderFormAreReadyToReadAndPrint) {
     TempDir temp;
-    init_data_directory(temp.path(), false, QUIRVA_BINARY);
+    init_data_directory(temp.path(), false);
     std::string manual = temp.read("MANUAL2.DAT");
     expect_plain_text("MANUAL2.DAT", manual, 78);
     std::size_t manual_lines = lines_of(manual).size();
@@ -129,15 +127,16 @@ TEST(Installation, ExistingFilesAreKept) {
     temp.write("SETUP2.DAT", "\"MY OWN BUSINESS\"\r\n");
     temp.write("MANUAL2.DAT", "my notes\r\n");
     fs::create_symlink("/nonexistent/elsewhere", temp.path() / "ADDRCD.XCH");
-    InitReport report = init_data_directory(temp.path(), false, QUIRVA_BINARY);
-    EXPECT_EQ(report.kept, (std::vector<std::string>{"SETUP2.DAT", "MANUAL2.DAT", "ADDRCD.XCH"}));
+    InitReport report = init_data_directory(temp.path(), false);
+    EXPECT_EQ(report.kept, (std::vector<std::string>{"SETUP2.DAT", "MANUAL2.DAT"}));
     EXPECT_EQ(report.created.size(), 5u);
     EXPECT_EQ(temp.read("SETUP2.DAT"), "\"MY OWN BUSINESS\"\r\n");
     EXPECT_EQ(temp.read("MANUAL2.DAT"), "my notes\r\n");
+    // An ADDRCD.XCH of the directory is left alone.
     EXPECT_EQ(fs::read_symlink(temp.path() / "ADDRCD.XCH"), "/nonexistent/elsewhere");
 
     // A second run keeps everything.
-    InitReport again = init_data_directory(temp.path(), true, QUIRVA_BINARY);
+    InitReport again = init_data_directory(temp.path(), true);
     EXPECT_EQ(again.created, std::vector<std::string>{"CUST1"});
     EXPECT_EQ(again.kept.size(), every_file.size());
     // The blank catalogue made by the first run stays: the demo does not replace it.
@@ -146,7 +145,7 @@ TEST(Installation, ExistingFilesAreKept) {
 
 TEST(Installation, DemoHasSampleCustomersAndCatalogue) {
     TempDir temp;
-    InitReport report = init_data_directory(temp.path(), true, QUIRVA_BINARY);
+    InitReport report = init_data_directory(temp.path(), true);
     EXPECT_NE(std::find(report.created.begin(), report.created.end(), "CUST1"),
               report.created.end());
     DataDirectory data(temp.path());
@@ -190,7 +189,7 @@ TEST(Installation, DemoHasSampleCustomersAndCatalogue) {
 TEST(Installation, PathThatIsAFileIsRefused) {
     TempDir temp;
     temp.write("plain", "x");
-    EXPECT_THROW(init_data_directory(temp.path() / "plain", false, QUIRVA_BINARY), BasicError);
+    EXPECT_THROW(init_data_directory(temp.path() / "plain", false), BasicError);
 }
 
 // A Harness whose data directory holds exactly what --init (or --demo) delivers.
@@ -198,7 +197,7 @@ struct InstalledHarness : Harness {
     explicit InstalledHarness(bool demo) {
         fs::remove(dir.path() / "INST.DAT");
         fs::remove(dir.path() / "SETUP2.DAT");
-        init_data_directory(dir.path(), demo, QUIRVA_BINARY);
+        init_data_directory(dir.path(), demo);
     }
 };
 
@@ -240,11 +239,11 @@ TEST(Installation, ProgramStartsAndReachesEveryMainMenuItem) {
         InstalledHarness p(demo);
         p.run(to_item[6] + "<Enter>");
         EXPECT_EQ(p.printed(), std::string("\x1b\x0f") + std::string(7, '\0') + "\r\n");
-        // Address Records hands over to ADDRCD.XCH in the data directory.
+        // Address Records hands over to this program file as ADDRCD.XCH.
         InstalledHarness a(demo);
         a.run(to_item[5]);
         EXPECT_FALSE(a.keys_ran_out);
-        EXPECT_EQ(fs::path(a.launcher.started).filename(), "ADDRCD.XCH");
+        EXPECT_EQ(a.launcher.started_as, "ADDRCD.XCH");
         // Quit ends the run.
         InstalledHarness q(demo);
         q.run(to_item[9] + "<Enter>");
@@ -268,13 +267,12 @@ TEST(Installation, CommandLineInitAndDemo) {
     std::string dir = (temp.path() / "shop").string();
     std::string first = run("--init " + dir);
     EXPECT_NE(first.find("created MANUAL2.DAT"), std::string::npos) << first;
-    EXPECT_NE(first.find("created ADDRCD.XCH"), std::string::npos) << first;
+    EXPECT_EQ(first.find("ADDRCD.XCH"), std::string::npos) << first;
     EXPECT_EQ(first.find("kept"), std::string::npos) << first;
     std::string second = run("--demo " + dir);
     EXPECT_NE(second.find("kept SETUP2.DAT (already there)"), std::string::npos) << second;
     EXPECT_NE(second.find("created CUST1"), std::string::npos) << second;
-    // The link runs the installed binary itself.
-    EXPECT_EQ(fs::read_symlink(fs::path(dir) / "ADDRCD.XCH"), fs::canonical(QUIRVA_BINARY));
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "ADDRCD.XCH"));
 }
 
 }  // namespace

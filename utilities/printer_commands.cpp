@@ -59,28 +59,65 @@ void show_printer_commands(Program& p, CommandHalf half) {
     p.write_at(on ? 8 : 10, 3, line);
 }
 
+namespace {
+
+// The codes are typed 5 columns apart from column 33.
+constexpr int first_code_col = 33;
+constexpr int code_step = 5;
+
+// A code as it stands in its place on the entry rows: "27", "12.6", "-1"; cut to leave a
+// space before the next code.
+std::string code_as_shown(double code) {
+    std::string text = number_text(code);
+    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text.substr(0, code_step - 1);
+}
+
+void show_codes_for_entry(Program& p, int row, const std::array<double, 9>& codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        p.write_at(row, first_code_col + code_step * static_cast<int>(i), code_as_shown(codes[i]));
+    }
+}
+
+// The codes Enter keeps: those of PRTC2.DAT. Without the file (or past the end of a short
+// one) they are the codes last read or entered, 0 at first, so entering still works and
+// writes the file whole.
+void read_codes_for_entry(Program& p) {
+    try {
+        load_printer_commands(p);
+    } catch (const BasicError&) {
+        // Not reported: entering is how a missing or short file is mended.
+    }
+}
+
+// One code typed over the one shown at `col`; Enter alone keeps it.
+double enter_code(Program& p, int row, int col, double current) {
+    std::string typed =
+        read_over(p.screen, p.keys, {row, col, col + code_step - 1, code_as_shown(current).size()});
+    return typed.empty() ? current : numeric_value(typed);
+}
+
+}  // namespace
+
 void enter_printer_commands(Program& p) {
     // The codes are gathered first and PRTC2.DAT replaced only when all 18 are typed, so an
     // error or an interruption while typing leaves the old file whole.
-    PrinterCommandSet entered;
-    int on_column = 33;
-    int off_column = 33;
+    read_codes_for_entry(p);
+    PrinterCommandSet entered = p.printer_commands;
+    p.write_at(8, 3, "Enter ON commands (9 codes) :");
+    show_codes_for_entry(p, 8, entered.on_codes);
     for (std::size_t i = 0; i < 18; ++i) {
-        std::string typed;
         if (i < 9) {
             p.write_at(8, 3, "Enter ON commands (9 codes) :");
             p.write_at(12, 3, "Press <ENTER> key after each code.");
-            p.screen.locate(8, on_column);
-            typed = read_line(p.screen, p.keys);
-            on_column += 5;
-            entered.on_codes[i] = numeric_value(typed);
+            int col = first_code_col + code_step * static_cast<int>(i);
+            entered.on_codes[i] = enter_code(p, 8, col, entered.on_codes[i]);
         } else {
             p.blank(12, 3, 50);
             p.write_at(10, 3, "Enter Off commands (9 codes):");
-            p.screen.locate(10, off_column);
-            typed = read_line(p.screen, p.keys);
-            off_column += 5;
-            entered.off_codes[i - 9] = numeric_value(typed);
+            if (i == 9) show_codes_for_entry(p, 10, entered.off_codes);
+            int col = first_code_col + code_step * static_cast<int>(i - 9);
+            entered.off_codes[i - 9] = enter_code(p, 10, col, entered.off_codes[i - 9]);
         }
     }
     p.dir.replace(printer_commands_file_name, printer_commands_file_text(entered));

@@ -3,6 +3,7 @@
 // record number onto an invoice.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,15 +24,9 @@ std::string read_file(const std::filesystem::path& path) {
 
 TEST(AddressRecordsEndToEnd, ACustomerTypedInIsFetchedOnAnInvoice) {
     if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    e2e::TmuxSession::Options options;
-    options.prepare = [](const std::filesystem::path& dir) {
-        // The installation links ADDRCD.XCH to quirva itself.
-        if (!std::filesystem::is_symlink(dir / "ADDRCD.XCH")) {
-            std::filesystem::create_symlink(e2e::quirva_binary(), dir / "ADDRCD.XCH");
-        }
-    };
-    e2e::TmuxSession t(options);
-    ASSERT_TRUE(std::filesystem::is_symlink(t.data_dir() / "ADDRCD.XCH"));
+    e2e::TmuxSession t;
+    // Nothing of the data directory is started: item 5 runs quirva's own address records.
+    ASSERT_FALSE(std::filesystem::exists(t.data_dir() / "ADDRCD.XCH"));
 
     ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
     t.send_keys({"Enter"});
@@ -84,6 +79,80 @@ TEST(AddressRecordsEndToEnd, ACustomerTypedInIsFetchedOnAnInvoice) {
     EXPECT_NE(t.row(14).find("12345-6789"), std::string::npos) << t.capture();
 }
 
+// A directory copied from the DOS machine: upper-case names, no run bits, and its own
+// ADDRCD.XCH, a DOS program. The program file quirva runs from is gone by the time item 5
+// is chosen (a build folder removed). Item 5 still opens the address-records program, and
+// leaving it starts the billing program again.
+TEST(AddressRecordsEndToEnd, ACopiedDosDirectoryOpensTheBuiltInProgram) {
+    if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/quirva-dos-copy-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path work = pattern;
+    const fs::path build = work / "build";
+    fs::create_directories(build);
+    fs::copy_file(e2e::quirva_binary(), build / "quirva");
+    const fs::path demo = work / "demo";
+    ASSERT_EQ(e2e::run_command({e2e::quirva_binary(), "--demo", demo.string()}).status, 0);
+
+    e2e::CommandResult check;
+    e2e::TmuxSession::Options options;
+    options.binary = (build / "quirva").string();
+    options.prepare = [&](const fs::path& dir) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+        for (const auto& entry : fs::directory_iterator(demo)) {
+            fs::copy_file(entry.path(), dir / entry.path().filename());
+            fs::permissions(dir / entry.path().filename(),
+                            fs::perms::owner_read | fs::perms::owner_write);
+        }
+        std::ofstream(dir / "ADDRCD.XCH", std::ios::binary)
+            << std::string("MZ\x90\x00\x03\x00\x00\x00\x04\x00", 10) << "DOS program";
+        check = e2e::run_command({e2e::quirva_binary(), "--check", dir.string()});
+    };
+    e2e::TmuxSession t(options);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("all data files read correctly"), std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("ADDRCD.XCH: a DOS program (MZ header)"), std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("main-menu item 5 starts the address-records program built into "
+                                "quirva"),
+              std::string::npos)
+        << check.output;
+
+    ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Version 2.8")) << t.capture();
+    fs::remove_all(build);                                   // the program file is gone
+    t.send_keys({"Down", "Down", "Down", "Down", "Enter"});  // 5. Address Records
+    ASSERT_TRUE(t.wait_for_text("ADDRESS RECORDS   CUST1:")) << t.capture();
+    EXPECT_EQ(t.capture().find("ERROR"), std::string::npos) << t.capture();
+    t.send_keys({"Left", "Enter"});  // Exit: back to the billing program
+    ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Version 2.8")) << t.capture();
+    t.send_keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(t.wait_for_exit()) << t.capture();
+
+    // The copy prints an invoice with its return address and the customer of record 1.
+    const fs::path keys = work / "keys";
+    std::ofstream(keys) << "<Enter><Enter><Right><Right><Enter>3<Enter>Widget<Enter>1.25<Enter>"
+                           "Y<Enter>M<Enter><Enter><Enter><Enter>"  // lines, totals, ship-to
+                           "<Enter>1<Enter><Enter>"                 // record 1 of CUST1
+                           "<Enter><Enter><Enter><Enter>";  // CONTINUE, copies, pages, Print
+    e2e::CommandResult printed =
+        e2e::run_command({e2e::quirva_binary(), "--dir", t.data_dir().string(), "--keys",
+                          keys.string(), "--screen-out", (work / "screen").string()});
+    EXPECT_EQ(printed.status, 0);
+    std::ifstream in(t.data_dir() / "PRINTER.OUT", std::ios::binary);
+    std::string paper((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(paper.find("YOUR BUSINESS NAME"), std::string::npos) << paper;
+    EXPECT_NE(paper.find("JOHN SMITH"), std::string::npos) << paper;
+    EXPECT_NE(paper.find("Widget"), std::string::npos) << paper;
+    std::error_code ec;
+    fs::remove_all(work, ec);
+}
+
 }  // namespace
 }  // namespace quirva
 
@@ -113,9 +182,9 @@ TEST_F(AddressRecordsCommands, AScriptedRunEndsWithTheScreenWhenTheOperatorLeave
     write("keys",
           "<Right><Right><Enter><Enter>ACME<Enter>Acme, Inc.<Enter><Enter><Enter><Enter>"
           "62701<Enter>Y<Left><Enter>");
-    // Started under its name, as the billing program starts it.
-    e2e::CommandResult run = e2e::run_command(
-        {(dir / "ADDRCD.XCH").string(), "--dir", dir.string(), "--keys", (dir / "keys").string()});
+    // Started by hand; item 5 starts the same program file under the name ADDRCD.XCH.
+    e2e::CommandResult run = e2e::run_command({e2e::quirva_binary(), "--address-records", "--dir",
+                                               dir.string(), "--keys", (dir / "keys").string()});
     EXPECT_EQ(run.status, 0);
     // Leaving clears the screen; in a scripted run it ends the run instead of starting the
     // billing program.
@@ -124,13 +193,60 @@ TEST_F(AddressRecordsCommands, AScriptedRunEndsWithTheScreenWhenTheOperatorLeave
               "ACME              Acme, Inc.               ");
 
     write("keys", "<Right><Right><Right><Right><Right><Enter>acme<Enter>");
-    run = e2e::run_command({(dir / "ADDRCD.XCH").string(), "--dir", dir.string(), "--keys",
-                            (dir / "keys").string(), "--screen-out", (dir / "screen").string()});
+    run = e2e::run_command({e2e::quirva_binary(), "--address-records", "--dir", dir.string(),
+                            "--keys", (dir / "keys").string(), "--screen-out",
+                            (dir / "screen").string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "");
     EXPECT_NE(read_file(dir / "screen").find("Record 1: ACME, Acme, Inc."), std::string::npos);
 
-    EXPECT_EQ(e2e::run_command({(dir / "ADDRCD.XCH").string(), "--bogus"}).status, 2);
+    EXPECT_EQ(e2e::run_command({e2e::quirva_binary(), "--address-records", "--bogus"}).status, 2);
+}
+
+// A demo directory copied in lower case from a FAT disk, with the DOS program addrcd.xch:
+// --check reads it cleanly and says what item 5 starts, and an invoice prints with the
+// return address and the customer of record 1.
+TEST_F(AddressRecordsCommands, ALowerCaseDosCopyChecksCleanlyAndPrints) {
+    namespace fs = std::filesystem;
+    const fs::path copy = dir / "copy";
+    ASSERT_EQ(e2e::run_command({e2e::quirva_binary(), "--demo", (dir / "demo").string()}).status,
+              0);
+    fs::create_directories(copy);
+    for (const auto& entry : fs::directory_iterator(dir / "demo")) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        fs::copy_file(entry.path(), copy / name);
+        fs::permissions(copy / name, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    std::ofstream(copy / "addrcd.xch", std::ios::binary) << std::string("MZ\x90\x00", 4) << "DOS";
+
+    e2e::CommandResult check = e2e::run_command({e2e::quirva_binary(), "--check", copy.string()});
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("all data files read correctly"), std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("ADDRCD.XCH (addrcd.xch): a DOS program (MZ header)"),
+              std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find("main-menu item 5 starts the address-records program built into "
+                                "quirva"),
+              std::string::npos)
+        << check.output;
+
+    write("keys",
+          "<Enter><Enter><Right><Right><Enter>3<Enter>Widget<Enter>1.25<Enter>Y<Enter>M<Enter>"
+          "<Enter><Enter><Enter>"              // lines, totals, ship-to
+          "<Enter>1<Enter><Enter>"             // record 1 of the home record file
+          "<Enter><Enter><Enter><Enter>"       // CONTINUE, copies, pages, Print
+          "<Down><Down><Down><Down><Enter>");  // main menu, 5. Address Records
+    e2e::CommandResult run =
+        e2e::run_command({e2e::quirva_binary(), "--dir", copy.string(), "--keys",
+                          (dir / "keys").string(), "--screen-out", (dir / "screen").string()});
+    EXPECT_EQ(run.status, 0);
+    std::string paper = read_file(copy / "PRINTER.OUT");
+    EXPECT_NE(paper.find("YOUR BUSINESS NAME"), std::string::npos) << paper;
+    EXPECT_NE(paper.find("JOHN SMITH"), std::string::npos) << paper;
+    // Item 5 handed over (a scripted run ends there) instead of reporting ERROR 53.
+    EXPECT_EQ(read_file(dir / "screen").find("ERROR"), std::string::npos);
 }
 
 TEST_F(AddressRecordsCommands, ExportAndImportThroughTheCommandLine) {

@@ -5,9 +5,9 @@
 
 #include <random>
 
+#include "core/setup_record.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
-#include "core/setup_record.hpp"
 #include "tests/e2e/tmux.hpp"
 
 namespace quirva {
@@ -70,6 +70,53 @@ TEST_F(DocumentEndToEnd, InvoiceHeaderAndTwoLinesThenTheMainMenu) {
     EXPECT_EQ(setup.saved_date, "3/15/27");
     EXPECT_EQ(setup.saved_terms, "NET 10");
     EXPECT_EQ(setup.document_number, "2001");
+}
+
+// A message longer than its row at the totals: the echo stays on row 17 inside the frame,
+// its end and the cursor in view, and nothing of it is left on the screens after it.
+TEST_F(DocumentEndToEnd, LongMessageStaysOnItsRow) {
+    const std::string message = std::string(60, 'q') + "0123456789ABCDE";  // 75 characters
+    auto q_outside_row_17 = [](e2e::TmuxSession& t) {
+        auto rows = t.rows();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (r != 16 && rows[r].find('q') != std::string::npos) return true;
+        }
+        return false;
+    };
+    e2e::TmuxSession t;
+    open_main_menu(t);
+    t.send_keys({"Enter"});  // 1. Invoice
+    ASSERT_TRUE(t.wait_for_text("Date/Term")) << t.capture();
+    t.send_keys({"Right", "Right", "Enter"});  // " Descript  "
+    ASSERT_TRUE(t.wait_for_text("Qty   Description")) << t.capture();
+    type(t, "3");
+    type(t, "Widget");
+    type(t, "1.25");
+    type(t, "Y");
+    type(t, "M");
+    ASSERT_TRUE(t.wait_for_text(" Main Menu ")) << t.capture();
+    t.send_keys({"Enter"});  // " Continue  ": the totals
+    ASSERT_TRUE(t.wait_for_text("  Cont   ")) << t.capture();
+    t.send_keys({"Right", "Right", "Right", "Right", "Right", "Enter"});  // " Message "
+    ASSERT_TRUE(t.wait_for_text("Type A One Line Message.")) << t.capture();
+    t.send_text(message);
+    ASSERT_TRUE(t.wait_for_text("0123456789ABCDE")) << t.capture();
+    EXPECT_NE(t.row(17).find("0123456789ABCDE ║ │"), std::string::npos) << t.capture();
+    EXPECT_FALSE(q_outside_row_17(t)) << t.capture();
+    EXPECT_EQ(t.format("#{cursor_y},#{cursor_x}"), "16,76");  // row 17, column 77
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_until([](const std::string& s) {
+        return s.find("ABCDE") == std::string::npos;
+    })) << t.capture();
+    EXPECT_NE(t.row(17).find("Message: " + std::string(55, 'q')), std::string::npos) << t.capture();
+    EXPECT_NE(t.row(17).find("0123  │"), std::string::npos) << t.capture();  // the mark is off
+    EXPECT_FALSE(q_outside_row_17(t)) << t.capture();
+    t.send_keys({"Enter"});  // "  Cont   ": the ship-to question
+    ASSERT_TRUE(t.wait_for_text("SHIP TO:")) << t.capture();
+    EXPECT_EQ(t.capture().find('q'), std::string::npos) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Manl/Recd ")) << t.capture();
+    EXPECT_EQ(t.capture().find('q'), std::string::npos) << t.capture();
 }
 
 // Every data file still reads whole and nothing temporary is left.

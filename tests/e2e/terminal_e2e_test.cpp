@@ -301,8 +301,8 @@ namespace {
 
 TEST_F(TerminalEndToEnd, HandOverGivesTheTerminalToTheOtherProgram) {
     e2e::TmuxSession::Options o;
+    o.arguments = {"--external-addrcd"};
     o.prepare = [](const std::filesystem::path& dir) {
-        std::filesystem::remove(dir / "ADDRCD.XCH");  // a link to quirva itself
         std::ofstream(dir / "ADDRCD.XCH") << "#!/bin/sh\nstty -a > handover-stty.txt\n"
                                           << "echo address records program started\n";
         std::filesystem::permissions(dir / "ADDRCD.XCH", std::filesystem::perms::owner_all);
@@ -324,8 +324,8 @@ TEST_F(TerminalEndToEnd, HandOverGivesTheTerminalToTheOtherProgram) {
 
 TEST_F(TerminalEndToEnd, FailedHandOverTakesTheTerminalBack) {
     e2e::TmuxSession::Options o;
+    o.arguments = {"--external-addrcd"};
     o.prepare = [](const std::filesystem::path& dir) {
-        std::filesystem::remove(dir / "ADDRCD.XCH");  // a link to quirva itself
         std::ofstream(dir / "ADDRCD.XCH") << "not a program\n";
         std::filesystem::permissions(dir / "ADDRCD.XCH", std::filesystem::perms::owner_all);
     };

@@ -108,8 +108,9 @@ public:
         int rows = 25;
         std::string term = "tmux-256color";  // TERM inside the pane ("screen" for 8 colours)
         std::string locale = "C.UTF-8";      // LC_ALL of quirva ("C" for an ASCII terminal)
-        // Called with the fresh data directory before quirva starts (to add files). Its
-        // ADDRCD.XCH is a link to quirva itself: remove it before writing another.
+        // The quirva program file to run; quirva_binary() when empty.
+        std::string binary;
+        // Called with the fresh data directory before quirva starts (to add files).
         std::function<void(const std::filesystem::path&)> prepare;
     };
 
@@ -122,8 +123,9 @@ public:
         if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary directory");
         root_ = pattern;
         data_ = root_ / "data";
-        if (run_command({quirva_binary(), "--init", data_.string()}).status != 0) {
-            throw std::runtime_error("quirva --init failed: is " + quirva_binary() + " built?");
+        const std::string binary = options.binary.empty() ? quirva_binary() : options.binary;
+        if (run_command({binary, "--init", data_.string()}).status != 0) {
+            throw std::runtime_error("quirva --init failed: is " + binary + " built?");
         }
         if (options.prepare) options.prepare(data_);
         {
@@ -143,7 +145,7 @@ public:
                    // (Ctrl-C, Ctrl-backslash) reach it too; it stays to report how the
                    // program ended.
                    << "trap '' INT QUIT\n"
-                   << "'" << quirva_binary() << "' --dir '" << data_.string() << "'";
+                   << "'" << binary << "' --dir '" << data_.string() << "'";
             for (const std::string& a : options.arguments) script << " '" << a << "'";
             script << "\necho \"quirva exited with status $?\"\n"
                    << "PS1='e2e$ ' exec sh\n";
