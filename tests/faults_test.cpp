@@ -447,6 +447,30 @@ TEST(Faults, EachNumberHasOneJournalEntry) {
     }
 }
 
+// Two copies, and the program ends at the after-print menu: the next run goes on from the
+// next number.
+TEST(Faults, ProgramEndedAtTheAfterPrintMenuNeverPrintsTheNumberAgain) {
+    std::string two_copies = invoice_keys;
+    two_copies.replace(two_copies.rfind("<Enter><Enter><Enter><Enter>"), 28,
+                       "<Enter>2<Enter><Enter><Enter>");
+    for (bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered ? "file printer" : "simulated printer");
+        Harness h;
+        std::unique_ptr<PrinterPort> file =
+            std::make_unique<FilePort>((h.dir.path() / "PRINTER.OUT").string());
+        if (buffered) h.port_override = file.get();
+        h.run(two_copies);
+        EXPECT_TRUE(h.keys_ran_out);
+        EXPECT_EQ(h.text_at(21, 7, 8), "Continue") << h.dump();
+        h.run(invoice_keys);
+        std::string printed = h.printed();
+        // Both copies carry 1001.
+        EXPECT_NE(printed.find("No. 1001 ", printed.find("No. 1001 ") + 1), std::string::npos);
+        EXPECT_NE(printed.find("No. 1002 "), std::string::npos) << "the next run reused 1001";
+        EXPECT_EQ(printed.find("No. 1001 ", printed.find("No. 1002 ")), std::string::npos);
+    }
+}
+
 // Keys typed while the program was printing do not dismiss the printer's message.
 TEST(Faults, KeysTypedWhilePrintingDoNotDismissTheError) {
     Harness h;
