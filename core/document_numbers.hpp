@@ -22,7 +22,7 @@ inline constexpr std::size_t max_number_digits = 30;
 // "1e+15" gives " 1000000000000000", "-0.50" gives "-0.5", "ABC" and "" give " 0". Empty
 // when the value has more than max_number_digits digits.
 std::string exact_number_text(std::string_view text);
-// The number-to-text form of the text's value plus `step` (1 or -1), exactly; nothing when
+// The number-to-text form of the text's value plus `step` (1, -1, -2), exactly; nothing when
 // the result would have more than max_number_digits digits.
 std::optional<std::string> moved_number_text(std::string_view text, int step);
 
