@@ -78,7 +78,7 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // Kills spread over the whole of a run, as long as the first run took (microseconds).
+        // Kills spread over the whole of a run (microseconds).
         auto started = std::chrono::steady_clock::now();
         int kill_after = static_cast<int>(random() % run_length);
         if (fails) {
@@ -97,10 +97,14 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
         ::waitpid(pid, &wait_status, 0);
         std::filesystem::remove(status);
         bool killed = WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGKILL;
-        if (run == 0) {
-            run_length = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                              std::chrono::steady_clock::now() - started)
-                                              .count());
+        // The runs that end by themselves set the span of the kills, a little longer than
+        // such a run takes lately (the machine may be busier now than at the start).
+        if (!killed) {
+            auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+            int span = static_cast<int>(took) * 6 / 5;
+            run_length = run == 0 ? span : (run_length * 3 + span) / 4;
         }
         std::size_t after = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
         std::string printed = read_all(out).substr(before);
