@@ -53,7 +53,8 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
     std::map<std::string, std::set<int>> runs_of_number;
     int kills = 0, kills_while_printing = 0, failing_runs = 0, runs = 0, whole_runs = 0;
     int run_length = 1;
-    for (int run = 0; kills < 220 && run < 800; ++run) {
+    // Under load more runs end before their kill; the loop goes on until it has its kills.
+    for (int run = 0; kills < 220 && run < 2400; ++run) {
         ++runs;
         // Four kinds of run: a printer that takes each byte at once (sim), one that takes the
         // job when the program next waits (file), a printer that fails at a random moment,
