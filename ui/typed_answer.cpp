@@ -14,8 +14,9 @@ namespace {
 // showed, and Enter alone shows them all as they were.
 class EchoField {
 public:
-    EchoField(Screen& screen, const AnswerField& field) : screen_(screen), row_(field.row) {
-        int col = field.col;
+    EchoField(Screen& screen, const AnswerField& field)
+        : screen_(screen), row_(std::clamp(field.row, 1, Screen::rows)) {
+        int col = std::max(field.col, 1);
         if (col > Screen::cols) {
             // A prompt that filled its row: the answer starts on the next one, if any.
             if (row_ < Screen::rows) {
