@@ -268,6 +268,7 @@ TEST_F(PrintJournal, AJournalThatCannotBeWrittenStopsThePrintBeforeAnything) {
             return 1;
         } catch (const BasicError& e) {
             if (e.number != error_number::disk_full) return 2;
+            if (e.file != "JOURNAL.DB") return 6;  // reported as the journal's, not the printer's
         }
         if (!h.printed().empty()) return 3;
         if (d->header.number_text != p->setup.document_number || saved_number() != "1001") return 4;
@@ -292,6 +293,7 @@ TEST_F(PrintJournal, AJournalThatCannotBeWrittenStopsThePrintBeforeAnything) {
         ADD_FAILURE() << "printed without a journal";
     } catch (const BasicError& e) {
         EXPECT_EQ(e.number, error_number::permission_denied) << e.detail;
+        EXPECT_EQ(e.file, "JOURNAL.DB");
     }
     EXPECT_EQ(ro.printed(), "");
     EXPECT_EQ(d->header.number_text, "1001");

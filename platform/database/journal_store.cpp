@@ -115,7 +115,7 @@ int error_number_for(sqlite3* db, int code) {
     if (int err = db ? sqlite3_system_errno(db) : 0; err != 0) {
         detail += std::string(" (") + std::strerror(err) + ")";
     }
-    throw BasicError{error_number_for(db, code), detail};
+    throw BasicError{error_number_for(db, code), detail, path.filename().string()};
 }
 
 // One prepared statement; values are only ever bound, never written into the SQL.
@@ -414,7 +414,8 @@ bool JournalStore::open(bool create) const {
         if (create && !exists() && ::access(path_.parent_path().c_str(), W_OK) != 0) {
             int err = errno;
             throw BasicError{error_number_for_errno(err),
-                             path_.string() + ": cannot be created (" + std::strerror(err) + ")"};
+                             path_.string() + ": cannot be created (" + std::strerror(err) + ")",
+                             path_.filename().string()};
         }
         fail(db, rc, path_);
     }
@@ -440,7 +441,8 @@ bool JournalStore::open(bool create) const {
                          path_.string() + " was written by a newer version of the program " +
                              "(journal version " + std::to_string(version) + ", this one knows " +
                              std::to_string(journal_schema_version) +
-                             "); it is left as it is. Use the newer program."};
+                             "); it is left as it is. Use the newer program.",
+                         path_.filename().string()};
     }
     if (version < journal_schema_version) {
         Transaction t(db, path_);
@@ -450,7 +452,8 @@ bool JournalStore::open(bool create) const {
                 throw BasicError{journal_unusable_error,
                                  path_.string() +
                                      " is a database of some other program, not a journal; "
-                                     "it is left as it is."};
+                                     "it is left as it is.",
+                                 path_.filename().string()};
             }
         }
         for (int v = version; v < journal_schema_version; ++v) {
