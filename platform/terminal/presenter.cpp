@@ -256,21 +256,21 @@ void ScreenPresenter::present_row(std::string& out, const Screen& screen, int ro
     int last = last_col;
     while (!cleared && last - 3 > first && same_four(last - 3)) last -= 4;
     while (!differs(screen, row, last)) --last;
-    // Where the row ends in erasable blanks that look alike, which erasing to the end of
-    // the line draws.
-    blank_tail_ = Screen::cols;
-    const Cell& end = want[last_col];
-    if (!caps_.clr_eol.empty() && is_blank(end.ch) && erasable(end.attr)) {
-        blank_tail_ = last_col;
-        while (blank_tail_ > 0 && is_blank(want[blank_tail_ - 1].ch) &&
-               shows_same(want[blank_tail_ - 1], end)) {
-            --blank_tail_;
-        }
-    }
+    blank_tail_ = -1;  // worked out when a blank first needs it
     int col = first;
     while (col <= last) {
         if (!differs(screen, row, col)) {
             col = rewrite_gap(out, screen, row, col);
+            continue;
+        }
+        // The commonest case, a character unlike the next one: written as it is.
+        const Cell& cell = want[col];
+        if (!is_blank(cell.ch) && (col == last || want[col + 1].ch != cell.ch) &&
+            (row != last_row || col != last_col)) {
+            move_to(out, row, col);
+            put_glyph(out, cell);
+            shown_[index(row, col)] = cell;
+            ++col;
             continue;
         }
         if (erase_to_end(out, screen, row, col, last)) break;
@@ -299,15 +299,6 @@ void ScreenPresenter::place_cursor(std::string& out, const Screen& screen) {
 
 // ---------------------------------------------------------------------------------------
 // The choices of a row
-
-// Two cells look alike: a blank shows only its background.
-bool ScreenPresenter::shows_same(const Cell& a, const Cell& b) const {
-    if (a == b) return true;
-    const Look& la = looks_[a.attr];
-    const Look& lb = looks_[b.attr];
-    if (is_blank(a.ch) && is_blank(b.ch)) return la.bg == lb.bg && la.reverse == lb.reverse;
-    return a.ch == b.ch && la == lb;
-}
 
 // Erasing fills with the current background where the terminal says so, else with the
 // terminal's own colours; reverse video is never erased into.
@@ -401,8 +392,23 @@ int ScreenPresenter::rewrite_gap(std::string& out, const Screen& screen, int row
 // to the end of the line draws them.
 bool ScreenPresenter::erase_to_end(std::string& out, const Screen& screen, int row, int col,
                                    int last) {
-    if (col < blank_tail_) return false;
     const Cell& start = wanted(screen, row, col);
+    if (!is_blank(start.ch) || caps_.clr_eol.empty()) return false;
+    if (blank_tail_ < 0) {
+        // Where the row ends in erasable blanks that look alike.
+        const Cell* want = &wanted(screen, row, 0);
+        const Cell& end = want[last_col];
+        blank_tail_ = Screen::cols;
+        if (is_blank(end.ch) && erasable(end.attr)) {
+            blank_tail_ = last_col;
+            while (blank_tail_ > 0 &&
+                   (want[blank_tail_ - 1] == end || (is_blank(want[blank_tail_ - 1].ch) &&
+                                                     shows_same(want[blank_tail_ - 1], end)))) {
+                --blank_tail_;
+            }
+        }
+    }
+    if (col < blank_tail_) return false;
     const bool corner = row == last_row && last == last_col && caps_.auto_right_margin;
     if (!corner && static_cast<std::size_t>(last - col + 1) <= caps_.clr_eol.size()) return false;
     move_to(out, row, col);

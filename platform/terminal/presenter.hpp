@@ -74,7 +74,15 @@ private:
         const Cell& have = shown_[index(row, col)];
         return !(want == have) && !shows_same(want, have);
     }
-    bool shows_same(const Cell& a, const Cell& b) const;
+    // Two cells look alike: a blank shows only its background.
+    bool shows_same(const Cell& a, const Cell& b) const {
+        if (a == b) return true;
+        const Look& la = looks_[a.attr];
+        const Look& lb = looks_[b.attr];
+        if (blank(a.ch) && blank(b.ch)) return la.bg == lb.bg && la.reverse == lb.reverse;
+        return a.ch == b.ch && la == lb;
+    }
+    static bool blank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
     bool erasable(std::uint8_t attr) const;
     // A cursor move: a vertical part (or an absolute one) and a horizontal part.
     enum class Vertical { none, cup, home, vpa, cud, cuu };
@@ -146,9 +154,11 @@ private:
     bool cursor_known_ = false;
     Look look_{};
     bool look_known_ = false;
-    int look_attr_ = -1;             // the attribute whose look is in effect, -1 when another's
-    int blank_tail_ = Screen::cols;  // of the row being presented
-    int cursor_visible_ = -1;        // -1 unknown, 0 hidden, 1 shown
+    int look_attr_ = -1;  // the attribute whose look is in effect, -1 when another's
+    // Of the row being presented: where it ends in erasable blanks that look alike (-1
+    // until worked out).
+    int blank_tail_ = -1;
+    int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
 };
 
 }  // namespace quirva
