@@ -2,7 +2,7 @@
 // and prints one table. See the Performance section of README.md for what each row means.
 //
 //   quirva_bench [--quirva PATH] [--minimal PATH] [--baseline FILE] [--update-baseline]
-//                [--quick]
+//                [--quick] [--only SECTION]
 //
 // Every figure comes from public tools and the kernel's own accounting: wait4's rusage of
 // child processes, /proc/PID/stat and /proc/PID/status, clock_gettime, pseudo-terminals,
@@ -40,11 +40,15 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "app/driver.hpp"
+#include "app/journal_commands.hpp"
 #include "basic/numbers.hpp"
 #include "bench/curses_reference.hpp"
 #include "core/program.hpp"
 #include "platform/clock.hpp"
+#include "platform/database/journal_store.hpp"
 #include "platform/error.hpp"
 #include "platform/program_launcher.hpp"
 #include "platform/screen.hpp"
@@ -317,6 +321,15 @@ void add_row(const std::string& figure, double value, const std::string& unit, d
         r.verdict = (reference > 0 ? value / reference <= goal_ratio : value <= 0) ? "yes" : "NO";
     }
     table.push_back(r);
+}
+
+// A row whose goal is a limit on the value itself; the reference is shown beside it.
+void add_limit_row(const std::string& figure, double value, const std::string& unit,
+                   double reference, const std::string& ref_name, double limit, int decimals) {
+    table.push_back({figure, with_unit(value, unit, decimals),
+                     with_unit(reference, unit, decimals) + " " + ref_name,
+                     ratio_text(value, reference), "<= " + fixed(limit, 0) + " " + unit,
+                     value <= limit ? "yes" : "NO"});
 }
 
 void print_table() {
@@ -1616,6 +1629,172 @@ void bench_sort_and_search(const Paths& p, int runs) {
             std::max(scan_us, 0.01) + (found < 0 ? 1 : 0), "(scan in memory)", 2.0, 1);
 }
 
+// ---------------------------------------------------------------------------------------
+// The journal
+
+// A journal of `count` documents: one invoice recorded by the store, then copied by SQLite
+// itself in one transaction (filling is not what is measured), numbers 1 to `count`,
+// printed a quarter of an hour apart over three years, for a thousand customers.
+bool fill_journal(const fs::path& dir, long count) {
+    fs::create_directories(dir);
+    {
+        quirva::JournalStore store(dir);
+        quirva::JournalEntry e;
+        e.number = 1;
+        e.date_text = "12-20-2026";
+        e.printed_at = "2024-01-01 09:00:00";
+        e.customer_code = "C0000";
+        e.customer_name = "Customer 0000";
+        e.address_lines = {"Customer", "1 Main St", "Springfield 12345"};
+        for (int k = 1; k <= 5; ++k) {
+            e.lines.push_back({k, "2", "Widget, size " + std::to_string(k), "12.50", "Tx", " 25"});
+        }
+        e.sub_total = 12500;
+        e.total_due = 13250;
+        e.printer = "file:PRINTER.OUT";
+        e.outcome = quirva::PrintOutcome::printed;
+        e.bytes = std::string(2400, 'x');
+        store.record(e);
+    }
+    if (count <= 1) return true;
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir / quirva::journal_file_name).c_str(), &db) != SQLITE_OK) return false;
+    const std::string sql =
+        "BEGIN;"
+        "WITH RECURSIVE k(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+        std::to_string(count) +
+        ")"
+        " INSERT INTO entries (kind, number, date_text, printed_at, record_file, record_number,"
+        " customer_code, customer_name, address, ship_to, terms, sub_total, discount_percent,"
+        " discount, tax_rate, taxable_total, sales_tax, ship_hand, amount_paid, total_due,"
+        " message, page, page_count, copies, printer, outcome, error_number)"
+        " SELECT kind, i, date_text,"
+        " datetime('2024-01-01 09:00:00', '+' || (i * 900) || ' seconds'), record_file,"
+        " record_number, printf('C%04d', i % 1000), printf('Customer %04d', i % 1000), address,"
+        " ship_to, terms, sub_total, discount_percent, discount, tax_rate, taxable_total,"
+        " sales_tax, ship_hand, amount_paid, total_due + i, message, page, page_count, copies,"
+        " printer, outcome, error_number FROM entries, k WHERE id = 1;"
+        "INSERT INTO lines SELECT e.id, l.slot, l.qty, l.description, l.unit_price, l.tax_flag,"
+        " l.extension FROM entries e, lines l WHERE e.id > 1 AND l.entry_id = 1;"
+        "INSERT INTO printed_copies SELECT e.id, c.bytes FROM entries e, printed_copies c"
+        " WHERE e.id > 1 AND c.entry_id = 1;"
+        "COMMIT;";
+    char* error = nullptr;
+    const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    if (!ok) std::cerr << "quirva_bench: filling the journal: " << (error ? error : "?") << "\n";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return ok;
+}
+
+// Wall time of writing `bytes` to a new file, as one run would: open, write, close.
+double write_once_ms(const fs::path& file, const std::string& bytes) {
+    fs::remove(file);
+    double start = now_ms();
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return now_ms() - start;
+}
+
+// Each query opens the journal as a fresh run of the program does: a page of the Documents
+// screen (20 documents, newest first), the find of a number, and `quirva --reprint N` to a
+// file: printer (which notes the reprint in the journal, a durable commit). The reference is
+// the same query on a journal of one document, the one that is found and reprinted.
+void bench_journal(const Paths& p, int runs) {
+    const long count = 100000, wanted = 77777;
+    const fs::path big = p.work / "journal-100000";
+    const fs::path one = p.work / "journal-1";
+    double t = now_ms();
+    if (!fill_journal(big, count) || !fill_journal(one, 1)) {
+        table.push_back({"journal: 100,000 documents", "failed to fill", "", "", "", "NO"});
+        return;
+    }
+    std::cout << "  filled in " << fixed(now_ms() - t, 0) << " ms" << std::endl;
+    {
+        // The reference journal's one document has the number that is asked for.
+        sqlite3* db = nullptr;
+        if (sqlite3_open((one / quirva::journal_file_name).c_str(), &db) == SQLITE_OK) {
+            sqlite3_exec(db, ("UPDATE entries SET number = " + std::to_string(wanted)).c_str(),
+                         nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    }
+    const int tries = std::max(runs * 3, 9);
+    auto timed = [&](const std::function<bool(const fs::path&)>& query, const fs::path& dir,
+                     bool& ok) {
+        std::vector<double> ms;
+        for (int i = 0; i < tries; ++i) {
+            double start = now_ms();
+            ok = query(dir) && ok;
+            ms.push_back(now_ms() - start);
+        }
+        return median(ms);
+    };
+    auto row = [&](const std::string& name, const std::function<bool(const fs::path&)>& query) {
+        bool ok = true;
+        // Alternated, so that drift hits both alike.
+        double ref = timed(query, one, ok);
+        double value = timed(query, big, ok);
+        ref = std::min(ref, timed(query, one, ok));
+        if (!ok) {
+            table.push_back({"journal: " + name, "failed", "", "", "", "NO"});
+            return;
+        }
+        add_limit_row("journal: " + name + ", 100,000 documents", value, "ms", ref,
+                      "(a journal of one)", 5.0, 3);
+    };
+    row("a page of 20, newest first", [](const fs::path& dir) {
+        quirva::JournalStore store(dir);
+        return !store.list({}, 0, 20).empty();
+    });
+    row("find a number", [&](const fs::path& dir) {
+        quirva::JournalStore store(dir);
+        return store.find_number(wanted).size() == 1;
+    });
+    const fs::path printed = p.work / "reprint.out";
+    row("reprint of a number", [&](const fs::path& dir) {
+        std::ostringstream out, err;
+        quirva::JournalOptions o;
+        o.reprint = std::to_string(wanted);
+        fs::remove(printed);
+        return quirva::journal_command(dir, o, "file:" + printed.string(), out, err) == 0 &&
+               fs::exists(printed);
+    });
+
+    // The CSV of every document (`quirva --journal --csv`) into a file, beside writing the
+    // same bytes to a file.
+    const fs::path csv = p.work / "journal.csv";
+    std::vector<double> export_ms, write_ms;
+    std::string bytes;
+    for (int i = 0; i < std::max(1, runs / 2); ++i) {
+        fs::remove(csv);
+        double start = now_ms();
+        {
+            std::ofstream file(csv, std::ios::binary);
+            std::ostringstream err;
+            quirva::JournalOptions o;
+            o.journal = o.csv = true;
+            if (quirva::journal_command(big, o, "file:/dev/null", file, err) != 0) {
+                table.push_back({"journal: CSV of 100,000 documents", "failed", "", "", "", "NO"});
+                return;
+            }
+        }
+        export_ms.push_back(now_ms() - start);
+        if (bytes.empty()) bytes = read_file(csv);
+        write_ms.push_back(write_once_ms(p.work / "journal-copy.csv", bytes));
+    }
+    add_limit_row("journal: CSV of 100,000 documents (" + std::to_string(bytes.size() / 1024) +
+                      " KiB) into a file",
+                  median(export_ms), "ms", median(write_ms), "(the same bytes written)", 5000.0, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1632,7 +1811,8 @@ int main(int argc, char** argv) {
 #endif
     bool update = false;
     bool quick = false;
-    std::string only;  // one section: idle, terminal, tmux, start-up, keys, printing, printer, sort
+    std::string only;  // one section: idle, terminal, tmux, start-up, keys, printing, printer,
+                       // sort, journal
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -1706,6 +1886,7 @@ int main(int argc, char** argv) {
     if (section("printing")) bench_printing(p, runs);
     if (section("printer")) bench_printer_latency(p, runs);
     if (section("sort")) bench_sort_and_search(p, runs);
+    if (section("journal")) bench_journal(p, runs);
     print_terminal_table();
     print_table();
     std::error_code ec;
