@@ -134,6 +134,7 @@ ScreenPresenter::ScreenPresenter(TerminalCaps caps, Charset charset)
     cuu_.reset(caps_.parm_up_cursor, Screen::rows + 1);
     ech_.reset(caps_.erase_chars, Screen::cols + 1);
     shortest_cup_ = cup_.cost(0);
+    across_.assign(Screen::cols * Screen::cols, Across{});
     const bool ansi_order = !caps_.set_a_foreground.empty();
     fg_.reset(ansi_order ? caps_.set_a_foreground : caps_.set_foreground, 256);
     bg_.reset(ansi_order ? caps_.set_a_background : caps_.set_background, 256);
@@ -175,7 +176,6 @@ void ScreenPresenter::set_terminal_size(int rows, int columns) {
 
 std::string ScreenPresenter::present(const Screen& screen) {
     std::string out;
-    out.reserve(512);
     if (!fits()) {
         if (!message_shown_) out = size_message();
         message_shown_ = true;
@@ -184,7 +184,15 @@ std::string ScreenPresenter::present(const Screen& screen) {
     }
     if (!known_) repaint(out, screen);
     if (&screen != seen_screen_) changes_known_ = false;
-    for (int row = 0; row < Screen::rows; ++row) present_row(out, screen, row);
+    // Most rows are unchanged at most keys: the screen's count of the row's changes says so
+    // before any cell is looked at.
+    for (int row = 0; row < Screen::rows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        const std::uint32_t changes = screen.row_changes(row + 1);
+        if (!row_cleared_[r] && changes_known_ && seen_changes_[r] == changes) continue;
+        seen_changes_[r] = changes;
+        present_row(out, screen, row);
+    }
     seen_screen_ = &screen;
     changes_known_ = true;
     place_cursor(out, screen);
@@ -228,12 +236,8 @@ void ScreenPresenter::repaint(std::string& out, const Screen& screen) {
 // last: runs of blanks erased or repeated, runs of one character repeated, short stretches
 // of unchanged cells written again where that is shorter than moving over them.
 void ScreenPresenter::present_row(std::string& out, const Screen& screen, int row) {
-    // Most rows are unchanged at most keys: the screen's count of the row's changes, or
-    // one comparison of the whole row, says so.
+    // A row written again with what it showed: one comparison of the whole row says so.
     const auto r = static_cast<std::size_t>(row);
-    const std::uint32_t changes = screen.row_changes(row + 1);
-    if (!row_cleared_[r] && changes_known_ && seen_changes_[r] == changes) return;
-    seen_changes_[r] = changes;
     if (!row_cleared_[r] && std::memcmp(&wanted(screen, row, 0), &shown_[index(row, 0)],
                                         sizeof(Cell) * Screen::cols) == 0) {
         return;
@@ -312,39 +316,52 @@ std::size_t ScreenPresenter::repeat_cost(int count) const {
     return rep_.cost(count);
 }
 
+ScreenPresenter::Plan ScreenPresenter::plan_absolute(int row, int col) const {
+    Plan best{cup_.cost(index(row, col)), Vertical::cup, Horizontal::none};
+    if (row == 0 && col == 0 && length(caps_.cursor_home) < best.cost) {
+        best = {caps_.cursor_home.size(), Vertical::home, Horizontal::none};
+    }
+    return best;
+}
+
+// Along the row: the cheapest of the column moves the terminal offers, kept by (from, to).
+ScreenPresenter::Plan ScreenPresenter::plan_across(int from_col, int col) const {
+    Across& kept = across_[static_cast<std::size_t>(from_col * Screen::cols + col)];
+    if (kept.cost != 0 && kept.cost != far) {
+        return {kept.cost, Vertical::none, static_cast<Horizontal>(kept.way)};
+    }
+    Plan across{0, Vertical::none, Horizontal::none};
+    if (from_col == col) return across;
+    const int n = col - from_col;
+    const std::size_t cr = length(caps_.carriage_return);
+    const std::pair<std::size_t, Horizontal> ways[] = {
+        {hpa_.cost(col), Horizontal::hpa},
+        {n > 0 ? cuf_.cost(n) : cub_.cost(-n), n > 0 ? Horizontal::cuf : Horizontal::cub},
+        {n > 0 && n <= 4 ? length(caps_.cursor_right) * static_cast<std::size_t>(n) : unavailable,
+         Horizontal::cuf1},
+        {n < 0 && n >= -4 ? length(caps_.cursor_left) * static_cast<std::size_t>(-n) : unavailable,
+         Horizontal::cub1},
+        {col == 0 ? cr : unavailable, Horizontal::cr},
+        {col > 0 ? cr + cuf_.cost(col) : unavailable, Horizontal::cr_cuf},
+    };
+    across.cost = unavailable;
+    for (const auto& [cost, way] : ways) {
+        if (cost < across.cost) across = {cost, Vertical::none, way};
+    }
+    if (across.cost < far) {
+        kept = {static_cast<std::uint8_t>(across.cost), static_cast<std::uint8_t>(across.h)};
+    } else {
+        kept = {far, 0};
+    }
+    return across;
+}
+
 // The cheapest way from where the cursor is (if known) to (row, col).
 ScreenPresenter::Plan ScreenPresenter::plan_move(bool known, int from_row, int from_col, int row,
                                                  int col) const {
-    auto absolute = [&] {
-        Plan best{cup_.cost(index(row, col)), Vertical::cup, Horizontal::none};
-        if (row == 0 && col == 0 && length(caps_.cursor_home) < best.cost) {
-            best = {caps_.cursor_home.size(), Vertical::home, Horizontal::none};
-        }
-        return best;
-    };
-    if (!known) return absolute();
+    if (!known) return plan_absolute(row, col);
     if (from_row == row && from_col == col) return {0, Vertical::none, Horizontal::none};
-    Plan across{0, Vertical::none, Horizontal::none};
-    if (from_col != col) {
-        const int n = col - from_col;
-        const std::size_t cr = length(caps_.carriage_return);
-        const std::pair<std::size_t, Horizontal> ways[] = {
-            {hpa_.cost(col), Horizontal::hpa},
-            {n > 0 ? cuf_.cost(n) : cub_.cost(-n), n > 0 ? Horizontal::cuf : Horizontal::cub},
-            {n > 0 && n <= 4 ? length(caps_.cursor_right) * static_cast<std::size_t>(n)
-                             : unavailable,
-             Horizontal::cuf1},
-            {n < 0 && n >= -4 ? length(caps_.cursor_left) * static_cast<std::size_t>(-n)
-                              : unavailable,
-             Horizontal::cub1},
-            {col == 0 ? cr : unavailable, Horizontal::cr},
-            {col > 0 ? cr + cuf_.cost(col) : unavailable, Horizontal::cr_cuf},
-        };
-        across.cost = unavailable;
-        for (const auto& [cost, way] : ways) {
-            if (cost < across.cost) across = {cost, Vertical::none, way};
-        }
-    }
+    Plan across = plan_across(from_col, col);
     if (from_row != row) {
         const std::pair<std::size_t, Vertical> ways[] = {
             {vpa_.cost(row), Vertical::vpa},
@@ -361,7 +378,7 @@ ScreenPresenter::Plan ScreenPresenter::plan_move(bool known, int from_row, int f
     }
     // No absolute move is shorter than the shortest there is: spares working one out.
     if (across.cost <= shortest_cup_) return across;
-    Plan best = absolute();
+    Plan best = plan_absolute(row, col);
     return across.cost < best.cost ? across : best;
 }
 
@@ -437,9 +454,10 @@ int ScreenPresenter::blank_run(std::string& out, const Screen& screen, int row, 
     auto then = [&](int from) {
         return next > last ? 0 : plan_move(true, row, from, row, next).cost;
     };
-    std::size_t write = corner ? unavailable : static_cast<std::size_t>(count) + then(end);
+    const std::size_t after_run = then(end);
+    std::size_t write = corner ? unavailable : static_cast<std::size_t>(count) + after_run;
     std::size_t repeat = count >= 2 && !corner && rep_.usable()
-                             ? glyphs_[start.ch].size() + repeat_cost(count) + then(end)
+                             ? glyphs_[start.ch].size() + repeat_cost(count) + after_run
                              : unavailable;
     std::size_t erase = erasable(start.attr) ? ech_.cost(count) + then(col) : unavailable;
     if (write <= repeat && write <= erase) return 0;
@@ -480,8 +498,7 @@ int ScreenPresenter::repeated_run(std::string& out, const Screen& screen, int ro
 // ---------------------------------------------------------------------------------------
 // The writer
 
-void ScreenPresenter::move_to(std::string& out, int row, int col) {
-    if (cursor_known_ && cursor_row_ == row && cursor_col_ == col) return;
+void ScreenPresenter::move(std::string& out, int row, int col) {
     Plan plan = plan_move(cursor_known_, cursor_row_, cursor_col_, row, col);
     const int n = col - cursor_col_;
     switch (plan.v) {
@@ -534,8 +551,7 @@ void ScreenPresenter::move_to(std::string& out, int row, int col) {
     cursor_known_ = true;
 }
 
-void ScreenPresenter::set_look(std::string& out, std::uint8_t attr) {
-    if (look_known_ && attr == look_attr_) return;
+void ScreenPresenter::change_look(std::string& out, std::uint8_t attr) {
     const Look& want = looks_[attr];
     look_attr_ = attr;
     if (look_known_ && look_ == want) return;
@@ -558,15 +574,6 @@ void ScreenPresenter::set_look(std::string& out, std::uint8_t attr) {
     if (want.bg >= 0 && want.bg != from.bg) out += bg_.at(want.bg);
     look_ = want;
     look_known_ = true;
-}
-
-void ScreenPresenter::put_glyph(std::string& out, const Cell& cell) {
-    set_look(out, cell.attr);
-    out += glyphs_[cell.ch];
-    ++cursor_col_;
-    // At the last column the terminal waits to wrap; where the cursor then stands differs
-    // from one terminal to another, so the next move is absolute.
-    if (cursor_col_ >= Screen::cols) cursor_known_ = false;
 }
 
 void ScreenPresenter::put_repeated(std::string& out, const Cell& cell, int count) {

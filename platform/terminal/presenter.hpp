@@ -93,6 +93,8 @@ private:
         Horizontal h = Horizontal::none;
     };
     Plan plan_move(bool known, int from_row, int from_col, int row, int col) const;
+    Plan plan_across(int from_col, int col) const;
+    Plan plan_absolute(int row, int col) const;
     std::size_t move_cost(int row, int col) const;
     std::size_t repeat_cost(int count) const;
     bool erase_to_end(std::string& out, const Screen& screen, int row, int col, int last);
@@ -101,9 +103,24 @@ private:
     int rewrite_gap(std::string& out, const Screen& screen, int row, int col);
 
     // The writer: every byte goes through these, which keep the cursor and colours known.
-    void move_to(std::string& out, int row, int col);
-    void set_look(std::string& out, std::uint8_t attr);
-    void put_glyph(std::string& out, const Cell& cell);
+    // The commonest cases (the cursor already there, the colours already in effect) are
+    // answered here, without a call.
+    void move_to(std::string& out, int row, int col) {
+        if (!(cursor_known_ && cursor_row_ == row && cursor_col_ == col)) move(out, row, col);
+    }
+    void set_look(std::string& out, std::uint8_t attr) {
+        if (!(look_known_ && attr == look_attr_)) change_look(out, attr);
+    }
+    void put_glyph(std::string& out, const Cell& cell) {
+        set_look(out, cell.attr);
+        out += glyphs_[cell.ch];
+        ++cursor_col_;
+        // At the last column the terminal waits to wrap; where the cursor then stands
+        // differs from one terminal to another, so the next move is absolute.
+        if (cursor_col_ >= Screen::cols) cursor_known_ = false;
+    }
+    void move(std::string& out, int row, int col);
+    void change_look(std::string& out, std::uint8_t attr);
     void put_repeated(std::string& out, const Cell& cell, int count);
     void write_cell(std::string& out, const Screen& screen, int row, int col);
     void write_last_cell(std::string& out, const Screen& screen);
@@ -134,7 +151,15 @@ private:
     };
     ParamStrings cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, fg_, bg_;
     std::size_t shortest_cup_ = 0;  // cup to the top left: no cup is shorter
-    ParamStrings rep_;              // rep without its character: the repeating part, by count
+    // The cheapest move along a row from one column to another, by (from, to), each worked
+    // out on first use: its cost (0 until worked out, `far` when too long to keep) and way.
+    static constexpr std::uint8_t far = 255;
+    struct Across {
+        std::uint8_t cost = 0;
+        std::uint8_t way = 0;
+    };
+    mutable std::vector<Across> across_;
+    ParamStrings rep_;  // rep without its character: the repeating part, by count
     std::array<std::string_view, 256> glyphs_{};
     std::array<std::string, 8> modes_from_reset_{};  // all off, then bold, blink, reverse
 
