@@ -1228,6 +1228,42 @@ double one_write_cpu_ms(const fs::path& dir, const std::string& bytes, int runs 
     return median(cpu);
 }
 
+// An invoice of five lines as the journal keeps it.
+quirva::JournalEntry sample_entry() {
+    quirva::JournalEntry e;
+    e.number = 1;
+    e.date_text = "12-20-2026";
+    e.printed_at = "2024-01-01 09:00:00";
+    e.customer_code = "C0000";
+    e.customer_name = "Customer 0000";
+    e.address_lines = {"Customer", "1 Main St", "Springfield 12345"};
+    for (int k = 1; k <= 5; ++k) {
+        e.lines.push_back({k, "2", "Widget, size " + std::to_string(k), "12.50", "Tx", " 25"});
+    }
+    e.sub_total = 12500;
+    e.total_due = 13250;
+    e.printer = "file:PRINTER.OUT";
+    e.outcome = quirva::PrintOutcome::printed;
+    e.bytes = std::string(2400, 'x');
+    return e;
+}
+
+// Wall time of a print's two journal commits in `dir`: its entry before the first byte goes
+// to the printer, and how the print ended.
+double journal_commits_ms(const fs::path& dir, int runs = 31) {
+    std::vector<double> ms;
+    quirva::JournalEntry e = sample_entry();
+    for (int i = 0; i < runs; ++i) {
+        e.number = 1000 + i;
+        double start = now_ms();
+        quirva::JournalStore store(dir);
+        std::int64_t id = store.record(e);
+        store.set_outcome(id, quirva::PrintOutcome::printed);
+        ms.push_back(now_ms() - start);
+    }
+    return median(ms);
+}
+
 // Wall time of one durable replacement of a file of `bytes` in `dir`, as the setup file is
 // replaced when a document number is used: a new file written and synced, renamed over the
 // old one, the directory synced.
@@ -1456,7 +1492,7 @@ void bench_printer_latency(const Paths& p, int runs) {
     add_row("printing: PDF, first page: wall time (run)", pdf1_ms, "ms", txt1_ms,
             "(the page as text)", 0, 1);
     add_row("printing: PDF, each further page: wall time", (pdfn_ms - pdf1_ms) / more, "ms",
-            (txtn_ms - txt1_ms) / more, "(the page as text)", 0, 2);
+            std::max((txtn_ms - txt1_ms) / more, 0.01), "(the page as text, at least 0.01)", 0, 2);
 }
 
 // System calls of one run, from strace's trace: writes that reached the printer's file, all
@@ -1557,6 +1593,15 @@ void bench_printing(const Paths& p, int runs) {
                 " KiB), wall time per document",
             per_document, "ms", std::max(per_document - update, 0.001),
             "(one durable number update per series)", 0, 3);
+    // Each document of a series is also kept in the journal before its first byte goes out,
+    // and its outcome noted after: two more durable commits, measured here in a journal of
+    // its own in the same file system.
+    const fs::path journal_dir = p.work / "journal-commits";
+    fs::create_directories(journal_dir);
+    const double commits = journal_commits_ms(journal_dir);
+    add_row("printing: series of 1000, wall time per document", per_document, "ms",
+            std::max(per_document - update - commits, 0.001),
+            "(less every durable write: number update, journal entry and outcome)", 0, 3);
 
     if (have_program("strace")) {
         SyscallCount c = trace_run(p, dir, series_all, out);
@@ -1637,25 +1682,7 @@ void bench_sort_and_search(const Paths& p, int runs) {
 // printed a quarter of an hour apart over three years, for a thousand customers.
 bool fill_journal(const fs::path& dir, long count) {
     fs::create_directories(dir);
-    {
-        quirva::JournalStore store(dir);
-        quirva::JournalEntry e;
-        e.number = 1;
-        e.date_text = "12-20-2026";
-        e.printed_at = "2024-01-01 09:00:00";
-        e.customer_code = "C0000";
-        e.customer_name = "Customer 0000";
-        e.address_lines = {"Customer", "1 Main St", "Springfield 12345"};
-        for (int k = 1; k <= 5; ++k) {
-            e.lines.push_back({k, "2", "Widget, size " + std::to_string(k), "12.50", "Tx", " 25"});
-        }
-        e.sub_total = 12500;
-        e.total_due = 13250;
-        e.printer = "file:PRINTER.OUT";
-        e.outcome = quirva::PrintOutcome::printed;
-        e.bytes = std::string(2400, 'x');
-        store.record(e);
-    }
+    quirva::JournalStore(dir).record(sample_entry());
     if (count <= 1) return true;
     sqlite3* db = nullptr;
     if (sqlite3_open((dir / quirva::journal_file_name).c_str(), &db) != SQLITE_OK) return false;
