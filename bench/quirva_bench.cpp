@@ -49,6 +49,7 @@
 #include "core/program.hpp"
 #include "platform/clock.hpp"
 #include "platform/database/journal_store.hpp"
+#include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 #include "platform/program_launcher.hpp"
 #include "platform/screen.hpp"
@@ -1732,7 +1733,8 @@ double write_once_ms(const fs::path& file, const std::string& bytes) {
 
 // Each query opens the journal as a fresh run of the program does: a page of the Documents
 // screen (20 documents, newest first), the find of a number, and `quirva --reprint N` to a
-// file: printer (which notes the reprint in the journal, a durable commit). The reference is
+// file: printer (with the directory's lock, and the journal's note of the reprint, a durable
+// commit). The reference is
 // the same query on a journal of one document, the one that is found and reprinted.
 void bench_journal(const Paths& p, int runs) {
     const long count = 100000, wanted = 77777;
@@ -1787,6 +1789,8 @@ void bench_journal(const Paths& p, int runs) {
     });
     const fs::path printed = p.work / "reprint.out";
     row("reprint of a number", [&](const fs::path& dir) {
+        // As `quirva --reprint N` does: the directory's lock, for the journal's note of it.
+        auto lock = quirva::lock_for_writing(quirva::DataDirectory(dir));
         std::ostringstream out, err;
         quirva::JournalOptions o;
         o.reprint = std::to_string(wanted);
