@@ -1,38 +1,66 @@
-# Convenience front for the CMake build. `make run` starts the program on a demo data
-# directory, `make test` builds and runs every test.
+# Convenience front for the CMake build. On a fresh Debian or Ubuntu machine each target
+# first installs the packages it needs and this machine lacks (tools/install-deps).
+#   make run     build the program, create the demo data directory ./demo if needed, start it
+#   make test    build everything and run every test
+# PRINTING=no leaves out the CUPS and PDF printers and their libraries; PRINTER=SPEC chooses
+# the printer of `make run`; QUIRVA_INSTALL_DEPS=check installs nothing, it only names
+# what is missing.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 DEMO ?= demo
 JOBS ?= $(shell nproc)
+PRINTING ?= yes
+PRINTER ?=
+DEPS := tools/install-deps $(if $(filter no,$(PRINTING)),--without-printing)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+# configure(DIR, OPTIONS): a new build directory gets the generator and OPTIONS; an existing
+# one is configured again with OPTIONS, so that libraries installed since are found.
+configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(CMAKE_GEN)) $(2)
 
 .PHONY: build run test test-sanitize bench deb fuzz clean
 
+# The program alone, then the tests too when the build directory has them.
 build:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	@$(DEPS) run
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DQUIRVA_TESTS=OFF))
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what running needs: the program and its printer module, not the tests.
+run:
+	@$(DEPS) run
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DQUIRVA_TESTS=OFF))
+	cmake --build $(BUILD) -j $(JOBS) --target quirva
 	@test -f $(DEMO)/SETUP2.DAT || $(BUILD)/quirva --demo $(DEMO)
-	$(BUILD)/quirva --dir $(DEMO)
+	@printer='$(PRINTER)'; printer=$${printer:-$$QUIRVA_PRINTER}; \
+	echo "Printing goes to $${printer:-$(DEMO)/PRINTER.OUT}; choose another printer with --printer or QUIRVA_PRINTER"
+	$(BUILD)/quirva --dir $(DEMO) $(if $(PRINTER),--printer '$(PRINTER)')
 
-test: build
+test:
+	@$(DEPS) test
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUIRVA_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 test-sanitize:
-	@test -f $(SAN_BUILD)/CMakeCache.txt || cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUIRVA_SANITIZE=ON
+	@$(DEPS) test
+	@$(call configure,$(SAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DQUIRVA_SANITIZE=ON -DQUIRVA_TESTS=ON)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Figures against their references, in one table (not part of `make test`; needs valgrind and
-# strace for two of its rows). BENCH_FLAGS=--update-baseline rewrites bench/baseline.txt.
+# Figures against their references, in one table (not part of `make test`; valgrind and
+# strace give two of its rows). BENCH_FLAGS=--update-baseline rewrites bench/baseline.txt.
 BENCH_FLAGS ?=
 bench:
-	cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,$(CMAKE_GEN)) -DCMAKE_BUILD_TYPE=Release
+	@$(DEPS) bench
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
 	cmake --build $(BUILD) -j $(JOBS) --target quirva quirva_bench quirva_bench_minimal_curses
 	$(BUILD)/quirva_bench $(BENCH_FLAGS)
 
-deb: build
+deb:
+	@$(DEPS) run deb
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	cmake --build $(BUILD) -j $(JOBS) --target quirva
 	cd $(BUILD) && cpack -G DEB
 
 # Each fuzzer runs FUZZ_SECONDS on its corpus (new inputs go to build-fuzz/corpus).

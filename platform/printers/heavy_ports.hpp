@@ -18,6 +18,11 @@ using HeavyPortMaker = std::unique_ptr<PrinterPort> (*)(const std::string& kind,
 // std::invalid_argument for a bad spec or a missing module.
 std::unique_ptr<PrinterPort> make_heavy_port(const std::string& kind, const std::string& where);
 
+// Empty when this build has the printer of `kind` ("lp" or "pdf"); otherwise what the
+// user is told instead: that the build has no such printing, what to install, and to
+// build again.
+std::string printing_left_out(const std::string& kind);
+
 // Called by the module's code when it is linked into the program itself.
 void register_heavy_port_maker(HeavyPortMaker maker);
 

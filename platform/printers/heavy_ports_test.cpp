@@ -14,6 +14,7 @@ namespace quirva {
 namespace {
 
 TEST(PortsModule, PdfThroughTheModuleMakesItsFile) {
+    if (std::string why = printing_left_out("pdf"); !why.empty()) GTEST_SKIP() << why;
     testing::TempDir dir;
     std::unique_ptr<PrinterPort> port;
     try {
@@ -29,6 +30,9 @@ TEST(PortsModule, PdfThroughTheModuleMakesItsFile) {
 }
 
 TEST(PortsModule, FailuresCrossAsErrorNumbersAndBadSpecsAsReasons) {
+    for (const char* kind : {"lp", "pdf"}) {
+        if (std::string why = printing_left_out(kind); !why.empty()) GTEST_SKIP() << why;
+    }
     testing::TempDir dir;
     ::setenv("CUPS_SERVER", (dir.path() / "no-scheduler.sock").c_str(), 1);
     std::unique_ptr<PrinterPort> port;

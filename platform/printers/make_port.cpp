@@ -16,6 +16,17 @@ std::string default_printer_spec(const std::string& dir) {
     return "file:" + (std::filesystem::path(dir) / "PRINTER.OUT").string();
 }
 
+std::string printing_left_out(const std::string& kind) {
+    if (kind == "pdf" && !QUIRVA_PDF_PRINTING) {
+        return "this build has no PDF printing: install libpango1.0-dev and libcairo2-dev and "
+               "rebuild";
+    }
+    if (kind == "lp" && !QUIRVA_CUPS_PRINTING) {
+        return "this build has no CUPS printing: install libcups2-dev and rebuild";
+    }
+    return {};
+}
+
 std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec) {
     std::string kind = spec;  // "lp" alone is the default CUPS queue
     std::string where;
@@ -44,7 +55,12 @@ std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec) {
         auto [host, port] = split_host_port(target.where);
         return std::make_unique<SocketPort>(host, port, port_timeout(target));
     }
-    if (kind == "lp" || kind == "pdf") return make_heavy_port(kind, where);
+    if (kind == "lp" || kind == "pdf") {
+        if (std::string why = printing_left_out(kind); !why.empty()) {
+            throw std::invalid_argument(why);
+        }
+        return make_heavy_port(kind, where);
+    }
     throw std::invalid_argument("unknown printer kind '" + kind +
                                 "' (file, device, socket, lp, pdf or sim)");
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/printer.hpp"
+#include "platform/printers/heavy_ports.hpp"
 #include "platform/printers/port_options.hpp"
 #include "platform/printers/printer_test_support.hpp"
 #include "tests/test_support.hpp"
@@ -32,6 +33,8 @@ TEST(PrinterSpec, EveryKindIsMadeFromItsSpec) {
         {"pdf:/tmp/x?paper=A4", "pdf:/tmp/x"},
     };
     for (const auto& c : cases) {
+        std::string spec = c.spec;
+        if (!printing_left_out(spec.substr(0, spec.find(':'))).empty()) continue;
         std::unique_ptr<PrinterPort> port;
         ASSERT_NO_THROW(port = make_printer_port(c.spec)) << c.spec;
         EXPECT_EQ(port->describe(), c.describe) << c.spec;
@@ -47,6 +50,50 @@ TEST(PrinterSpec, BadSpecsAreRefusedWithAReason) {
         EXPECT_THROW(make_printer_port(spec), std::invalid_argument) << spec;
     }
 }
+
+// A build without the libraries of the CUPS or PDF printer refuses it with what to install;
+// the tests of the printer it leaves out stand skipped with the same words.
+#if !QUIRVA_PDF_PRINTING || !QUIRVA_CUPS_PRINTING
+TEST(PrinterSpec, PrintersLeftOutOfTheBuildSayWhatToInstall) {
+    struct Case {
+        const char* spec;
+        const char* kind;
+        const char* says;
+    } cases[] = {
+        {"pdf:/tmp/invoices", "pdf",
+         "this build has no PDF printing: install libpango1.0-dev and libcairo2-dev and rebuild"},
+        {"lp:", "lp", "this build has no CUPS printing: install libcups2-dev and rebuild"},
+        {"lp:Office?timeout=5", "lp",
+         "this build has no CUPS printing: install libcups2-dev and rebuild"},
+    };
+    int left_out = 0;
+    for (const auto& c : cases) {
+        if (printing_left_out(c.kind).empty()) continue;
+        ++left_out;
+        EXPECT_EQ(printing_left_out(c.kind), c.says);
+        try {
+            make_printer_port(c.spec);
+            ADD_FAILURE() << c.spec << " was made";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.says) << c.spec;
+        }
+    }
+    EXPECT_EQ(printing_left_out("file"), "");
+    EXPECT_GT(left_out, 0);
+}
+#endif
+
+#if !QUIRVA_PDF_PRINTING
+TEST(PdfPrinter, LeftOutOfThisBuild) {
+    GTEST_SKIP() << printing_left_out("pdf");
+}
+#endif
+
+#if !QUIRVA_CUPS_PRINTING
+TEST(CupsPrinter, LeftOutOfThisBuild) {
+    GTEST_SKIP() << printing_left_out("lp");
+}
+#endif
 
 TEST(PrinterSpec, TimeOutFromTheSpecElseTheEnvironmentElseTenSeconds) {
     struct Case {

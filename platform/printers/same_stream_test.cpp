@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if QUIRVA_CUPS_PRINTING
 #include <cups/cups.h>
+#endif
 
 #include "platform/printer.hpp"
+#if QUIRVA_PDF_PRINTING
 #include "platform/printers/heavy/pdf_port.hpp"
+#endif
 #include "platform/printers/printer_test_support.hpp"
 #include "tests/test_support.hpp"
 
@@ -16,6 +20,7 @@ namespace {
 
 using testing::print_job;
 
+#if QUIRVA_PDF_PRINTING
 // Runs of spaces made one: pdftotext's layout keeps the columns only roughly (the PDF port's
 // own tests check the columns).
 std::string collapse(const std::string& line) {
@@ -25,6 +30,7 @@ std::string collapse(const std::string& line) {
     }
     return out;
 }
+#endif
 
 std::string print_through(const std::string& spec, const std::string& bytes) {
     auto port = make_printer_port(spec);
@@ -59,6 +65,7 @@ TEST(EveryPrinterPort, OneInvoiceArrivesTheSame) {
         ASSERT_TRUE(printer.wait_for_jobs(1));
         EXPECT_EQ(printer.jobs()[0], reference);
     }
+#if QUIRVA_CUPS_PRINTING
     if (testing::CupsScheduler::unavailable().empty()) {
         SCOPED_TRACE("lp");
         testing::Listener printer;
@@ -71,6 +78,8 @@ TEST(EveryPrinterPort, OneInvoiceArrivesTheSame) {
         EXPECT_EQ(printer.jobs()[0], reference);
         cupsSetServer(nullptr);
     }
+#endif
+#if QUIRVA_PDF_PRINTING
     if (::access("/usr/bin/pdftotext", X_OK) == 0) {
         SCOPED_TRACE("pdf");
         std::string pdf_dir = (dir.path() / "pdf").string();
@@ -101,6 +110,7 @@ TEST(EveryPrinterPort, OneInvoiceArrivesTheSame) {
         }
         EXPECT_EQ(got, expected);
     }
+#endif
 }
 
 }  // namespace

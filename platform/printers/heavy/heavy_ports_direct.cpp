@@ -6,8 +6,12 @@
 #include "platform/error.hpp"
 #include "platform/printers/heavy_port_abi.h"
 
+#if QUIRVA_CUPS_PRINTING
 #include "platform/printers/heavy/cups_port.hpp"
+#endif
+#if QUIRVA_PDF_PRINTING
 #include "platform/printers/heavy/pdf_port.hpp"
+#endif
 #include "platform/printers/heavy_ports.hpp"
 #include "platform/printers/port_options.hpp"
 
@@ -15,6 +19,7 @@ namespace quirva {
 
 namespace {
 
+#if QUIRVA_PDF_PRINTING
 PaperSize paper_option(const PortTarget& target) {
     auto it = target.options.find("paper");
     if (it == target.options.end()) return locale_paper();
@@ -24,12 +29,18 @@ PaperSize paper_option(const PortTarget& target) {
     if (value == "letter") return paper_letter;
     throw std::invalid_argument("paper must be a4 or letter, not '" + it->second + "'");
 }
+#endif
 
 std::unique_ptr<PrinterPort> make_directly(const std::string& kind, const std::string& where) {
+    // The module holds the printers whose libraries the build found; the others are
+    // refused before the module is asked (make_printer_port).
+#if QUIRVA_CUPS_PRINTING
     if (kind == "lp") {
         PortTarget target = split_port_target(where, {"timeout"});
         return std::make_unique<CupsPort>(target.where, port_timeout(target));
     }
+#endif
+#if QUIRVA_PDF_PRINTING
     if (kind == "pdf") {
         PortTarget target = split_port_target(where, {"paper"});
         if (target.where.empty()) {
@@ -37,6 +48,7 @@ std::unique_ptr<PrinterPort> make_directly(const std::string& kind, const std::s
         }
         return std::make_unique<PdfPort>(target.where, paper_option(target));
     }
+#endif
     throw std::invalid_argument("unknown printer kind '" + kind + "'");
 }
 
