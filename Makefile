@@ -40,13 +40,15 @@ test:
 	@$(DEPS) test
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUIRVA_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@status=0; (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300) || status=$$?; \
+	tools/skipped-tests $(BUILD); exit $$status
 
 test-sanitize:
 	@$(DEPS) test
 	@$(call configure,$(SAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DQUIRVA_SANITIZE=ON -DQUIRVA_TESTS=ON)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@status=0; (cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
+	tools/skipped-tests $(SAN_BUILD); exit $$status
 
 # Figures against their references, in one table (not part of `make test`; valgrind and
 # strace give two of its rows). BENCH_FLAGS=--update-baseline rewrites bench/baseline.txt.
