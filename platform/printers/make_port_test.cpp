@@ -66,6 +66,9 @@ TEST(PrinterSpec, PrintersLeftOutOfTheBuildSayWhatToInstall) {
         {"lp:Office?timeout=5", "lp",
          "this build has no CUPS printing: install libcups2-dev and rebuild"},
     };
+    testing::TempDir temp;
+    std::string dir = (temp.path() / "shop").string();
+    ASSERT_EQ(testing::run_quirva({"--demo", dir}).status, 0);
     int left_out = 0;
     for (const auto& c : cases) {
         if (printing_left_out(c.kind).empty()) continue;
@@ -77,6 +80,11 @@ TEST(PrinterSpec, PrintersLeftOutOfTheBuildSayWhatToInstall) {
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()), c.says) << c.spec;
         }
+        // The program stops before it starts, as for any printer it cannot use.
+        auto run =
+            testing::run_quirva({"--dir", dir, "--keys", "-", "--printer", c.spec}, "<Enter>");
+        EXPECT_EQ(run.status, 2) << c.spec;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
     EXPECT_EQ(printing_left_out("file"), "");
     EXPECT_GT(left_out, 0);
