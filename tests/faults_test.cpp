@@ -370,11 +370,13 @@ TEST(Faults, FailedPrintsToEveryKindOfPrinterLeaveTheNumber) {
          [](const Harness&) {
              return make_printer_port("socket:127.0.0.1:" + refused_port() + "?timeout=1");
          }},
+#if QUIRVA_PDF_PRINTING  // a build without the PDF libraries has no pdf: printer
         {"pdf folder that is a file",
          [](const Harness& h) {
              h.dir.write("PDFS", "a file");
              return make_printer_port("pdf:" + (h.dir.path() / "PDFS").string());
          }},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
