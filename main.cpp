@@ -23,7 +23,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig, which the PDF printer loads, keeps font patterns it never frees; the leak
 // checker of sanitizer builds is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
 
 namespace {

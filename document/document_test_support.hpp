@@ -8,18 +8,18 @@
 
 #include "app/driver.hpp"
 #include "app/error_handler.hpp"
-#include "core/program.hpp"
-#include "document/document_screens.hpp"
+#include "core/colour_scheme.hpp"
 #include "core/current_record.hpp"
 #include "core/document_numbers.hpp"
-#include "printing/printing_screens.hpp"
-#include "records/search_series.hpp"
-#include "ui/entry_form.hpp"
-#include "core/colour_scheme.hpp"
+#include "core/program.hpp"
+#include "core/setup_record.hpp"
+#include "document/document_screens.hpp"
 #include "frame/frame_screens.hpp"
 #include "platform/error.hpp"
-#include "core/setup_record.hpp"
+#include "printing/printing_screens.hpp"
+#include "records/search_series.hpp"
 #include "tests/test_support.hpp"
+#include "ui/entry_form.hpp"
 
 namespace quirva::testing {
 

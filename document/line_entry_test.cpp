@@ -173,8 +173,8 @@ TEST(LineEntry, GoingBackNeverStoresTheBackslash) {
     EXPECT_EQ(tax.slot(1).description, "Nut");
     for (const LineRun* r : {&run, &tax}) {
         const LineItem& line = r->slot(1);
-        for (const std::string* field : {&line.qty, &line.description, &line.unit_price,
-                                         &line.tax_flag, &line.extension}) {
+        for (const std::string* field :
+             {&line.qty, &line.description, &line.unit_price, &line.tax_flag, &line.extension}) {
             EXPECT_NE(*field, "\\");
         }
     }

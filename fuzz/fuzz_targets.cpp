@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "basic/cp437.hpp"
+#include "core/address_record.hpp"
 #include "core/colour_scheme.hpp"
+#include "core/setup_record.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/headless/key_script.hpp"
-#include "core/address_record.hpp"
-#include "core/setup_record.hpp"
 
 namespace quirva::fuzz {
 

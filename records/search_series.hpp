@@ -22,7 +22,6 @@ struct SearchField {
 std::string pick_search_field(const Program& program, const std::string& answer, SearchField& field,
                               std::string& search_text);
 
-
 // Whether the selected field of a record matches the search text: the first L characters of
 // the field equal the search text, both with a to z made capitals, where L is the length of
 // the search text when that is 1 to the field width minus 1, and the field width otherwise.

@@ -1,8 +1,8 @@
 #include "utilities/manual_reader.hpp"
 
 #include "core/program.hpp"
-#include "ui/typed_answer.hpp"
 #include "platform/files.hpp"
+#include "ui/typed_answer.hpp"
 #include "utilities/utility_screens.hpp"
 
 namespace quirva {
