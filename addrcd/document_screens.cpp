@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "addrcd/screen_rows.hpp"
 #include "basic/cp437.hpp"
 #include "basic/numbers.hpp"
 #include "core/document.hpp"
@@ -20,13 +21,6 @@ namespace {
 
 // The rows as on the record list: heading, 20 documents, the question row, a hint, the
 // bar, and the message of the last action.
-constexpr int heading_row = 1;
-constexpr int first_list_row = 2;
-constexpr int status_row = 22;
-constexpr int hint_row = 23;
-constexpr int menu_row = 24;
-constexpr int message_row = 25;
-constexpr int message_width = 78;
 constexpr int text_rows = 20;  // printed lines shown at a time
 
 constexpr int number_col = 2;
@@ -87,10 +81,6 @@ std::string cut(std::string_view text, std::size_t width) {
     return std::string(text.substr(0, width));
 }
 
-std::string in_quotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
 const char* kind_text(JournalKind kind) {
     switch (kind) {
         case JournalKind::statement:
@@ -112,29 +102,6 @@ std::string number_label(const JournalSummary& s) {
 
 std::string name_of(const JournalSummary& s) {
     return document_name(s.kind, s.number, s.customer_code, s.printed_at.substr(0, 10));
-}
-
-void write_message(Program& p, int row, std::string_view text) {
-    p.text_colours();
-    p.blank(row, 1, 79);
-    show_hint(p, row, 2, text.substr(0, message_width));
-}
-
-std::optional<std::string> ask_on_status_row(Session& s, std::string_view question,
-                                             std::string_view shown, std::string_view help) {
-    Program& p = s.p;
-    p.text_colours();
-    p.blank(status_row, 1, 79);
-    p.write_at(status_row, 2, question);
-    int answer_col = 2 + static_cast<int>(question.size());
-    p.write_at(status_row, answer_col, shown);
-    write_message(p, message_row, help);
-    p.text_colours();
-    std::string typed =
-        read_over(p.screen, p.keys, {status_row, answer_col, answer_last_col, shown.size()});
-    if (typed == "\\") return std::nullopt;
-    if (typed.empty()) return std::string(shown);
-    return typed;
 }
 
 std::optional<long> whole_number_text(std::string_view text) {
@@ -212,7 +179,7 @@ void find_documents(Session& s) {
     std::string help =
         "Type a number, or the start of a code or name; Enter alone shows all. \\ cancels.";
     std::optional<std::string> answer =
-        ask_on_status_row(s, "Find the number, code or name: ", "", help);
+        ask_on_status_row(s.p, "Find the number, code or name: ", "", help);
     if (!answer) return;
     s.first_shown = 0;
     s.current = 0;
@@ -262,7 +229,7 @@ std::vector<JournalEntry> document_of(Session& s, std::int64_t id) {
 std::optional<std::int64_t> chosen_document(Session& s, std::string_view what) {
     if (s.current != 0) return s.current;
     std::optional<std::string> answer =
-        ask_on_status_row(s, std::string(what) + " document number: ", "",
+        ask_on_status_row(s.p, std::string(what) + " document number: ", "",
                           "Type the number of a document, or \\ to cancel. Find picks one too.");
     if (!answer) return std::nullopt;
     auto number = whole_number_text(*answer);
@@ -366,16 +333,6 @@ void view(Session& s, std::int64_t id) {
                 return;
         }
     }
-}
-
-// A failed journal, told as the program tells a failed file: the error number on row 21.
-void report_error(Program& p, const BasicError& e) {
-    clear_message_area(p);
-    p.write_at(21, 5, "ERROR " + number_print(e.number));
-    p.write_at(21, 16, "Press Any Key To Continue.");
-    p.wait_key();
-    p.text_colours();
-    p.clear_screen();
 }
 
 }  // namespace

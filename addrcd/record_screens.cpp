@@ -1,4 +1,5 @@
 #include "addrcd/record_screens.hpp"
+#include "addrcd/screen_rows.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -21,13 +22,6 @@ namespace quirva::addrcd {
 namespace {
 
 // Screen rows of the list.
-constexpr int heading_row = 1;
-constexpr int first_list_row = 2;  // 20 records: rows 2 to 21
-constexpr int status_row = 22;     // the file's state, and the questions of the menu items
-constexpr int hint_row = 23;
-constexpr int menu_row = 24;
-constexpr int message_row = 25;  // what the last action did, or why it did nothing
-constexpr int message_width = 78;
 
 // Columns of the list, as on the billing program's record list.
 constexpr int number_col = 2;
@@ -68,33 +62,12 @@ long page_start(long number) {
     return (number - 1) / records_per_page * records_per_page + 1;
 }
 
-std::string in_quotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
 std::string trimmed(std::string_view stored) {
     return shown_text(trim_padding(stored));
 }
 
 std::string record_count_text(long n) {
     return std::to_string(n) + (n == 1 ? " record" : " records");
-}
-
-void write_message(Session& s, int row, std::string_view text) {
-    s.p.text_colours();
-    s.p.blank(row, 1, 79);
-    show_hint(s.p, row, 2, text.substr(0, message_width));
-}
-
-// A failed file operation, told as the billing program tells one: the error number on
-// row 21 and a key to go on. This program drives no printer, so every number is a file's.
-void report_error(Program& p, const BasicError& e) {
-    clear_message_area(p);
-    p.write_at(21, 5, "ERROR " + number_print(e.number));
-    p.write_at(21, 16, "Press Any Key To Continue.");
-    p.wait_key();
-    p.text_colours();
-    p.clear_screen();
 }
 
 std::string too_long_text(const Session& s, const RecordBook& book) {
@@ -161,27 +134,8 @@ void draw_list(Session& s) {
                          std::to_string(pages);
     show_hint(p, status_row, 2, status);
     show_hint(p, hint_row, 16, cursor_hint);
-    if (!s.message.empty()) write_message(s, message_row, s.message);
+    if (!s.message.empty()) write_message(s.p, message_row, s.message);
     s.message.clear();
-}
-
-// A question of a menu item on the status row, with `shown` as the answer Enter takes
-// (typed over, as the billing program shows its defaults). nullopt for "\" (cancel).
-std::optional<std::string> ask_on_status_row(Session& s, std::string_view question,
-                                             std::string_view shown, std::string_view help) {
-    Program& p = s.p;
-    p.text_colours();
-    p.blank(status_row, 1, 79);
-    p.write_at(status_row, 2, question);
-    int answer_col = 2 + static_cast<int>(question.size());
-    p.write_at(status_row, answer_col, shown);
-    write_message(s, message_row, help);
-    p.text_colours();
-    std::string typed =
-        read_over(p.screen, p.keys, {status_row, answer_col, answer_last_col, shown.size()});
-    if (typed == "\\") return std::nullopt;
-    if (typed.empty()) return std::string(shown);
-    return typed;
 }
 
 // A record number from 1 to 1000, asked until one is typed; nullopt when cancelled (or
@@ -193,7 +147,7 @@ std::optional<long> ask_record_number(Session& s, std::string_view question,
                                    ". Type another number from 1 to 1000, or \\ to cancel."
                              : "Type a record number from 1 to 1000, or \\ to cancel.";
     for (;;) {
-        std::optional<std::string> answer = ask_on_status_row(s, question, default_text, help);
+        std::optional<std::string> answer = ask_on_status_row(s.p, question, default_text, help);
         if (!answer || answer->empty()) return std::nullopt;
         if (std::optional<long> n = parse_record_number(*answer)) return n;
         help = in_quotes(*answer) + " is not a record number: type a whole number from 1 to 1000.";
@@ -316,7 +270,7 @@ void enter_field(Session& s, long number, AddressRecord& record, Field field) {
         // The form is drawn again whole, with the value as it is now kept.
         draw_form(s, number, record, FormUse::typing);
         if (checked.value) return;
-        write_message(s, form_message_row, checked.problem);
+        write_message(s.p, form_message_row, checked.problem);
     }
 }
 
@@ -370,7 +324,8 @@ Saving save_record(Session& s, long& number, const AddressRecord& record, bool a
             s.message = taken + " No number is free: nothing was saved.";
             return Saving::not_saved;
         }
-        write_message(s, form_question_row, taken + " Save as " + std::to_string(*free) + "? Y/N");
+        write_message(s.p, form_question_row,
+                      taken + " Save as " + std::to_string(*free) + "? Y/N");
         if (wait_letter(s, "YN", 'N') == 'N') {
             s.message = "The record was not saved; " + s.file_name + " is as it was.";
             return Saving::not_saved;
@@ -381,7 +336,7 @@ Saving save_record(Session& s, long& number, const AddressRecord& record, bool a
     if (!others.empty()) {
         std::string more =
             others.size() == 1 ? "" : " and " + std::to_string(others.size() - 1) + " more";
-        write_message(s, form_question_row,
+        write_message(s.p, form_question_row,
                       "Code " + trimmed(record.code) + " is also record " +
                           std::to_string(others.front()) + more + ". Save anyway? Y/N");
         if (wait_letter(s, "YN", 'N') == 'N') return Saving::change_again;
@@ -396,7 +351,7 @@ void type_record(Session& s, long number, AddressRecord record, bool adding) {
     draw_form(s, number, record, FormUse::typing);
     for (;;) {
         for (Field f : all_fields) enter_field(s, number, record, f);
-        write_message(s, form_question_row, "Save this record? Y/N   (C to change it again)");
+        write_message(s.p, form_question_row, "Save this record? Y/N   (C to change it again)");
         char answer = wait_letter(s, "YNC", 'N');
         if (answer == 'C') {
             s.p.text_colours();
@@ -411,7 +366,7 @@ void type_record(Session& s, long number, AddressRecord record, bool adding) {
         Saving saving = save_record(s, number, record, adding);
         if (saving == Saving::not_saved) return;
         if (saving == Saving::change_again) {
-            write_message(s, form_message_row,
+            write_message(s.p, form_message_row,
                           "Not saved. Type another code, or go on to the save question and "
                           "answer N.");
             s.p.text_colours();
@@ -462,7 +417,7 @@ void empty_record_screen(Session& s) {
         return;
     }
     draw_form(s, *number, as_shown(s.book.record(*number)), FormUse::emptying);
-    write_message(s, form_question_row, "Empty this record? Y/N");
+    write_message(s.p, form_question_row, "Empty this record? Y/N");
     if (wait_letter(s, "YN", 'N') == 'N') {
         s.message = "Record " + std::to_string(*number) + " was left as it was.";
         return;
@@ -482,7 +437,7 @@ void find_record(Session& s) {
                            : "Enter finds the next record that starts with " +
                                  in_quotes(s.last_find) + ". \\ cancels.";
     std::optional<std::string> answer =
-        ask_on_status_row(s, "Find the code or name that starts with: ", s.last_find, help);
+        ask_on_status_row(s.p, "Find the code or name that starts with: ", s.last_find, help);
     if (!answer || is_blank(*answer)) return;
     s.last_find = *answer;
     std::optional<long> found = s.book.find(*answer, s.current);
@@ -506,8 +461,8 @@ void choose_file(Session& s) {
         "Enter keeps " +
         s.file_name + ".";
     for (;;) {
-        std::optional<std::string> answer =
-            ask_on_status_row(s, "Record file number: ", std::string(1, s.file_name.back()), help);
+        std::optional<std::string> answer = ask_on_status_row(
+            s.p, "Record file number: ", std::string(1, s.file_name.back()), help);
         if (!answer) return;
         std::string_view typed = *answer;
         while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
