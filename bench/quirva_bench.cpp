@@ -1055,6 +1055,15 @@ void bench_start_up(const Paths& p, int runs) {
     std::vector<double> q_ms, m_ms, q_kb, m_kb, q_dirty, m_dirty, q_clean, m_clean;
     std::vector<std::string> quirva{p.quirva, "--dir", p.demo.string(), "--printer",
                                     "file:/dev/null"};
+    // A program file just built (as `make bench` does) has pages not yet written to disk,
+    // which smaps counts as the process's dirty pages: written out first.
+    for (const std::string& program : {p.quirva, p.minimal}) {
+        int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
     start_once(quirva);  // warm the page cache
     start_once({p.minimal});
     for (int i = 0; i < runs; ++i) {
