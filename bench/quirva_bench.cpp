@@ -1055,6 +1055,15 @@ void bench_start_up(const Paths& p, int runs) {
     std::vector<double> q_ms, m_ms, q_kb, m_kb, q_dirty, m_dirty, q_clean, m_clean;
     std::vector<std::string> quirva{p.quirva, "--dir", p.demo.string(), "--printer",
                                     "file:/dev/null"};
+    // A program file just built (as `make bench` does) has pages not yet written to disk,
+    // which smaps counts as the process's dirty pages: written out first.
+    for (const std::string& program : {p.quirva, p.minimal}) {
+        int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
     start_once(quirva);  // warm the page cache
     start_once({p.minimal});
     for (int i = 0; i < runs; ++i) {
@@ -1595,14 +1604,17 @@ void bench_printing(const Paths& p, int runs) {
             per_document, "ms", std::max(per_document - update, 0.001),
             "(one durable number update per series)", 0, 3);
     // Each document of a series is also kept in the journal before its first byte goes out,
-    // and its outcome noted after: two more durable commits, measured here in a journal of
-    // its own in the same file system.
+    // and its outcome noted after: two more durable commits. All of a document's durable
+    // writes, each measured alone in the same file system (the journal's in a journal of its
+    // own), beside the series' wall time per document: how much of the wait they are.
     const fs::path journal_dir = p.work / "journal-commits";
     fs::create_directories(journal_dir);
     const double commits = journal_commits_ms(journal_dir);
-    add_row("printing: series of 1000, wall time per document", per_document, "ms",
-            std::max(per_document - update - commits, 0.001),
-            "(less every durable write: number update, journal entry and outcome)", 0, 3);
+    add_row("printing: series of 1000, durable writes per document, measured alone",
+            update + commits, "ms", per_document,
+            "(the series' wall time per document; number update " + fixed(update, 2) +
+                " ms, journal entry and outcome " + fixed(commits, 2) + " ms)",
+            0, 3);
 
     if (have_program("strace")) {
         SyscallCount c = trace_run(p, dir, series_all, out);

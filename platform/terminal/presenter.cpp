@@ -90,33 +90,37 @@ std::vector<std::string> wrapped(const std::string& text, int width) {
 void ScreenPresenter::ParamStrings::reset(const std::string& cap, int count, int columns) {
     cap_ = cap;
     columns_ = columns;
-    values_.assign(static_cast<std::size_t>(count), std::string());
-    known_.assign(static_cast<std::size_t>(count), 0);
+    groups_.clear();
+    groups_.resize(static_cast<std::size_t>((count + group - 1) / group));
     lengths_.assign(static_cast<std::size_t>(count), 0);
 }
 
 // rep's results are kept without the character, which the writer puts first itself.
 const std::string& ScreenPresenter::ParamStrings::at(int n) const {
     static const std::string none;
-    if (cap_.empty() || n < 0 || n >= static_cast<int>(values_.size())) return none;
+    if (cap_.empty() || n < 0 || n >= static_cast<int>(lengths_.size())) return none;
     auto i = static_cast<std::size_t>(n);
-    if (!known_[i]) {
+    std::unique_ptr<Group>& g = groups_[i / group];
+    if (!g) g = std::make_unique<Group>();
+    std::string& value = (*g)[i % group];
+    if (lengths_[i] == 0) {
         if (columns_ > 0) {
-            values_[i] = TerminalCaps::param(cap_, n / columns_, n % columns_);
+            value = TerminalCaps::param(cap_, n / columns_, n % columns_);
         } else if (cap_.rfind("%p1%c", 0) == 0) {
-            values_[i] = TerminalCaps::param(cap_, 'x', n);
-            if (!values_[i].empty()) values_[i].erase(0, 1);
+            value = TerminalCaps::param(cap_, 'x', n);
+            if (!value.empty()) value.erase(0, 1);
         } else {
-            values_[i] = TerminalCaps::param(cap_, n);
+            value = TerminalCaps::param(cap_, n);
         }
-        known_[i] = 1;
+        lengths_[i] = value.empty() || value.size() >= other
+                          ? other
+                          : static_cast<std::uint8_t>(value.size());
     }
-    return values_[i];
+    return value;
 }
 
 std::size_t ScreenPresenter::ParamStrings::work_out_cost(std::size_t n) const {
     const std::string& s = at(static_cast<int>(n));
-    if (n < lengths_.size()) lengths_[n] = s.empty() ? unavailable : s.size();
     return s.empty() ? unavailable : s.size();
 }
 

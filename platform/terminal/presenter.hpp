@@ -11,6 +11,7 @@
 // into them in one place (wanted()).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,17 +138,25 @@ private:
         void reset(const std::string& cap, int count, int columns = 0);
         const std::string& at(int n) const;  // empty where the terminal lacks it
         std::size_t cost(std::size_t n) const {
-            return n < lengths_.size() && lengths_[n] != 0 ? lengths_[n] : work_out_cost(n);
+            if (n < lengths_.size() && lengths_[n] != 0 && lengths_[n] != other) {
+                return lengths_[n];
+            }
+            return work_out_cost(n);
         }
         bool usable() const { return !cap_.empty(); }
 
     private:
+        // Kept in groups of `group` results, each group made when one of its results is
+        // first worked out: most of the 2000 cursor addresses are never used.
+        static constexpr int group = 16;
+        using Group = std::array<std::string, group>;
+        // A length of 0: not worked out yet; `other`: missing, or too long to keep here.
+        static constexpr std::uint8_t other = 255;
         std::string cap_;
         int columns_ = 0;
-        mutable std::vector<std::string> values_;
+        mutable std::vector<std::unique_ptr<Group>> groups_;
+        mutable std::vector<std::uint8_t> lengths_;
         std::size_t work_out_cost(std::size_t n) const;
-        mutable std::vector<char> known_;
-        mutable std::vector<std::size_t> lengths_;  // 0 until worked out
     };
     ParamStrings cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, fg_, bg_;
     std::size_t shortest_cup_ = 0;  // cup to the top left: no cup is shorter

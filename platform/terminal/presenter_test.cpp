@@ -182,6 +182,10 @@ private:
                     if (a == 49) look_.bg = -1;
                 }
                 break;
+            case 'c':
+                // The Linux console's cursor shape, part of its cursor show and hide.
+                if (!private_mode) ADD_FAILURE() << "unexpected device attributes request";
+                break;
             default:
                 ADD_FAILURE() << "unexpected sequence ending in " << final;
         }
@@ -558,6 +562,43 @@ TEST(ScreenPresenter, RandomChangesAlwaysLeaveTheTerminalRight) {
             }
             t.feed(p.present(s));
             SCOPED_TRACE("kind " + std::to_string(kind) + " round " + std::to_string(round));
+            expect_shows(t, p, s);
+        }
+    }
+}
+
+// The same under the entries of the terminals the program is measured on, with their own
+// erases, repeats, moves and margins.
+TEST(ScreenPresenter, RandomChangesUnderRealTerminalEntries) {
+    std::mt19937 random(20261220);
+    for (const char* type : {"xterm-256color", "tmux-256color", "screen", "linux"}) {
+        SCOPED_TRACE(type);
+        TerminalCaps caps;
+        if (!TerminalCaps::for_type(type, caps)) {
+            ADD_FAILURE() << "no terminfo entry for " << type;
+            continue;
+        }
+        ScreenPresenter p(caps, Charset::utf8);
+        Screen s;
+        FakeTerminal t(25, 80, caps.auto_right_margin, caps.back_color_erase);
+        for (int round = 0; round < 200; ++round) {
+            int writes = static_cast<int>(random() % 6);
+            for (int w = 0; w < writes; ++w) {
+                s.select_colours(static_cast<double>(random() % 32),
+                                 static_cast<double>(random() % 16));
+                s.locate(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1);
+                // Runs of one character as well as mixed text, so repeats and erases are used.
+                std::string text(random() % 20, random() % 2 ? ' ' : '\xC4');
+                if (random() % 2) {
+                    for (char& ch : text)
+                        ch = static_cast<char>(random() % 4 == 0 ? ' ' : random() % 256);
+                }
+                s.write(text);
+            }
+            if (random() % 17 == 0) s.clear();
+            if (random() % 23 == 0) p.invalidate();
+            t.feed(p.present(s));
+            SCOPED_TRACE("round " + std::to_string(round));
             expect_shows(t, p, s);
         }
     }
