@@ -38,7 +38,15 @@ public:
         std::size_t visible = typed.size() < width_ ? typed.size() : width_ - 1;
         if (visible == 0 && !typed.empty()) visible = 1;  // a one-column field
         std::string_view tail = std::string_view(typed).substr(typed.size() - visible);
-        for (std::size_t i = 0; i < width_; ++i) {
+        const bool fits = typed.size() < width_;
+        std::size_t from = 0;
+        std::size_t to = width_;
+        if (fits && drawn_fits_) {
+            // Only the end of the answer moved; the cells before it are drawn already.
+            from = std::min(drawn_length_, tail.size());
+            to = std::max(drawn_length_, tail.size());
+        }
+        for (std::size_t i = from; i < to; ++i) {
             if (i < tail.size()) {
                 screen_.put(row_, column(i), static_cast<std::uint8_t>(tail[i]));
             } else if (i < covered_) {
@@ -48,6 +56,8 @@ public:
             }
         }
         covered_ = std::max(covered_, tail.size());
+        drawn_fits_ = fits;
+        drawn_length_ = tail.size();
         screen_.locate(row_, std::min(column(visible), column(width_ - 1)));
         screen_.show_cursor(true);
     }
@@ -81,6 +91,9 @@ private:
     std::size_t width_ = 1;
     std::size_t shown_length_ = 0;
     std::size_t covered_ = 0;  // how many cells from the start the echo has covered
+    // What the last echo drew: the whole answer from its start (it fitted), and its length.
+    bool drawn_fits_ = false;
+    std::size_t drawn_length_ = 0;
     std::vector<Cell> before_;
 };
 
