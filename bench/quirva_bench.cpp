@@ -56,6 +56,7 @@
 #include "platform/terminal/glyphs.hpp"
 #include "platform/terminal/reference_model.hpp"
 #include "platform/terminal/terminal.hpp"
+#include "tests/journal_fill.hpp"
 #include "utilities/installation.hpp"
 
 extern char** environ;
@@ -1238,31 +1239,11 @@ double one_write_cpu_ms(const fs::path& dir, const std::string& bytes, int runs 
     return median(cpu);
 }
 
-// An invoice of five lines as the journal keeps it.
-quirva::JournalEntry sample_entry() {
-    quirva::JournalEntry e;
-    e.number = 1;
-    e.date_text = "12-20-2026";
-    e.printed_at = "2024-01-01 09:00:00";
-    e.customer_code = "C0000";
-    e.customer_name = "Customer 0000";
-    e.address_lines = {"Customer", "1 Main St", "Springfield 12345"};
-    for (int k = 1; k <= 5; ++k) {
-        e.lines.push_back({k, "2", "Widget, size " + std::to_string(k), "12.50", "Tx", " 25"});
-    }
-    e.sub_total = 12500;
-    e.total_due = 13250;
-    e.printer = "file:PRINTER.OUT";
-    e.outcome = quirva::PrintOutcome::printed;
-    e.bytes = std::string(2400, 'x');
-    return e;
-}
-
 // Wall time of a print's two journal commits in `dir`: its entry before the first byte goes
 // to the printer, and how the print ended.
 double journal_commits_ms(const fs::path& dir, int runs = 31) {
     std::vector<double> ms;
-    quirva::JournalEntry e = sample_entry();
+    quirva::JournalEntry e = quirva::testing::scale_sample_entry();
     for (int i = 0; i < runs; ++i) {
         e.number = 1000 + i;
         double start = now_ms();
@@ -1690,41 +1671,11 @@ void bench_sort_and_search(const Paths& p, int runs) {
 // ---------------------------------------------------------------------------------------
 // The journal
 
-// A journal of `count` documents: one invoice recorded by the store, then copied by SQLite
-// itself in one transaction (filling is not what is measured), numbers 1 to `count`,
-// printed a quarter of an hour apart over three years, for a thousand customers.
+// A journal of `count` documents (see tests/journal_fill.hpp).
 bool fill_journal(const fs::path& dir, long count) {
-    fs::create_directories(dir);
-    quirva::JournalStore(dir).record(sample_entry());
-    if (count <= 1) return true;
-    sqlite3* db = nullptr;
-    if (sqlite3_open((dir / quirva::journal_file_name).c_str(), &db) != SQLITE_OK) return false;
-    const std::string sql =
-        "BEGIN;"
-        "WITH RECURSIVE k(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM k WHERE i < " +
-        std::to_string(count) +
-        ")"
-        " INSERT INTO entries (kind, number, date_text, printed_at, record_file, record_number,"
-        " customer_code, customer_name, address, ship_to, terms, sub_total, discount_percent,"
-        " discount, tax_rate, taxable_total, sales_tax, ship_hand, amount_paid, total_due,"
-        " message, page, page_count, copies, printer, outcome, error_number)"
-        " SELECT kind, i, date_text,"
-        " datetime('2024-01-01 09:00:00', '+' || (i * 900) || ' seconds'), record_file,"
-        " record_number, printf('C%04d', i % 1000), printf('Customer %04d', i % 1000), address,"
-        " ship_to, terms, sub_total, discount_percent, discount, tax_rate, taxable_total,"
-        " sales_tax, ship_hand, amount_paid, total_due + i, message, page, page_count, copies,"
-        " printer, outcome, error_number FROM entries, k WHERE id = 1;"
-        "INSERT INTO lines SELECT e.id, l.slot, l.qty, l.description, l.unit_price, l.tax_flag,"
-        " l.extension FROM entries e, lines l WHERE e.id > 1 AND l.entry_id = 1;"
-        "INSERT INTO printed_copies SELECT e.id, c.bytes FROM entries e, printed_copies c"
-        " WHERE e.id > 1 AND c.entry_id = 1;"
-        "COMMIT;";
-    char* error = nullptr;
-    const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
-    if (!ok) std::cerr << "quirva_bench: filling the journal: " << (error ? error : "?") << "\n";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    return ok;
+    std::string failure = quirva::testing::fill_journal(dir, count);
+    if (!failure.empty()) std::cerr << "quirva_bench: filling the journal: " << failure << "\n";
+    return failure.empty();
 }
 
 // Wall time of writing `bytes` to a new file, as one run would: open, write, close.

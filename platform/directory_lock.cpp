@@ -99,17 +99,8 @@ std::optional<LockHolder> read_lock_holder(const std::filesystem::path& dir) {
     ::close(fd);
     if (n <= 0) return std::nullopt;
     LockHolder holder;
-    std::string text(buffer, static_cast<std::size_t>(n));
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        std::size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        std::string key = line.substr(0, space);
-        std::string value = line.substr(space + 1);
+    for (const auto& [key, value] :
+         named_lines(std::string_view(buffer, static_cast<std::size_t>(n)), ' ')) {
         if (key == "user") holder.user = value;
         if (key == "host") holder.host = value;
         if (key == "pid") holder.pid = std::strtol(value.c_str(), nullptr, 10);

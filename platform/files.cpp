@@ -396,22 +396,29 @@ void DataDirectory::replace_together(
     sync_directory(dir_);
 }
 
+std::vector<std::pair<std::string, std::string>> named_lines(std::string_view text,
+                                                             char separator) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        std::size_t cut = line.find(separator);
+        if (cut == std::string_view::npos) continue;
+        lines.emplace_back(std::string(line.substr(0, cut)), std::string(line.substr(cut + 1)));
+    }
+    return lines;
+}
+
 namespace {
 
 // The entries of a commit file: (name in the directory, temporary file's name). Entries
 // that name anything but a plain file of the directory and its own temporary are left out.
 std::vector<std::pair<std::string, std::string>> commit_entries(const std::string& text) {
     std::vector<std::pair<std::string, std::string>> entries;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        std::string file = line.substr(0, tab);
-        std::string temp = line.substr(tab + 1);
+    for (const auto& [file, temp] : named_lines(text, '\t')) {
         bool plain = !file.empty() && file.find('/') == std::string::npos &&
                      temp.find('/') == std::string::npos && file != "." && file != "..";
         auto replaced = replaced_by_temporary(temp);

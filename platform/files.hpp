@@ -20,6 +20,10 @@ std::string read_file(const std::filesystem::path& file);
 // Writes a file outside the data directory whole (a screen dump); false when it failed.
 bool write_file(const std::filesystem::path& file, std::string_view content);
 
+// The lines of a small file of the program's own (the lock file, the commit file), each cut
+// at its first `separator` into a name and a value; lines without one are left out.
+std::vector<std::pair<std::string, std::string>> named_lines(std::string_view text, char separator);
+
 // What a name of the data directory is.
 struct FileStatus {
     enum class Kind { missing, regular, other };

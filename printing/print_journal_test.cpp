@@ -17,6 +17,7 @@
 #include "core/setup_record.hpp"
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"
+#include "printing/print_test_support.hpp"
 #include "printing/printing_screens.hpp"
 #include "tests/test_support.hpp"
 
@@ -25,34 +26,10 @@ namespace {
 
 using testing::Harness;
 
-class PrintJournal : public ::testing::Test {
+class PrintJournal : public testing::PrintTest {
 protected:
-    Harness h;
-    Program* p = nullptr;
-    Document* d = nullptr;
-
-    Program& start(const std::string& script = "", DocumentKind kind = DocumentKind::invoice) {
-        p = &h.start(script);
-        d = &p->document;
-        p->colours = read_colour_scheme(p->dir);
-        load_setup(p->setup, p->dir);
-        d->header.kind = kind;
-        d->header.terms = p->setup.saved_terms;
-        d->header.number_text = p->setup.document_number;
-        d->run.left_margin = numeric_value(p->setup.left_margin);
-        p->record_file_name = "CUST1";
-        d->run.copies_text = "1";
-        d->run.last_copies_text = "1";
-        return *p;
-    }
-
     void sample_document() {
-        d->address.address_source = AddressSource::typed;
-        d->address.address_line1 = "BAKER BROS.";
-        d->address.address_line2 = "ATTN: MARY BAKER";
-        d->address.address_line3 = "22 RIVER RD";
-        d->address.address_line4 = "DAYTON, OH 45402";
-        d->address.ship_to = "DOCK 4";
+        typed_address();
         LineItem& one = d->slot(1);
         one.qty = "2";
         one.description = "WIDGETS";

@@ -14,6 +14,7 @@
 #include "frame/frame_screens.hpp"
 #include "platform/error.hpp"
 #include "printing/print_golden.hpp"
+#include "printing/print_test_support.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/search_series.hpp"
@@ -99,36 +100,8 @@ Printout sample_invoice(const std::string& number = "1001") {
         .then(thank_you_foot("PLEASE PAY WITHIN 30 DAYS"));
 }
 
-class PrintRun : public ::testing::Test {
+class PrintRun : public testing::PrintTest {
 protected:
-    Harness h;
-    Program* p = nullptr;
-    Document* d = nullptr;
-
-    Program& start(const std::string& script = "") {
-        p = &h.start(script);
-        d = &p->document;
-        p->colours = read_colour_scheme(p->dir);
-        load_setup(p->setup, p->dir);
-        d->header.kind = DocumentKind::invoice;
-        d->header.terms = p->setup.saved_terms;
-        d->header.number_text = p->setup.document_number;
-        d->run.left_margin = numeric_value(p->setup.left_margin);
-        p->record_file_name = "CUST1";
-        d->run.copies_text = "1";
-        d->run.last_copies_text = "1";
-        return *p;
-    }
-
-    void typed_address() {
-        d->address.address_source = AddressSource::typed;
-        d->address.address_line1 = "BAKER BROS.";
-        d->address.address_line2 = "ATTN: MARY BAKER";
-        d->address.address_line3 = "22 RIVER RD";
-        d->address.address_line4 = "DAYTON, OH 45402";
-        d->address.ship_to = "DOCK 4";
-    }
-
     void sample_lines() {
         LineItem& one = d->slot(1);
         one.qty = "2";
