@@ -12,7 +12,7 @@
 #include "addrcd/record_csv.hpp"
 #include "basic/numbers.hpp"
 #include "platform/clock.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "platform/error.hpp"
 #include "platform/printer.hpp"
 #include "printing/document_name.hpp"
@@ -265,7 +265,7 @@ std::string filter_words(const JournalFilter& f) {
 
 void require_documents(const JournalStore& store, const JournalFilter& f) {
     if (!store.exists() || store.count() == 0) {
-        throw Fail{1, "the journal " + store.path().string() +
+        throw Fail{1, "the journal " + store.path_text() +
                           " is empty: no document has been printed yet"};
     }
     if (store.count(f) == 0) throw Fail{1, "no document in the journal" + filter_words(f)};
@@ -492,7 +492,7 @@ int journal_command(const std::filesystem::path& dir, const JournalOptions& o,
         if (f.status == 2) err << "Try 'quirva --help'.\n";
         return f.status;
     } catch (const BasicError& e) {
-        err << "quirva: cannot use the journal " << store.path().string() << ": error " << e.number
+        err << "quirva: cannot use the journal " << store.path_text() << ": error " << e.number
             << " " << e.detail << "\n";
         return 1;
     }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 
 namespace quirva::testing {
 

@@ -10,7 +10,6 @@
 // of a newer version or not a journal at all).
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+#include "platform/database/database.hpp"
 
 namespace quirva {
 
@@ -27,7 +26,7 @@ inline constexpr const char* journal_file_name = "JOURNAL.DB";
 inline constexpr int journal_schema_version = 1;
 // Raised for a journal this program cannot use as it is: written by a newer version, or not
 // a journal at all. The file is left untouched.
-inline constexpr int journal_unusable_error = 54;
+inline constexpr int journal_unusable_error = unusable_database_error;
 
 enum class JournalKind { statement, invoice, purchase_order };
 // "statement", "invoice", "po": the words of the command line and of the stored rows.
@@ -119,12 +118,13 @@ class JournalStore {
 public:
     // The journal of a data directory. Nothing is opened or created yet: reading a journal
     // that does not exist finds nothing, and the file is made by the first write.
-    explicit JournalStore(std::filesystem::path dir);
+    explicit JournalStore(DatabaseDirectory dir);
     ~JournalStore();
     JournalStore(const JournalStore&) = delete;
     JournalStore& operator=(const JournalStore&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    // The journal file's whole name, for messages.
+    std::string path_text() const { return db_.path_text(); }
     bool exists() const;
 
     // Records a printed document and returns its id; committed to disk when this returns,
@@ -166,8 +166,9 @@ public:
 private:
     // Opens the file when it exists (or `create`); false when there is none to read.
     bool open(bool create) const;
-    std::filesystem::path path_;
-    mutable sqlite3* db_ = nullptr;
+    // Brings the layout up to this version's, or refuses a journal it cannot use.
+    void check_schema() const;
+    mutable Database db_;
 };
 
 }  // namespace quirva

@@ -1,4 +1,4 @@
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -134,8 +134,8 @@ TEST(JournalStore, RollbackJournalFullSyncAndAVersionNumber) {
     TempDir dir;
     JournalStore store(dir.path());
     store.record(invoice(1, "2026-01-01 10:00:00"));
-    EXPECT_EQ(pragma(store.path(), "journal_mode"), "delete");
-    EXPECT_EQ(pragma(store.path(), "user_version"), std::to_string(journal_schema_version));
+    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "journal_mode"), "delete");
+    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "user_version"), std::to_string(journal_schema_version));
     EXPECT_FALSE(dir.exists("JOURNAL.DB-wal"));
     EXPECT_FALSE(dir.exists("JOURNAL.DB-journal")) << "no journal left after a commit";
 }
@@ -147,7 +147,7 @@ TEST(JournalStore, AnEmptyFileIsMadeAJournal) {
     EXPECT_EQ(store.count(), 0);
     store.record(invoice(5, "2026-01-01 10:00:00"));
     EXPECT_EQ(store.count(), 1);
-    EXPECT_EQ(pragma(store.path(), "user_version"), std::to_string(journal_schema_version));
+    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "user_version"), std::to_string(journal_schema_version));
 }
 
 TEST(JournalStore, RefusesAJournalItCannotUseAndLeavesItAlone) {
