@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "basic/calendar_date.hpp"
+#include "basic/sha256.hpp"
+#include "platform/compression.hpp"
 #include "platform/error.hpp"
 
 namespace quirva {
@@ -10,7 +13,7 @@ namespace {
 
 // The layout of each version, applied in turn from the version a file has. A step is run
 // once, inside the transaction that also raises the version number.
-const char* const schema_steps[journal_schema_version] = {
+const char* const schema_sql[journal_schema_version] = {
     // 1: documents, their lines, the bytes of one copy, and later prints of them.
     "CREATE TABLE entries ("
     " id INTEGER PRIMARY KEY,"
@@ -68,7 +71,59 @@ const char* const schema_steps[journal_schema_version] = {
     "CREATE INDEX entries_customer_code ON entries(customer_code);"
     "CREATE INDEX entries_customer_name ON entries(customer_name);"
     "CREATE INDEX reprints_entry ON reprints(entry_id);",
+    // 2: the document's own date and the date the books go by, kept copies packed with
+    // their length and SHA-256, and payments against invoices.
+    "ALTER TABLE entries ADD COLUMN document_date TEXT;"
+    "ALTER TABLE entries ADD COLUMN effective_date TEXT;"
+    "ALTER TABLE printed_copies ADD COLUMN copy_format TEXT NOT NULL DEFAULT 'raw';"
+    "ALTER TABLE printed_copies ADD COLUMN copy_length INTEGER;"
+    "ALTER TABLE printed_copies ADD COLUMN copy_sha256 TEXT;"
+    "CREATE TABLE payments ("
+    " id INTEGER PRIMARY KEY,"
+    " entry_id INTEGER NOT NULL REFERENCES entries(id),"
+    " amount INTEGER NOT NULL,"
+    " paid_on TEXT NOT NULL,"
+    " note TEXT NOT NULL,"
+    " source TEXT NOT NULL,"
+    " recorded_at TEXT NOT NULL,"
+    " voided_at TEXT);"
+    "CREATE INDEX payments_entry ON payments(entry_id);"
+    "CREATE INDEX payments_paid_on ON payments(paid_on);"
+    "CREATE INDEX entries_kind_effective_date ON entries(kind, effective_date);",
 };
+
+// The rows a step fills in after its SQL: for version 2, the dates of every entry and the
+// length and SHA-256 of every copy (the copies stay unpacked).
+void fill_version_2(Database& db) {
+    {
+        Statement read(db, "SELECT id, date_text, printed_at FROM entries");
+        Statement write(db, "UPDATE entries SET document_date = ?, effective_date = ? WHERE id = ?");
+        while (read.step()) {
+            std::string date = document_date_of(read.text(1));
+            std::string effective = date.empty() ? read.text(2).substr(0, 10) : date;
+            if (date.empty()) {
+                write.bind_null(1);
+            } else {
+                write.bind(1, std::string_view(date));
+            }
+            write.bind(2, std::string_view(effective)).bind(3, read.integer(0));
+            write.run();
+        }
+    }
+    Statement read(db, "SELECT entry_id, bytes FROM printed_copies");
+    Statement write(db,
+                    "UPDATE printed_copies SET copy_format = 'raw', copy_length = ?,"
+                    " copy_sha256 = ? WHERE entry_id = ?");
+    while (read.step()) {
+        std::string bytes = read.text(1);
+        write.bind(1, static_cast<std::int64_t>(bytes.size()))
+            .bind(2, std::string_view(sha256_hex(bytes)))
+            .bind(3, read.integer(0));
+        write.run();
+    }
+}
+
+void (*const schema_fill[journal_schema_version])(Database&) = {nullptr, fill_version_2};
 
 std::string joined_lines(const std::vector<std::string>& lines) {
     std::string out;
@@ -111,13 +166,24 @@ struct FilterSql {
 
 FilterSql filter_sql(const JournalFilter& f) {
     FilterSql out;
-    if (!f.from.empty()) {
-        out.where += " AND printed_at >= ?";
-        out.values.push_back(f.from);
-    }
-    if (!f.to.empty()) {
-        out.where += " AND printed_at < date(?, '+1 day')";
-        out.values.push_back(f.to);
+    if (f.by_document_date) {
+        if (!f.from.empty()) {
+            out.where += " AND effective_date >= ?";
+            out.values.push_back(f.from);
+        }
+        if (!f.to.empty()) {
+            out.where += " AND effective_date <= ?";
+            out.values.push_back(f.to);
+        }
+    } else {
+        if (!f.from.empty()) {
+            out.where += " AND printed_at >= ?";
+            out.values.push_back(f.from);
+        }
+        if (!f.to.empty()) {
+            out.where += " AND printed_at < date(?, '+1 day')";
+            out.values.push_back(f.to);
+        }
     }
     if (f.kind) {
         out.where += " AND kind = ?";
@@ -162,7 +228,7 @@ const char* const entry_columns =
     " customer_name, address, ship_to, terms, sub_total, discount_percent, discount, tax_rate,"
     " taxable_total, sales_tax, ship_hand, amount_paid, total_due, message, page, page_count,"
     " copies, printer, outcome, error_number,"
-    " (SELECT count(*) FROM reprints WHERE reprints.entry_id = entries.id)";
+    " (SELECT count(*) FROM reprints WHERE reprints.entry_id = entries.id), document_date";
 
 JournalEntry entry_from(const Statement& s) {
     JournalEntry e;
@@ -195,6 +261,7 @@ JournalEntry entry_from(const Statement& s) {
     e.outcome = outcome_from_word(s.text(26));
     e.error_number = s.whole(27);
     e.reprints = s.whole(28);
+    e.document_date = s.text(29);
     return e;
 }
 
@@ -227,6 +294,28 @@ std::optional<JournalKind> journal_kind_from_word(std::string_view word) {
     if (word == "invoice") return JournalKind::invoice;
     if (word == "po") return JournalKind::purchase_order;
     return std::nullopt;
+}
+
+std::string document_date_of(std::string_view date_text) {
+    auto date = CalendarDate::from_typed(date_text);
+    return date ? date->iso() : std::string();
+}
+
+std::string effective_date_of(const JournalEntry& e) {
+    std::string date = document_date_of(e.date_text);
+    return date.empty() ? e.printed_at.substr(0, 10) : date;
+}
+
+const char* copy_state_words(CopyState state) {
+    switch (state) {
+        case CopyState::sound:
+            return "sound";
+        case CopyState::missing:
+            return "missing";
+        case CopyState::altered:
+            return "altered";
+    }
+    return "altered";
 }
 
 const char* print_outcome_word(PrintOutcome outcome) {
@@ -265,6 +354,11 @@ bool JournalStore::open(bool create) const {
 
 void JournalStore::check_schema() const {
     int version = db_.user_version();
+    if (version < 0) {
+        db_.unusable(" has journal version " + std::to_string(version) +
+                     ", which no version of the program writes: it is not a journal of this "
+                     "program, and it is left as it is.");
+    }
     if (version > journal_schema_version) {
         db_.unusable(" was written by a newer version of the program (journal version " +
                      std::to_string(version) + ", this one knows " +
@@ -276,7 +370,10 @@ void JournalStore::check_schema() const {
         if (version == 0 && db_.schema_objects() > 0) {
             db_.unusable(" is a database of some other program, not a journal; it is left as it is.");
         }
-        for (int v = version; v < journal_schema_version; ++v) db_.exec(schema_steps[v]);
+        for (int v = version; v < journal_schema_version; ++v) {
+            db_.exec(schema_sql[v]);
+            if (schema_fill[v]) schema_fill[v](db_);
+        }
         db_.set_user_version(journal_schema_version);
         t.commit();
     }
@@ -299,8 +396,9 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
                     " record_number, customer_code, customer_name, address, ship_to, terms,"
                     " sub_total, discount_percent, discount, tax_rate, taxable_total, sales_tax,"
                     " ship_hand, amount_paid, total_due, message, page, page_count, copies,"
-                    " printer, outcome, error_number) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                    " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    " printer, outcome, error_number, document_date, effective_date) VALUES (?, ?,"
+                    " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                    " ?, ?)");
         s.bind(1, journal_kind_word(e.kind))
             .bind(2, e.number)
             .bind(3, e.date_text)
@@ -328,6 +426,13 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
             .bind(25, e.printer)
             .bind(26, print_outcome_word(e.outcome))
             .bind(27, std::int64_t{e.error_number});
+        std::string date = document_date_of(e.date_text);
+        if (date.empty()) {
+            s.bind_null(28);
+        } else {
+            s.bind(28, std::string_view(date));
+        }
+        s.bind(29, std::string_view(effective_date_of(e)));
         s.run();
         id = db_.last_insert_id();
     }
@@ -347,8 +452,13 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
         }
     }
     {
-        Statement s(db_, "INSERT INTO printed_copies (entry_id, bytes) VALUES (?, ?)");
-        s.bind(1, id).bind_blob(2, e.bytes);
+        Statement s(db_,
+                    "INSERT INTO printed_copies (entry_id, bytes, copy_format, copy_length,"
+                    " copy_sha256) VALUES (?, ?, 'zlib', ?, ?)");
+        s.bind(1, id)
+            .bind_blob(2, zlib_compress(e.bytes))
+            .bind(3, static_cast<std::int64_t>(e.bytes.size()))
+            .bind(4, std::string_view(sha256_hex(e.bytes)));
         s.run();
     }
     t.commit();
@@ -480,10 +590,91 @@ std::optional<JournalEntry> JournalStore::entry(std::int64_t id) const {
     if (!s.step()) return std::nullopt;
     JournalEntry e = entry_from(s);
     e.lines = lines(id);
-    Statement b(db_, "SELECT bytes FROM printed_copies WHERE entry_id = ?");
-    b.bind(1, id);
-    if (b.step()) e.bytes = b.text(0);
+    if (auto copy = read_copy(id)) e.bytes = std::move(copy->bytes);
     return e;
+}
+
+std::optional<JournalStore::KeptCopy> JournalStore::read_copy(std::int64_t id) const {
+    Statement b(db_,
+                "SELECT bytes, copy_format, copy_length, copy_sha256 FROM printed_copies"
+                " WHERE entry_id = ?");
+    b.bind(1, id);
+    if (!b.step()) return std::nullopt;
+    KeptCopy copy;
+    std::string stored = b.text(0);
+    std::string format = b.text(1);
+    bool has_length = !b.is_null(2);
+    std::int64_t length = b.integer(2);
+    copy.sha256 = b.text(3);
+    b.run();
+    if (format == "zlib" && has_length && length >= 0) {
+        if (auto bytes = zlib_uncompress(stored, static_cast<std::size_t>(length))) {
+            copy.bytes = std::move(*bytes);
+        } else {
+            copy.damaged = true;
+        }
+    } else if (format == "raw") {
+        copy.bytes = std::move(stored);
+    } else {
+        copy.damaged = true;
+    }
+    copy.sound = !copy.damaged && has_length &&
+                 static_cast<std::int64_t>(copy.bytes.size()) == length &&
+                 sha256_hex(copy.bytes) == copy.sha256;
+    return copy;
+}
+
+CopyState JournalStore::check_copy(std::int64_t id) const {
+    if (!open(false)) return CopyState::missing;
+    auto copy = read_copy(id);
+    if (!copy) return CopyState::missing;
+    return copy->sound ? CopyState::sound : CopyState::altered;
+}
+
+std::int64_t JournalStore::add_payment(const Payment& p) {
+    open(true);
+    Statement s(db_,
+                "INSERT INTO payments (entry_id, amount, paid_on, note, source, recorded_at,"
+                " voided_at) VALUES (?, ?, ?, ?, ?, ?, NULL)");
+    s.bind(1, p.entry_id)
+        .bind(2, p.amount)
+        .bind(3, std::string_view(p.paid_on))
+        .bind(4, std::string_view(p.note))
+        .bind(5, p.source == PaymentSource::invoice ? "invoice" : "entered")
+        .bind(6, std::string_view(p.recorded_at));
+    s.run();
+    return db_.last_insert_id();
+}
+
+std::vector<Payment> JournalStore::payments(std::int64_t entry_id) const {
+    std::vector<Payment> out;
+    if (!open(false)) return out;
+    Statement s(db_,
+                "SELECT id, entry_id, amount, paid_on, note, source, recorded_at, voided_at"
+                " FROM payments WHERE entry_id = ? ORDER BY paid_on, id");
+    s.bind(1, entry_id);
+    while (s.step()) {
+        Payment p;
+        p.id = s.integer(0);
+        p.entry_id = s.integer(1);
+        p.amount = s.integer(2);
+        p.paid_on = s.text(3);
+        p.note = s.text(4);
+        p.source = s.text(5) == "invoice" ? PaymentSource::invoice : PaymentSource::entered;
+        p.recorded_at = s.text(6);
+        p.voided_at = s.text(7);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+bool JournalStore::void_payment(std::int64_t payment_id, std::string_view voided_at) {
+    if (!open(false)) return false;
+    Statement s(db_, "UPDATE payments SET voided_at = ? WHERE id = ? AND voided_at IS NULL");
+    s.bind(1, voided_at).bind(2, payment_id);
+    s.run();
+    Statement changed(db_, "SELECT changes()");
+    return changed.step() && changed.integer(0) > 0;
 }
 
 std::vector<JournalLine> JournalStore::lines(std::int64_t id) const {
