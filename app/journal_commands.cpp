@@ -407,6 +407,19 @@ int reprint(JournalStore& store, const JournalOptions& o, const std::string& pri
             std::ostream& out, std::ostream& err) {
     if (o.reprint && o.entry) throw Fail{2, "--reprint N and --entry ID: give one of them"};
     std::vector<JournalEntry> entries = entries_to_reprint(store, o);
+    // Only the copy that was printed is printed again: nothing goes out when any page's
+    // copy is missing or no longer the one recorded.
+    for (const auto& e : entries) {
+        CopyState state = store.check_copy(e.id);
+        if (state == CopyState::sound) continue;
+        std::string which = document_name(e.kind, e.number, e.customer_code,
+                                          e.printed_at.substr(0, 10)) +
+                            " (entry " + std::to_string(e.id) + ")";
+        throw Fail{1, which + " is not reprinted: its kept copy is " +
+                          (state == CopyState::missing
+                               ? std::string("missing")
+                               : std::string("altered (its length or SHA-256 no longer agree)"))};
+    }
     std::unique_ptr<PrinterPort> port;
     try {
         port = make_printer_port(printer_spec);
