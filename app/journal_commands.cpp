@@ -9,9 +9,9 @@
 
 #include "addrcd/record_csv.hpp"
 #include "basic/numbers.hpp"
-#include "platform/clock.hpp"
 #include "journal/journal_reports.hpp"
 #include "journal/journal_store.hpp"
+#include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/printer.hpp"
 #include "printing/document_name.hpp"
@@ -112,8 +112,8 @@ JournalFilter filter_of(const JournalOptions& o) {
 
 void require_documents(const JournalStore& store, const JournalFilter& f) {
     if (!store.exists() || store.count() == 0) {
-        throw Fail{1, "the journal " + store.path_text() +
-                          " is empty: no document has been printed yet"};
+        throw Fail{
+            1, "the journal " + store.path_text() + " is empty: no document has been printed yet"};
     }
     if (store.count(f) == 0) throw Fail{1, "no document in the journal" + filter_words(f)};
 }
@@ -212,9 +212,9 @@ int reprint(JournalStore& store, const JournalOptions& o, const std::string& pri
     for (const auto& e : entries) {
         CopyState state = store.check_copy(e.id);
         if (state == CopyState::sound) continue;
-        std::string which = document_name(e.kind, e.number, e.customer_code,
-                                          e.printed_at.substr(0, 10)) +
-                            " (entry " + std::to_string(e.id) + ")";
+        std::string which =
+            document_name(e.kind, e.number, e.customer_code, e.printed_at.substr(0, 10)) +
+            " (entry " + std::to_string(e.id) + ")";
         throw Fail{1, which + " is not reprinted: its kept copy is " +
                           (state == CopyState::missing
                                ? std::string("missing")

@@ -226,16 +226,18 @@ TEST(JournalCommands, ReprintRefusesAMissingOrAlteredCopyNamingTheEntry) {
         const char* says;
     };
     const Case cases[] = {
-        {"205.77 edited to 999.99", "UPDATE printed_copies SET copy_format = 'raw',"
-                                    " bytes = CAST('***INVOICE*** 999.99' AS BLOB)",
+        {"205.77 edited to 999.99",
+         "UPDATE printed_copies SET copy_format = 'raw',"
+         " bytes = CAST('***INVOICE*** 999.99' AS BLOB)",
          "its kept copy is altered"},
         {"the copy deleted", "DELETE FROM printed_copies", "its kept copy is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        auto id = JournalStore(dir.path()).record(
-            document(JournalKind::invoice, 1001, "2026-12-20 09:00:00", "ACME01", "Acme"));
+        auto id = JournalStore(dir.path())
+                      .record(document(JournalKind::invoice, 1001, "2026-12-20 09:00:00", "ACME01",
+                                       "Acme"));
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((dir.path() / "JOURNAL.DB").c_str(), &db), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);

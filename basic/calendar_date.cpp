@@ -26,7 +26,8 @@ std::optional<int> digits(std::string_view t, std::size_t& at, std::size_t max,
                           std::size_t* count = nullptr) {
     std::size_t start = at;
     int value = 0;
-    while (at < t.size() && at - start < max && is_digit(t[at])) value = value * 10 + (t[at++] - '0');
+    while (at < t.size() && at - start < max && is_digit(t[at]))
+        value = value * 10 + (t[at++] - '0');
     if (at == start || (at < t.size() && is_digit(t[at]))) return std::nullopt;
     if (count) *count = at - start;
     return value;
@@ -94,8 +95,7 @@ std::optional<CalendarDate> named(std::string_view t) {
 }  // namespace
 
 int days_in_month(int year, int month) {
-    static constexpr std::array<int, 12> lengths = {31, 28, 31, 30, 31, 30,
-                                                    31, 31, 30, 31, 30, 31};
+    static constexpr std::array<int, 12> lengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) return 0;
     return month == 2 && is_leap(year) ? 29 : lengths[static_cast<std::size_t>(month - 1)];
 }

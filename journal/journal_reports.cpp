@@ -134,41 +134,58 @@ std::vector<std::string> document_fields(const JournalEntry& e) {
 
 const std::vector<std::string>& document_columns() {
     static const std::vector<std::string> names = {
-        "id", "number", "kind", "date", "printed_at", "record_file", "record_number",
-        "customer_code", "customer_name", "address_1", "address_2", "address_3", "address_4",
-        "ship_to", "terms", "sub_total", "discount_percent", "discount", "tax_rate",
-        "taxable_total", "sales_tax", "ship_hand", "amount_paid", "total_due", "message", "page",
-        "page_count", "copies", "printer", "outcome", "error_number", "reprints"};
+        "id",           "number",           "kind",          "date",          "printed_at",
+        "record_file",  "record_number",    "customer_code", "customer_name", "address_1",
+        "address_2",    "address_3",        "address_4",     "ship_to",       "terms",
+        "sub_total",    "discount_percent", "discount",      "tax_rate",      "taxable_total",
+        "sales_tax",    "ship_hand",        "amount_paid",   "total_due",     "message",
+        "page",         "page_count",       "copies",        "printer",       "outcome",
+        "error_number", "reprints"};
     return names;
 }
 
 const std::vector<std::string>& line_columns() {
     static const std::vector<std::string> names = {
-        "id", "number", "kind", "date", "printed_at", "customer_code", "customer_name", "page",
-        "slot", "qty", "description", "unit_price", "tax", "extension"};
+        "id",   "number", "kind", "date",        "printed_at", "customer_code", "customer_name",
+        "page", "slot",   "qty",  "description", "unit_price", "tax",           "extension"};
     return names;
 }
 
 std::vector<std::string> line_fields(const JournalEntry& e, const JournalLine& l) {
-    return {std::to_string(e.id), e.number ? std::to_string(*e.number) : "",
-            journal_kind_word(e.kind), trimmed(e.date_text), e.printed_at,
-            trimmed(e.customer_code), trimmed(e.customer_name),
-            std::to_string(e.page), std::to_string(l.slot), trimmed(l.qty),
-            trimmed(l.description), typed_amount(l.unit_price),
-            l.tax_flag.empty() ? "" : "Tx", typed_amount(l.extension)};
+    return {std::to_string(e.id),
+            e.number ? std::to_string(*e.number) : "",
+            journal_kind_word(e.kind),
+            trimmed(e.date_text),
+            e.printed_at,
+            trimmed(e.customer_code),
+            trimmed(e.customer_name),
+            std::to_string(e.page),
+            std::to_string(l.slot),
+            trimmed(l.qty),
+            trimmed(l.description),
+            typed_amount(l.unit_price),
+            l.tax_flag.empty() ? "" : "Tx",
+            typed_amount(l.extension)};
 }
 
 const std::vector<std::string>& tax_summary_columns() {
     static const std::vector<std::string> names = {
-        "tax_rate", "documents", "sub_total", "discount", "sales", "taxable_sales",
-        "tax_collected", "ship_hand", "amount_paid", "total_due"};
+        "tax_rate",      "documents",     "sub_total", "discount",    "sales",
+        "taxable_sales", "tax_collected", "ship_hand", "amount_paid", "total_due"};
     return names;
 }
 
-static std::vector<std::string> tax_summary_fields(const std::string& rate, const TaxSummaryRow& r) {
-    return {rate, std::to_string(r.documents), cents_text(r.sub_total), cents_text(r.discount),
-            cents_text(r.sub_total - r.discount), cents_text(r.taxable_total),
-            cents_text(r.sales_tax), cents_text(r.ship_hand), cents_text(r.amount_paid),
+static std::vector<std::string> tax_summary_fields(const std::string& rate,
+                                                   const TaxSummaryRow& r) {
+    return {rate,
+            std::to_string(r.documents),
+            cents_text(r.sub_total),
+            cents_text(r.discount),
+            cents_text(r.sub_total - r.discount),
+            cents_text(r.taxable_total),
+            cents_text(r.sales_tax),
+            cents_text(r.ship_hand),
+            cents_text(r.amount_paid),
             cents_text(r.total_due)};
 }
 

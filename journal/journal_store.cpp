@@ -97,7 +97,8 @@ const char* const schema_sql[journal_schema_version] = {
 void fill_version_2(Database& db) {
     {
         Statement read(db, "SELECT id, date_text, printed_at FROM entries");
-        Statement write(db, "UPDATE entries SET document_date = ?, effective_date = ? WHERE id = ?");
+        Statement write(db,
+                        "UPDATE entries SET document_date = ?, effective_date = ? WHERE id = ?");
         while (read.step()) {
             std::string date = document_date_of(read.text(1));
             std::string effective = date.empty() ? read.text(2).substr(0, 10) : date;
@@ -368,7 +369,8 @@ void JournalStore::check_schema() const {
     if (version < journal_schema_version) {
         Transaction t(db_);
         if (version == 0 && db_.schema_objects() > 0) {
-            db_.unusable(" is a database of some other program, not a journal; it is left as it is.");
+            db_.unusable(
+                " is a database of some other program, not a journal; it is left as it is.");
         }
         for (int v = version; v < journal_schema_version; ++v) {
             db_.exec(schema_sql[v]);
@@ -504,9 +506,8 @@ std::vector<JournalSummary> JournalStore::list(const JournalFilter& filter, long
     std::vector<JournalSummary> out;
     if (!open(false)) return out;
     FilterSql f = filter_sql(filter);
-    Statement s(db_,
-                std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
-                    " ORDER BY printed_at DESC, id DESC LIMIT ? OFFSET ?");
+    Statement s(db_, std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
+                         " ORDER BY printed_at DESC, id DESC LIMIT ? OFFSET ?");
     int i = bind_filter(s, f);
     s.bind(i, std::int64_t{limit}).bind(i + 1, std::int64_t{offset});
     while (s.step()) out.push_back(summary_from(s));
@@ -517,9 +518,8 @@ void JournalStore::for_each_summary(const JournalFilter& filter,
                                     const std::function<void(const JournalSummary&)>& take) const {
     if (!open(false)) return;
     FilterSql f = filter_sql(filter);
-    Statement s(db_,
-                std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
-                    " ORDER BY printed_at DESC, id DESC");
+    Statement s(db_, std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
+                         " ORDER BY printed_at DESC, id DESC");
     bind_filter(s, f);
     while (s.step()) take(summary_from(s));
 }
@@ -528,9 +528,8 @@ void JournalStore::for_each(const JournalFilter& filter,
                             const std::function<void(const JournalEntry&)>& take) const {
     if (!open(false)) return;
     FilterSql f = filter_sql(filter);
-    Statement s(db_,
-                std::string("SELECT ") + entry_columns + " FROM entries WHERE " + f.where +
-                    " ORDER BY printed_at, id");
+    Statement s(db_, std::string("SELECT ") + entry_columns + " FROM entries WHERE " + f.where +
+                         " ORDER BY printed_at, id");
     bind_filter(s, f);
     Statement lines_of(db_,
                        "SELECT slot, qty, description, unit_price, tax_flag, extension FROM"
@@ -549,10 +548,9 @@ void JournalStore::for_each(const JournalFilter& filter,
 std::vector<JournalSummary> JournalStore::find_number(long number) const {
     std::vector<JournalSummary> out;
     if (!open(false)) return out;
-    Statement s(db_,
-                std::string("SELECT ") + summary_columns +
-                    " FROM entries WHERE number = ? AND replaced = 0"
-                    " ORDER BY printed_at DESC, id DESC");
+    Statement s(db_, std::string("SELECT ") + summary_columns +
+                         " FROM entries WHERE number = ? AND replaced = 0"
+                         " ORDER BY printed_at DESC, id DESC");
     s.bind(1, std::optional<long>(number));
     while (s.step()) out.push_back(summary_from(s));
     return out;
@@ -562,11 +560,10 @@ std::vector<JournalSummary> JournalStore::find_customer(std::string_view start, 
                                                         long limit) const {
     std::vector<JournalSummary> out;
     if (!open(false)) return out;
-    Statement s(db_,
-                std::string("SELECT ") + summary_columns +
-                    " FROM entries WHERE (customer_code LIKE ?1 ESCAPE '\\'"
-                    " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced = 0"
-                    " ORDER BY printed_at DESC, id DESC LIMIT ?2 OFFSET ?3");
+    Statement s(db_, std::string("SELECT ") + summary_columns +
+                         " FROM entries WHERE (customer_code LIKE ?1 ESCAPE '\\'"
+                         " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced = 0"
+                         " ORDER BY printed_at DESC, id DESC LIMIT ?2 OFFSET ?3");
     s.bind(1, starts_with_pattern(start))
         .bind(2, std::int64_t{limit})
         .bind(3, std::int64_t{offset});

@@ -215,8 +215,8 @@ private:
     // Brings the layout up to this version's, or refuses a journal it cannot use.
     void check_schema() const;
     struct KeptCopy {
-        std::string bytes;   // unpacked
-        std::string sha256;  // as recorded
+        std::string bytes;     // unpacked
+        std::string sha256;    // as recorded
         bool damaged = false;  // the packed bytes do not unpack
         bool sound = false;    // length and SHA-256 agree with the bytes
     };

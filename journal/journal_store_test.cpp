@@ -136,7 +136,8 @@ TEST(JournalStore, RollbackJournalFullSyncAndAVersionNumber) {
     JournalStore store(dir.path());
     store.record(invoice(1, "2026-01-01 10:00:00"));
     EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "journal_mode"), "delete");
-    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "user_version"), std::to_string(journal_schema_version));
+    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "user_version"),
+              std::to_string(journal_schema_version));
     EXPECT_FALSE(dir.exists("JOURNAL.DB-wal"));
     EXPECT_FALSE(dir.exists("JOURNAL.DB-journal")) << "no journal left after a commit";
 }
@@ -148,7 +149,8 @@ TEST(JournalStore, AnEmptyFileIsMadeAJournal) {
     EXPECT_EQ(store.count(), 0);
     store.record(invoice(5, "2026-01-01 10:00:00"));
     EXPECT_EQ(store.count(), 1);
-    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "user_version"), std::to_string(journal_schema_version));
+    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "user_version"),
+              std::to_string(journal_schema_version));
 }
 
 TEST(JournalStore, RefusesAJournalItCannotUseAndLeavesItAlone) {
@@ -480,27 +482,31 @@ std::string query_text(const std::filesystem::path& db_path, const std::string& 
 TEST(JournalStore, AVersion1JournalIsBroughtToVersion2KeepingEveryCopy) {
     TempDir dir;
     const auto db = dir.path() / "JOURNAL.DB";
-    const std::string copy_a("INVOICE 1001\r\n\0\x1b" "E 205.77\f", 25);
+    const std::string copy_a(
+        "INVOICE 1001\r\n\0\x1b"
+        "E 205.77\f",
+        25);
     const std::string copy_b = "STATEMENT\r\n\f";
-    run_sql(db, std::string(version_1_layout) +
-                    "INSERT INTO entries VALUES (1, 'invoice', 1001, 'Dec 21 2026',"
-                    " '2027-01-01 09:00:00', '', 0, 'BAKER01', 'Baker', '', '', 'NET 30', 20577,"
-                    " 0, 0, 0, 0, 0, 0, 0, 20577, '', 0, 0, 1, 'file:', 'printed', 0, 0);"
-                    "INSERT INTO entries VALUES (2, 'statement', NULL, 'end of month',"
-                    " '2027-01-02 10:00:00', '', 0, 'SMITH01', 'Smith', '', '', '', 0, 0, 0, 0,"
-                    " 0, 0, 0, 0, 0, '', 0, 0, 1, 'file:', 'printed', 0, 0);"
-                    "INSERT INTO printed_copies VALUES (1, CAST(x'" +
-                    [&] {
-                        std::string hex;
-                        for (unsigned char c : copy_a) {
-                            static const char* digits = "0123456789abcdef";
-                            hex += digits[c >> 4];
-                            hex += digits[c & 15];
-                        }
-                        return hex;
-                    }() +
-                    "' AS BLOB)), (2, CAST('STATEMENT' || char(13, 10, 12) AS BLOB));"
-                    "PRAGMA user_version=1;");
+    run_sql(
+        db, std::string(version_1_layout) +
+                "INSERT INTO entries VALUES (1, 'invoice', 1001, 'Dec 21 2026',"
+                " '2027-01-01 09:00:00', '', 0, 'BAKER01', 'Baker', '', '', 'NET 30', 20577,"
+                " 0, 0, 0, 0, 0, 0, 0, 20577, '', 0, 0, 1, 'file:', 'printed', 0, 0);"
+                "INSERT INTO entries VALUES (2, 'statement', NULL, 'end of month',"
+                " '2027-01-02 10:00:00', '', 0, 'SMITH01', 'Smith', '', '', '', 0, 0, 0, 0,"
+                " 0, 0, 0, 0, 0, '', 0, 0, 1, 'file:', 'printed', 0, 0);"
+                "INSERT INTO printed_copies VALUES (1, CAST(x'" +
+                [&] {
+                    std::string hex;
+                    for (unsigned char c : copy_a) {
+                        static const char* digits = "0123456789abcdef";
+                        hex += digits[c >> 4];
+                        hex += digits[c & 15];
+                    }
+                    return hex;
+                }() +
+                "' AS BLOB)), (2, CAST('STATEMENT' || char(13, 10, 12) AS BLOB));"
+                "PRAGMA user_version=1;");
 
     JournalStore store(dir.path());
     EXPECT_EQ(store.count(), 2);
@@ -512,8 +518,9 @@ TEST(JournalStore, AVersion1JournalIsBroughtToVersion2KeepingEveryCopy) {
     EXPECT_EQ(store.entry(1)->document_date, "2026-12-21");
     EXPECT_EQ(store.entry(2)->document_date, "");
     // Read back by SQLite itself: old copies stay unpacked, with their length and checksum.
-    EXPECT_EQ(query_text(db, "SELECT entry_id, copy_format, copy_length, copy_sha256,"
-                             " bytes = CAST(x'' AS BLOB) FROM printed_copies ORDER BY entry_id"),
+    EXPECT_EQ(query_text(db,
+                         "SELECT entry_id, copy_format, copy_length, copy_sha256,"
+                         " bytes = CAST(x'' AS BLOB) FROM printed_copies ORDER BY entry_id"),
               "1|raw|25|" + sha256_hex(copy_a) + "|0\n2|raw|12|" + sha256_hex(copy_b) + "|0\n");
     EXPECT_EQ(query_text(db, "SELECT id, document_date, effective_date FROM entries ORDER BY id"),
               "1|2026-12-21|2026-12-21\n2|NULL|2027-01-02\n");
@@ -526,9 +533,10 @@ TEST(JournalStore, AVersion1JournalIsBroughtToVersion2KeepingEveryCopy) {
     EXPECT_EQ(store.count(december), 1);
     december.by_document_date = false;
     EXPECT_EQ(store.count(december), 0);
-    EXPECT_NE(query_text(db, "EXPLAIN QUERY PLAN SELECT count(*) FROM entries WHERE kind ="
-                             " 'invoice' AND effective_date >= '2026-12-01' AND effective_date"
-                             " <= '2026-12-31' AND replaced = 0")
+    EXPECT_NE(query_text(db,
+                         "EXPLAIN QUERY PLAN SELECT count(*) FROM entries WHERE kind ="
+                         " 'invoice' AND effective_date >= '2026-12-01' AND effective_date"
+                         " <= '2026-12-31' AND replaced = 0")
                   .find("entries_kind_effective_date"),
               std::string::npos);
     // A later run finds version 2 and changes nothing.
@@ -561,8 +569,9 @@ TEST(JournalStore, CopiesArePackedAndAMissingOrAlteredCopyIsSeen) {
         CopyState state;
     };
     const Case cases[] = {
-        {"an edited copy put back unpacked", "UPDATE printed_copies SET copy_format = 'raw',"
-                                             " bytes = CAST('999.99' AS BLOB)",
+        {"an edited copy put back unpacked",
+         "UPDATE printed_copies SET copy_format = 'raw',"
+         " bytes = CAST('999.99' AS BLOB)",
          CopyState::altered},
         {"packed bytes that do not unpack", "UPDATE printed_copies SET bytes = zeroblob(40)",
          CopyState::altered},
@@ -585,10 +594,16 @@ TEST(JournalStore, PaymentsAreAddedListedAndVoidedButKept) {
     TempDir dir;
     JournalStore store(dir.path());
     auto invoice_id = store.record(invoice(1001, "2027-01-01 09:00:00"));
-    Payment typed{0, invoice_id, 5000, "2026-12-20", "", PaymentSource::invoice,
-                  "2027-01-01 09:00:00", ""};
-    Payment later{0, invoice_id, 1234, "2027-01-15", "cheque 88; 'quoted'", PaymentSource::entered,
-                  "2027-01-15 11:00:00", ""};
+    Payment typed{
+        0, invoice_id, 5000, "2026-12-20", "", PaymentSource::invoice, "2027-01-01 09:00:00", ""};
+    Payment later{0,
+                  invoice_id,
+                  1234,
+                  "2027-01-15",
+                  "cheque 88; 'quoted'",
+                  PaymentSource::entered,
+                  "2027-01-15 11:00:00",
+                  ""};
     auto first = store.add_payment(later);
     auto second = store.add_payment(typed);
     EXPECT_NE(first, second);
@@ -619,8 +634,8 @@ TEST(JournalStore, AJournalThatIsALinkIsRefusedAndNotFollowed) {
         const char* what;
         bool target_exists;
     };
-    for (const Case& c : {Case{"a link to a missing path", false},
-                          Case{"a link to an empty file", true}}) {
+    for (const Case& c :
+         {Case{"a link to a missing path", false}, Case{"a link to an empty file", true}}) {
         SCOPED_TRACE(c.what);
         auto target = elsewhere.path() / (std::string(c.what) + ".db");
         if (c.target_exists) elsewhere.write(target.filename().string(), "");

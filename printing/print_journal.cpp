@@ -221,8 +221,8 @@ void RecordedPrint::copy(const std::function<void()>& print_copy) {
                           entry.printed_at.substr(0, 10));
     try {
         if (reprint_) {
-            reprint_id_ = journal_of(p_).record_reprint(p_.journal_state.last_entry, entry.printed_at,
-                                                    entry.printer, 1);
+            reprint_id_ = journal_of(p_).record_reprint(p_.journal_state.last_entry,
+                                                        entry.printed_at, entry.printer, 1);
         } else {
             entry_ = journal_of(p_).record(entry);
         }

@@ -86,8 +86,9 @@ bool Database::open(bool create) {
     // Never through a link: the database is the directory's own file, like every other.
     if (is_symbolic_link(path_)) {
         throw BasicError{error_number::permission_denied,
-                         path_.string() + " is a symbolic link, not a database file; it is "
-                                          "left as it is",
+                         path_.string() +
+                             " is a symbolic link, not a database file; it is "
+                             "left as it is",
                          path_.filename().string()};
     }
     sqlite3* db = nullptr;
@@ -103,8 +104,9 @@ bool Database::open(bool create) {
     if (rc != SQLITE_OK) {
         if (is_symbolic_link(path_)) {
             throw BasicError{error_number::permission_denied,
-                             path_.string() + " is a symbolic link, not a database file; it is "
-                                              "left as it is",
+                             path_.string() +
+                                 " is a symbolic link, not a database file; it is "
+                                 "left as it is",
                              path_.filename().string()};
         }
         // SQLite tries a read-only opening after a failed creation, and reports the reason of
@@ -167,8 +169,8 @@ void Database::unusable(const std::string& why) const {
 }
 
 Statement::Statement(Database& db, const std::string& sql) : db_(db) {
-    int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_,
-                                nullptr);
+    int rc =
+        sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) db_.fail(rc);
 }
 
@@ -181,8 +183,8 @@ void Statement::check(int rc) {
 }
 
 Statement& Statement::bind(int i, std::string_view text) {
-    check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
-                            SQLITE_TRANSIENT));
+    check(
+        sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
     return *this;
 }
 
