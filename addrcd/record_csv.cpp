@@ -408,8 +408,7 @@ int export_command(const std::filesystem::path& dir, const std::string& file, ch
                    std::ostream& out, std::ostream& err) {
     std::optional<int> number = record_file_number(file);
     if (!number) {
-        err << "quirva: --export needs a record file CUST1 to CUST5, not '" << file << "'\n";
-        return 2;
+        throw UsageError{"--export needs a record file CUST1 to CUST5, not '" + file + "'"};
     }
     std::string name = record_file_for(*number);
     std::string path = (dir / name).string();
@@ -450,13 +449,11 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
                    const std::optional<std::string>& file, bool dry_run, std::ostream& out,
                    std::ostream& err) {
     if (!csv_path || !file) {
-        err << "quirva: --import CSV needs --into CUSTn, and --into needs --import CSV\n";
-        return 2;
+        throw UsageError{"--import CSV needs --into CUSTn, and --into needs --import CSV"};
     }
     std::optional<int> number = record_file_number(*file);
     if (!number) {
-        err << "quirva: --into needs a record file CUST1 to CUST5, not '" << *file << "'\n";
-        return 2;
+        throw UsageError{"--into needs a record file CUST1 to CUST5, not '" + *file + "'"};
     }
     std::string name = record_file_for(*number);
     std::string path = (dir / name).string();

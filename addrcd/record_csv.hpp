@@ -53,7 +53,8 @@ struct ImportResult {
 ImportResult import_csv(CsvReader& reader, RecordBook& book);
 ImportResult import_csv(std::string_view csv, RecordBook& book);
 
-// The command-line jobs. Both return the exit status: 0 done, 1 failed, 2 wrong use.
+// The command-line jobs. Both return the exit status: 0 done, 1 failed; a wrong record
+// file name or a missing --into is a UsageError.
 int export_command(const std::filesystem::path& dir, const std::string& file, char separator,
                    std::ostream& out, std::ostream& err);
 // With `dry_run`, everything is read and checked and the summary shown, and nothing is
