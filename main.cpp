@@ -148,18 +148,19 @@ OptionTable option_table(Options& o) {
     return table;
 }
 
-Options parse(int argc, char** argv) {
+// The options of the command line, or the help or version asked for (written here).
+std::optional<Options> parse(int argc, char** argv) {
     Options o;
     OptionTable table = option_table(o);
     table.parse(argc, argv);
     if (o.help) {
         std::cout << usage_head << table.help();
-        std::exit(0);
+        return std::nullopt;
     }
     if (o.version) {
         std::cout << "quirva " << QUIRVA_VERSION << " (built " << __DATE__ << ", "
                   << QUIRVA_BUILD_OPTIONS << ")\n";
-        std::exit(0);
+        return std::nullopt;
     }
     return o;
 }
@@ -290,7 +291,9 @@ int run(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--address-records") {
         return quirva::addrcd_main(argc - 1, argv + 1);
     }
-    Options o = parse(argc, argv);
+    std::optional<Options> parsed = parse(argc, argv);
+    if (!parsed) return 0;
+    const Options& o = *parsed;
     if (o.init_dir) return run_init(o);
     if (o.repair && !o.check_dir) throw quirva::UsageError{"--repair goes with --check"};
     if (o.export_file || o.import_csv || o.into || o.separator || o.dry_run) {

@@ -34,8 +34,9 @@ struct Options {
     bool help = false;
 };
 
-// The options of the address-records program, through the program's one option parser.
-Options parse(int argc, char** argv) {
+// The options of the address-records program, through the program's one option parser;
+// nullopt when the help was asked for (and written).
+std::optional<Options> parse(int argc, char** argv) {
     Options o;
     OptionTable table({
         {"--dir", "DIR", take::value,
@@ -55,7 +56,7 @@ Options parse(int argc, char** argv) {
     table.parse(argc, argv);
     if (o.help) {
         std::cout << usage_head << table.help();
-        std::exit(0);
+        return std::nullopt;
     }
     return o;
 }
@@ -127,7 +128,9 @@ std::string start_billing_program(const std::filesystem::path& dir) {
 
 int addrcd_main(int argc, char** argv) {
     try {
-        Options o = parse(argc, argv);
+        std::optional<Options> parsed = parse(argc, argv);
+        if (!parsed) return 0;
+        const Options& o = *parsed;
         if (!std::filesystem::is_directory(o.dir)) {
             std::cerr << "ADDRCD.XCH: " << o.dir << " is not a directory.\n";
             return 1;
