@@ -43,7 +43,7 @@ const char* const usage_head =
 
 const char* const printer_help =
     "\n"
-    "Printer SPEC (each job goes out when the program next waits for a key):\n"
+    "PRINTER (each job goes out when the program next waits for a key):\n"
     "  file:PATH          append the printed bytes to the file PATH\n"
     "  device:PATH        a printer device: USB device:/dev/usb/lp0, parallel device:/dev/lp0\n"
     "  socket:HOST[:PORT] a network printer's raw port (9100 if not given),\n"
@@ -85,8 +85,10 @@ OptionTable option_table(Options& o) {
     OptionTable table({
         {"--dir", "DIR", take::value,
          "run in the data directory DIR (default: the current directory)", set(o.dir)},
-        {"--printer", "SPEC", take::value,
-         "print to SPEC (default: $QUIRVA_PRINTER, else file:DIR/PRINTER.OUT)", set(o.printer)},
+        {"--printer", "PRINTER", take::value,
+         "print to PRINTER (default: $QUIRVA_PRINTER,\n"
+         "else file:DIR/PRINTER.OUT)",
+         set(o.printer)},
         {"--keys", "FILE", take::value,
          "run headless with the keys of FILE (- for standard input);\n"
          "the final screen is written to standard output",

@@ -47,7 +47,7 @@ std::optional<Options> parse(int argc, char** argv) {
          set(o.keys)},
         {"--screen-out", "FILE", take::value, "with --keys: write the final screen to FILE",
          set(o.screen_out)},
-        {"--printer", "SPEC", take::value,
+        {"--printer", "PRINTER", take::value,
          "where reprints from the documents go (default: $QUIRVA_PRINTER,\n"
          "else file:DIR/PRINTER.OUT; see quirva --help)",
          set(o.printer)},

@@ -40,7 +40,7 @@ std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
         {"--customer", "CODE", take::value, "", set(o.customer)},
         {"--reprint", "N", take::value,
          "send document number N again, byte for byte, to the printer\n"
-         "(--printer SPEC; --kind when kinds share the number)",
+         "(--printer PRINTER; --kind when kinds share the number)",
          set(o.reprint)},
         {"--entry", "ID", take::value,
          "the same for the journal entry ID (the first column of --journal)", set(o.entry)},
