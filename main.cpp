@@ -13,6 +13,7 @@
 #include "app/data_check.hpp"
 #include "app/driver.hpp"
 #include "app/journal_commands.hpp"
+#include "app/money_commands.hpp"
 #include "core/option_table.hpp"
 #include "core/program.hpp"
 #include "csv/csv_writer.hpp"
@@ -75,6 +76,7 @@ struct Options {
     std::optional<char> separator;
     bool dry_run = false;
     quirva::JournalOptions journal;
+    quirva::MoneyOptions money;
     bool external_addrcd = false;
     bool help = false;
     bool version = false;
@@ -147,6 +149,7 @@ OptionTable option_table(Options& o) {
         {"", "", take::nothing, printer_help, {}},
     });
     table.add(quirva::journal_option_rows(o.journal));
+    table.add(quirva::money_option_rows(o.money));
     return table;
 }
 
@@ -254,6 +257,22 @@ int run_journal(const Options& o) {
     return quirva::journal_command(o.dir, o.journal, printer_spec(o), std::cout, std::cerr);
 }
 
+// Payments, open items, the aging and statements of account. Those that write the journal
+// take the directory's lock.
+int run_money(const Options& o) {
+    std::unique_ptr<quirva::DirectoryLock> lock;
+    if (o.money.writes()) {
+        lock = lock_directory(o.dir);
+        if (!lock) return 1;
+    }
+    const char* env = std::getenv("QUIRVA_PRINTER");
+    bool chosen = o.printer || (env && *env);
+    quirva::SystemClock clock;
+    return quirva::money_command(
+        o.dir, o.money, {o.journal, o.separator, chosen ? printer_spec(o) : std::string(), clock},
+        std::cout);
+}
+
 // The billing program in its front end; what it has to report comes after the terminal is
 // given back.
 int run_billing(const Options& o, quirva::PrinterPort& port) {
@@ -298,6 +317,7 @@ int run(int argc, char** argv) {
     const Options& o = *parsed;
     if (o.init_dir) return run_init(o);
     if (o.repair && !o.check_dir) throw quirva::UsageError{"--repair goes with --check"};
+    if (o.money.any() && !o.export_file && !o.import_csv && !o.check_dir) return run_money(o);
     if (o.export_file || o.import_csv || o.into || o.separator || o.dry_run) {
         return run_records_csv(o);
     }

@@ -8,7 +8,9 @@
 #include "basic/numbers.hpp"
 #include "core/document.hpp"
 #include "core/program.hpp"
+#include "journal/journal_reports.hpp"
 #include "journal/journal_store.hpp"
+#include "journal/money_owed.hpp"
 #include "journal/program_journal.hpp"
 #include "platform/error.hpp"
 #include "printing/document_name.hpp"
@@ -28,12 +30,16 @@ constexpr int number_col = 2;
 constexpr int date_col = 12;
 constexpr int kind_col = 24;
 constexpr int code_col = 35;
-constexpr int name_col = 49;
-constexpr int total_col = 70;  // ten positions, to column 79
+constexpr int code_width = 11;
+constexpr int name_col = 47;
+constexpr int name_width = 12;
+constexpr int total_col = 59;    // ten positions, to column 68
+constexpr int balance_col = 70;  // ten positions, to column 79: what is open on an invoice
 
-enum class ListChoice { next_page = 1, previous_page, find, view, reprint, leave };
+enum class ListChoice { next_page = 1, previous_page, find, view, reprint, paid, leave };
 const BarMenu list_menu{
-    .bar_items = {" Next Pg ", " Prev Pg ", "  Find   ", "  View   ", " Reprint ", "  Exit   "},
+    .bar_items = {" Next Pg ", " Prev Pg ", "  Find   ", "  View   ", " Reprint ", "  Paid   ",
+                  "  Exit   "},
     .bar_row = menu_row,
     .bar_left = 5,
     .bar_right = 80,
@@ -45,6 +51,9 @@ const BarMenu view_menu{.bar_items = {" Next Pg ", " Prev Pg ", " Reprint ", "  
                         .bar_left = 5,
                         .bar_right = 80,
                         .bar_item_width = 9};
+
+// Payments of any day count for the balance shown.
+const std::string open_to_come = "9999-12-31";
 
 struct Session {
     Program& p;
@@ -86,6 +95,8 @@ const char* kind_text(JournalKind kind) {
     switch (kind) {
         case JournalKind::statement:
             return "STATEMENT";
+        case JournalKind::account:
+            return "ACCOUNT";
         case JournalKind::purchase_order:
             return "PURCH ORD";
         case JournalKind::invoice:
@@ -143,6 +154,8 @@ void draw_list(Session& s) {
     p.write_at(heading_row, code_col, "CODE");
     p.write_at(heading_row, name_col, "NAME");
     p.write_at(heading_row, total_col + 1, "TOTAL DUE");
+    p.write_at(heading_row, balance_col + 3, "BALANCE");
+    MoneyBook book(s.store);
     p.text_colours();
     int row = first_list_row;
     for (const auto& d : s.page) {
@@ -153,9 +166,14 @@ void draw_list(Session& s) {
         p.write_at(row, number_col, number_label(d));
         p.write_at(row, date_col, cut(for_screen(d.date_text), 11));
         p.write_at(row, kind_col, kind_text(d.kind));
-        p.write_at(row, code_col, cut(for_screen(d.customer_code), 13));
-        p.write_at(row, name_col, cut(for_screen(d.customer_name), 20));
+        p.write_at(row, code_col, cut(for_screen(d.customer_code), code_width));
+        p.write_at(row, name_col, cut(for_screen(d.customer_name), name_width));
         p.write_at(row, total_col, money_pattern(static_cast<double>(d.total_due) / 100));
+        if (d.kind == JournalKind::invoice) {
+            if (auto item = book.item(d.id, open_to_come)) {
+                p.write_at(row, balance_col, money_pattern(static_cast<double>(item->balance) / 100));
+            }
+        }
         if (d.id == s.current) p.text_colours();
         ++row;
     }
@@ -269,6 +287,52 @@ void reprint(Session& s, std::int64_t id) {
     }
     for (auto r : noted) s.store.set_reprint_outcome(r, PrintOutcome::printed);
     s.message = "Printed " + name + " to " + port.destination();
+}
+
+// A refusal of the journal's checks as a sentence for the message row.
+std::string sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+    return text + ".";
+}
+
+// A payment on the invoice `id`: the amount, then the day (today unless typed), with the
+// checks of the command line.
+void record_paid(Session& s, std::int64_t id) {
+    Program& p = s.p;
+    std::string today = p.clock.now().substr(0, 10);
+    // Nothing is asked of a document that cannot be paid.
+    PaymentCheck first = check_payment(s.store, id, "0.01", today, today);
+    if (!first.refusal.empty() && first.open_before <= 0) {
+        s.message = sentence(first.refusal);
+        return;
+    }
+    std::optional<std::string> amount =
+        ask_on_status_row(p, "Amount paid: ", "",
+                          "Type the amount, such as 100.00 (" + money_text(first.open_before) +
+                              " is open), or \\ to cancel.");
+    if (!amount) return;
+    std::optional<std::string> day = ask_on_status_row(
+        p, "Paid on (YYYY-MM-DD): ", today, "Enter takes the day shown, \\ cancels.");
+    if (!day) return;
+    PaymentCheck check = check_payment(s.store, id, *amount, *day, today);
+    if (!check.refusal.empty()) {
+        s.message = sentence(check.refusal);
+        return;
+    }
+    Payment payment;
+    payment.entry_id = id;
+    payment.amount = check.amount;
+    payment.paid_on = check.paid_on;
+    payment.recorded_at = p.clock.now();
+    s.store.add_payment(payment);
+    auto item = MoneyBook(s.store).item(id, open_to_come);
+    std::int64_t open = item ? item->balance : 0;
+    std::string whose = item ? (item->customer_code.empty() ? item->customer_name : item->customer_code)
+                             : std::string();
+    s.message = for_screen("Payment of " + money_text(check.amount) + " on " +
+                           (item ? invoice_words(*item) : std::string("the invoice")) + " (" +
+                           whose + "): " +
+                           (open > 0 ? money_text(open) + " still open." : "paid in full."));
 }
 
 void view(Session& s, std::int64_t id) {
@@ -398,6 +462,9 @@ void run_documents(Program& program) {
                     break;
                 case ListChoice::reprint:
                     if (auto id = chosen_document(s, "Reprint")) reprint(s, *id);
+                    break;
+                case ListChoice::paid:
+                    if (auto id = chosen_document(s, "Payment on")) record_paid(s, *id);
                     break;
                 default:
                     program.text_colours();

@@ -20,8 +20,9 @@ using testing::Harness;
 
 // The record list's File item, then D for the documents.
 const std::string documents = "<Left><Left><Enter>D<Enter>";
-// The documents' menu: Next Pg, Prev Pg, Find, View, Reprint, Exit.
+// The documents' menu: Next Pg, Prev Pg, Find, View, Reprint, Paid, Exit.
 const std::string find = "<Right><Right><Enter>";
+const std::string paid = "<Right><Right><Right><Right><Right><Enter>";
 const std::string view = "<Right><Right><Right><Enter>";
 const std::string reprint = "<Right><Right><Right><Right><Enter>";
 // The view's menu: Next Pg, Prev Pg, Reprint, Back.
@@ -82,7 +83,7 @@ TEST_F(Documents, ListTwentyAPageNewestFirst) {
     print_invoices(22);
     run(documents);
     EXPECT_EQ(trimmed_row(1),
-              " NUMBER    DATE        KIND       CODE          NAME                  TOTAL DUE");
+              " NUMBER    DATE        KIND       CODE        NAME         TOTAL DUE    BALANCE");
     EXPECT_EQ(trimmed_row(2).substr(0, 30), " 1022 2/2  2/14/91     INVOICE");
     EXPECT_NE(trimmed_row(2).find("CUSTOMER 22"), std::string::npos);
     EXPECT_NE(trimmed_row(4).find("1021"), std::string::npos);
@@ -126,6 +127,40 @@ TEST_F(Documents, FindViewAndReprint) {
 
     run(documents + find + "9999<Enter>");
     EXPECT_EQ(trimmed_row(25), " No document numbered 9999 in the journal.");
+}
+
+TEST_F(Documents, PaidRecordsAPaymentOnTheChosenInvoiceWithTheChecksOfTheCommandLine) {
+    print_invoices(2);
+    run(documents + find + "1001<Enter>" + paid + "0.40<Enter><Enter>");
+    EXPECT_EQ(trimmed_row(25), " Payment of 0.40 on invoice 1001 (CUSTOMER 1): 0.60 still open.");
+    run(documents);
+    EXPECT_EQ(trimmed_row(4),
+              " 1001      2/14/91     INVOICE                CUSTOMER 1        1.00       0.60");
+    JournalStore store(h.dir.path());
+    auto payments = store.payments(store.find_number(1001).front().id);
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].amount, 40);
+    EXPECT_EQ(payments[0].paid_on, "1991-02-14");
+
+    // Refused as on the command line, with nothing written.
+    std::string journal = h.dir.read("JOURNAL.DB");
+    const std::pair<std::string, std::string> refused[] = {
+        {"0.61<Enter><Enter>", " 0.61 is more than the 0.60 open on invoice 1001."},
+        {"1,00<Enter><Enter>", " The amount '1,00' is not money: type it as 100.00."},
+        {"0.10<Enter>1991-02-30<Enter>",
+         " The date '1991-02-30' does not read as a date: type it as YYYY-MM-DD."},
+    };
+    for (const auto& [keys, message] : refused) {
+        run(documents + find + "1001<Enter>" + paid + keys);
+        EXPECT_EQ(trimmed_row(25), message);
+    }
+    EXPECT_EQ(h.dir.read("JOURNAL.DB"), journal);
+
+    // Paid in full, then nothing more is asked.
+    run(documents + find + "1001<Enter>" + paid + "0.60<Enter>1991-03-01<Enter>");
+    EXPECT_EQ(trimmed_row(25), " Payment of 0.60 on invoice 1001 (CUSTOMER 1): paid in full.");
+    run(documents + find + "1001<Enter>" + paid);
+    EXPECT_EQ(trimmed_row(25), " Invoice 1001 is paid in full: nothing is open on it.");
 }
 
 TEST(PrintedPages, LinesAndPagesAsOnPaper) {

@@ -8,8 +8,12 @@
 
 #include "addrcd/document_screens.hpp"
 #include "addrcd/field_rules.hpp"
+#include "basic/cp437.hpp"
 #include "basic/numbers.hpp"
 #include "core/program.hpp"
+#include "journal/journal_reports.hpp"
+#include "journal/money_owed.hpp"
+#include "journal/program_journal.hpp"
 #include "core/setup_record.hpp"
 #include "platform/error.hpp"
 #include "ui/bar_menu.hpp"
@@ -208,6 +212,20 @@ std::string form_value(const AddressRecord& record, Field field) {
     return field == Field::zip ? shown_zip(stored) : shown_text(stored);
 }
 
+// "Open balance 105.77": what the customer of the record's code owes on printed invoices;
+// empty for a record without a code or a customer that owes nothing.
+std::string open_balance_text(Program& p, const AddressRecord& record) {
+    std::string code = trim_padding(record.code);
+    if (code.empty()) return "";
+    try {
+        std::int64_t owed =
+            MoneyBook(journal_of(p)).customer_balance(cp437_to_utf8(code), "9999-12-31");
+        return owed > 0 ? "Open balance " + money_text(owed) : "";
+    } catch (const BasicError&) {
+        return "";  // a journal that cannot be read shows no balance; the record is still kept
+    }
+}
+
 enum class FormUse { typing, emptying };
 
 void draw_form(Session& s, long number, const AddressRecord& record, FormUse use) {
@@ -228,6 +246,9 @@ void draw_form(Session& s, long number, const AddressRecord& record, FormUse use
     p.write_at(3, label_col, "ADDRESS RECORD    Record File " + s.file_name);
     p.write_at(3, note_col, "Record Number" + number_print(static_cast<double>(number)));
     if (s.book.is_free(number)) p.write_at(4, label_col, "(empty until it is saved)");
+    if (std::string balance = open_balance_text(p, record); !balance.empty()) {
+        p.write_at(4, note_col, balance);
+    }
     for (Field f : all_fields) {
         int row = field_row(f);
         p.highlight_colours();

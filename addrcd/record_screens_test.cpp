@@ -2,6 +2,7 @@
 // then read back the way the billing program reads it.
 #include "addrcd/record_screens.hpp"
 #include "core/document.hpp"
+#include "journal/journal_store.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -212,6 +213,26 @@ TEST_F(AddressRecords, EditShowsTheRecordOnItsForm) {
     EXPECT_TRUE(h.screen.cursor_shown());
     EXPECT_EQ(h.screen.cursor_row(), 6);
     EXPECT_EQ(h.screen.cursor_col(), 22);
+}
+
+TEST_F(AddressRecords, TheFormShowsWhatTheCustomerOwesOnPrintedInvoices) {
+    h.dir.write("CUST1", acme + beta);
+    run(edit + "1<Enter>");
+    EXPECT_EQ(h.text_at(4, 50, 20), std::string(20, ' '));  // nothing printed for ACME yet
+    JournalStore store(h.dir.path());
+    for (long n : {1001L, 1002L}) {
+        JournalEntry e;
+        e.number = n;
+        e.date_text = "Jan 5 2027";
+        e.printed_at = "2027-01-05 10:00:00";
+        e.customer_code = "ACME";
+        e.customer_name = "ACME SUPPLY CO.";
+        e.total_due = n == 1001 ? 10577 : 5000;
+        e.outcome = PrintOutcome::printed;
+        store.record(e);
+    }
+    run(edit + "1<Enter>");
+    EXPECT_EQ(h.text_at(4, 50, 20), "Open balance 155.77 ");
 }
 
 TEST_F(AddressRecords, AnswersStayInTheirFieldOnTheForm) {

@@ -4,6 +4,7 @@
 
 #include "basic/calendar_date.hpp"
 #include "basic/sha256.hpp"
+#include "journal/money_owed.hpp"
 #include "platform/compression.hpp"
 #include "platform/error.hpp"
 
@@ -90,6 +91,12 @@ const char* const schema_sql[journal_schema_version] = {
     "CREATE INDEX payments_entry ON payments(entry_id);"
     "CREATE INDEX payments_paid_on ON payments(paid_on);"
     "CREATE INDEX entries_kind_effective_date ON entries(kind, effective_date);",
+    // 3: the day each invoice was paid in full, so that what is open is found without
+    // summing every invoice ever printed; the amount paid typed on an invoice kept as its
+    // payment.
+    "ALTER TABLE entries ADD COLUMN settled_on TEXT;"
+    "CREATE INDEX entries_invoice_settled ON entries(settled_on)"
+    " WHERE kind = 'invoice' AND replaced = 0;",
 };
 
 // The rows a step fills in after its SQL: for version 2, the dates of every entry and the
@@ -124,7 +131,59 @@ void fill_version_2(Database& db) {
     }
 }
 
-void (*const schema_fill[journal_schema_version])(Database&) = {nullptr, fill_version_2};
+// The day an invoice's payments (those not voided) first reach its amount, the amount
+// typed as paid counted in: NULL while something is open. Of every entry of `where`.
+void settle(Database& db, const std::string& where, std::int64_t id) {
+    Statement s(db,
+                "UPDATE entries SET settled_on = CASE WHEN total_due + max(amount_paid, 0) <= 0"
+                " THEN effective_date ELSE (SELECT min(p.paid_on) FROM payments p"
+                " WHERE p.entry_id = entries.id AND p.voided_at IS NULL"
+                " AND (SELECT sum(q.amount) FROM payments q WHERE q.entry_id = entries.id"
+                " AND q.voided_at IS NULL AND q.paid_on <= p.paid_on)"
+                " >= total_due + max(amount_paid, 0)) END WHERE kind = 'invoice' AND " +
+                    where);
+    if (id != 0) s.bind(1, id);
+    s.run();
+}
+
+// The amount paid typed on an invoice, kept as a payment of the invoice's own date.
+void add_invoice_payment(Database& db, std::int64_t entry_id) {
+    Statement s(db,
+                "INSERT INTO payments (entry_id, amount, paid_on, note, source, recorded_at)"
+                " SELECT id, amount_paid, effective_date, '', 'invoice', printed_at FROM entries"
+                " WHERE id = ? AND kind = 'invoice' AND amount_paid > 0");
+    s.bind(1, entry_id);
+    s.run();
+}
+
+void fill_version_3(Database& db) {
+    db.exec(
+        "INSERT INTO payments (entry_id, amount, paid_on, note, source, recorded_at)"
+        " SELECT id, amount_paid, effective_date, '', 'invoice', printed_at FROM entries e"
+        " WHERE kind = 'invoice' AND amount_paid > 0 AND NOT EXISTS (SELECT 1 FROM payments p"
+        " WHERE p.entry_id = e.id AND p.source = 'invoice')");
+    settle(db, "1", 0);
+}
+
+void (*const schema_fill[journal_schema_version])(Database&) = {nullptr, fill_version_2,
+                                                               fill_version_3};
+
+// The views kept beside the tables for SQL tools, each made again when its definition is
+// not the one of this version.
+void keep_views(Database& db) {
+    for (const auto& v : money_views()) {
+        std::string sql = std::string("CREATE VIEW ") + v.name + " AS " + v.select;
+        Statement s(db, "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?");
+        s.bind(1, std::string_view(v.name));
+        bool same = s.step() && s.text(0) == sql;
+        s.run();
+        if (same) continue;
+        Transaction t(db);
+        db.exec(std::string("DROP VIEW IF EXISTS ") + v.name);
+        db.exec(sql);
+        t.commit();
+    }
+}
 
 std::string joined_lines(const std::vector<std::string>& lines) {
     std::string out;
@@ -286,6 +345,8 @@ const char* journal_kind_word(JournalKind kind) {
             return "invoice";
         case JournalKind::purchase_order:
             return "po";
+        case JournalKind::account:
+            return "account";
     }
     return "invoice";
 }
@@ -294,6 +355,7 @@ std::optional<JournalKind> journal_kind_from_word(std::string_view word) {
     if (word == "statement") return JournalKind::statement;
     if (word == "invoice") return JournalKind::invoice;
     if (word == "po") return JournalKind::purchase_order;
+    if (word == "account") return JournalKind::account;
     return std::nullopt;
 }
 
@@ -350,6 +412,15 @@ bool JournalStore::open(bool create) const {
         db_.close();
         throw;
     }
+    try {
+        keep_views(db_);
+    } catch (const BasicError&) {
+        // A journal only read (on a medium that cannot be written) works without them.
+        if (create) {
+            db_.close();
+            throw;
+        }
+    }
     return true;
 }
 
@@ -384,11 +455,16 @@ void JournalStore::check_schema() const {
 std::int64_t JournalStore::record(const JournalEntry& e) {
     open(true);
     Transaction t(db_);
+    std::int64_t replaced_id = 0;
     if (e.number) {
-        Statement s(db_,
-                    "UPDATE entries SET replaced = 1 WHERE number = ? AND kind = ? AND page = ?"
-                    " AND replaced = 0");
-        s.bind(1, e.number).bind(2, journal_kind_word(e.kind)).bind(3, std::int64_t{e.page});
+        Statement find(db_,
+                       "SELECT id FROM entries WHERE number = ? AND kind = ? AND page = ?"
+                       " AND replaced = 0");
+        find.bind(1, e.number).bind(2, journal_kind_word(e.kind)).bind(3, std::int64_t{e.page});
+        if (find.step()) replaced_id = find.integer(0);
+        find.run();
+        Statement s(db_, "UPDATE entries SET replaced = 1 WHERE id = ?");
+        s.bind(1, replaced_id);
         s.run();
     }
     std::int64_t id = 0;
@@ -462,6 +538,18 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
             .bind(3, static_cast<std::int64_t>(e.bytes.size()))
             .bind(4, std::string_view(sha256_hex(e.bytes)));
         s.run();
+    }
+    if (e.kind == JournalKind::invoice) {
+        // The payments entered against the invoice this one replaces are payments of this
+        // one; the amount typed as paid on the earlier one is not.
+        if (replaced_id != 0) {
+            Statement s(db_,
+                        "UPDATE payments SET entry_id = ? WHERE entry_id = ? AND source = 'entered'");
+            s.bind(1, id).bind(2, replaced_id);
+            s.run();
+        }
+        add_invoice_payment(db_, id);
+        settle(db_, "id = ?", id);
     }
     t.commit();
     return id;
@@ -630,6 +718,7 @@ CopyState JournalStore::check_copy(std::int64_t id) const {
 
 std::int64_t JournalStore::add_payment(const Payment& p) {
     open(true);
+    Transaction t(db_);
     Statement s(db_,
                 "INSERT INTO payments (entry_id, amount, paid_on, note, source, recorded_at,"
                 " voided_at) VALUES (?, ?, ?, ?, ?, ?, NULL)");
@@ -640,7 +729,10 @@ std::int64_t JournalStore::add_payment(const Payment& p) {
         .bind(5, p.source == PaymentSource::invoice ? "invoice" : "entered")
         .bind(6, std::string_view(p.recorded_at));
     s.run();
-    return db_.last_insert_id();
+    std::int64_t id = db_.last_insert_id();
+    settle(db_, "id = ?", p.entry_id);
+    t.commit();
+    return id;
 }
 
 std::vector<Payment> JournalStore::payments(std::int64_t entry_id) const {
@@ -667,11 +759,16 @@ std::vector<Payment> JournalStore::payments(std::int64_t entry_id) const {
 
 bool JournalStore::void_payment(std::int64_t payment_id, std::string_view voided_at) {
     if (!open(false)) return false;
+    Transaction t(db_);
     Statement s(db_, "UPDATE payments SET voided_at = ? WHERE id = ? AND voided_at IS NULL");
     s.bind(1, voided_at).bind(2, payment_id);
     s.run();
     Statement changed(db_, "SELECT changes()");
-    return changed.step() && changed.integer(0) > 0;
+    if (!changed.step() || changed.integer(0) == 0) return false;
+    changed.run();
+    settle(db_, "id = (SELECT entry_id FROM payments WHERE id = ?)", payment_id);
+    t.commit();
+    return true;
 }
 
 std::vector<JournalLine> JournalStore::lines(std::int64_t id) const {

@@ -23,13 +23,14 @@ namespace quirva {
 
 inline constexpr const char* journal_file_name = "JOURNAL.DB";
 // The journal's layout version, kept in the database header (user_version).
-inline constexpr int journal_schema_version = 2;
+inline constexpr int journal_schema_version = 3;
 // Raised for a journal this program cannot use as it is: written by a newer version, or not
 // a journal at all. The file is left untouched.
 inline constexpr int journal_unusable_error = unusable_database_error;
 
-enum class JournalKind { statement, invoice, purchase_order };
-// "statement", "invoice", "po": the words of the command line and of the stored rows.
+// `account`: a statement of account, made from the books (never in the tax summary).
+enum class JournalKind { statement, invoice, purchase_order, account };
+// "statement", "invoice", "po", "account": the words of the command line and of the rows.
 const char* journal_kind_word(JournalKind kind);
 std::optional<JournalKind> journal_kind_from_word(std::string_view word);
 
@@ -202,6 +203,7 @@ public:
     // Payments. add_payment returns the payment's id; the caller has checked the amount and
     // the invoice. void_payment keeps the payment, marked voided at `voided_at`, and is
     // false for an unknown or already voided payment.
+    // A payment moves the invoice's settled day (see money_owed.hpp) with it.
     std::int64_t add_payment(const Payment& payment);
     std::vector<Payment> payments(std::int64_t entry_id) const;
     bool void_payment(std::int64_t payment_id, std::string_view voided_at);
@@ -210,6 +212,7 @@ public:
     std::vector<TaxSummaryRow> tax_summary(const JournalFilter& filter) const;
 
 private:
+    friend class MoneyBook;  // the queries of money owed (journal/money_owed.hpp)
     // Opens the file when it exists (or `create`); false when there is none to read.
     bool open(bool create) const;
     // Brings the layout up to this version's, or refuses a journal it cannot use.

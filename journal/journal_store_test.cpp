@@ -510,7 +510,7 @@ TEST(JournalStore, AVersion1JournalIsBroughtToVersion2KeepingEveryCopy) {
 
     JournalStore store(dir.path());
     EXPECT_EQ(store.count(), 2);
-    EXPECT_EQ(pragma(db, "user_version"), "2");
+    EXPECT_EQ(pragma(db, "user_version"), std::to_string(journal_schema_version));
     EXPECT_EQ(store.entry(1)->bytes, copy_a);
     EXPECT_EQ(store.entry(2)->bytes, copy_b);
     EXPECT_EQ(store.check_copy(1), CopyState::sound);
@@ -539,7 +539,7 @@ TEST(JournalStore, AVersion1JournalIsBroughtToVersion2KeepingEveryCopy) {
                          " <= '2026-12-31' AND replaced = 0")
                   .find("entries_kind_effective_date"),
               std::string::npos);
-    // A later run finds version 2 and changes nothing.
+    // A later run finds this version and changes nothing.
     std::string before = file_bytes(db);
     JournalStore(dir.path()).count();
     EXPECT_EQ(file_bytes(db), before);

@@ -27,13 +27,15 @@ std::string file_name_code(std::string_view code) {
 std::string document_name(JournalKind kind, std::optional<long> number, std::string_view code,
                           std::string_view printed_day) {
     std::string name = kind == JournalKind::statement        ? "STATEMENT"
+                       : kind == JournalKind::account        ? "ACCOUNT"
                        : kind == JournalKind::purchase_order ? "PURCHASE-ORDER"
                                                              : "INVOICE";
+    bool dated = kind == JournalKind::statement || kind == JournalKind::account;
     std::string cleaned = file_name_code(code);
-    if (kind != JournalKind::statement && number) name += "-" + std::to_string(*number);
+    if (!dated && number) name += "-" + std::to_string(*number);
     if (!cleaned.empty()) {
         name += "-" + cleaned;
-        if (kind == JournalKind::statement && !printed_day.empty()) {
+        if (dated && !printed_day.empty()) {
             name += "-" + std::string(printed_day);
         }
     }

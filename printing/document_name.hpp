@@ -1,7 +1,8 @@
 #pragma once
 // The name of a printed document, for the PDF file it goes into, the CUPS job title, the
 // journal and the after-print line: "INVOICE-1001-ACME01", "PURCHASE-ORDER-1002-ACME01",
-// "STATEMENT-ACME01-2026-12-20"; without a customer code "INVOICE-1001" and "STATEMENT".
+// "STATEMENT-ACME01-2026-12-20", "ACCOUNT-ACME01-2027-01-15" (a statement of account, of the
+// day its balances are taken on); without a customer code "INVOICE-1001" and "STATEMENT".
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@
 namespace quirva {
 
 // `code` is the customer code as stored (code page 437, padded with spaces); `printed_day`
-// the day of printing as "YYYY-MM-DD", used for statements, which carry no number.
+// the day of printing as "YYYY-MM-DD", used for statements, which carry no number
+// (for a statement of account, the day its balances are taken on).
 std::string document_name(JournalKind kind, std::optional<long> number, std::string_view code,
                           std::string_view printed_day);
 

@@ -77,5 +77,57 @@ TEST(DocumentsEndToEnd, FindViewAndReprintInvoice1001) {
     EXPECT_EQ(read_file(t.data_dir() / "PRINTER.OUT"), invoice_1001);
 }
 
+TEST(DocumentsEndToEnd, APaymentEnteredOnInvoice1001ShowsItsBalance) {
+    if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    e2e::TmuxSession::Options options;
+    options.prepare = [](const std::filesystem::path& dir) {
+        JournalStore store(dir);
+        JournalEntry e;
+        e.number = 1001;
+        e.date_text = "12-20-2026";
+        e.printed_at = "2026-12-20 09:00:00";
+        e.customer_code = "CAFE1";
+        e.customer_name = "Café Zürich";
+        e.terms = "NET 30";
+        e.total_due = 2500;
+        e.outcome = PrintOutcome::printed;
+        e.bytes = invoice_1001;
+        store.record(e);
+        if (!std::filesystem::is_symlink(dir / "ADDRCD.XCH")) {
+            std::filesystem::create_symlink(e2e::quirva_binary(), dir / "ADDRCD.XCH");
+        }
+    };
+    e2e::TmuxSession t(options);
+    ASSERT_TRUE(t.wait_for_text("THE QUIRVA INVOICE AND STATEMENT PROGRAM")) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Version 2.8")) << t.capture();
+    t.send_keys({"Down", "Down", "Down", "Down", "Enter"});  // 5. Address Records
+    ASSERT_TRUE(t.wait_for_text("ADDRESS RECORDS")) << t.capture();
+    t.send_keys({"Left", "Left", "Enter"});  // File
+    ASSERT_TRUE(t.wait_for_text("Record file number:")) << t.capture();
+    t.send_text("D");
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Documents 1 to 1 of 1, newest first.")) << t.capture();
+    EXPECT_NE(t.row(2).find("25.00      25.00"), std::string::npos) << t.capture();
+    t.send_keys({"Right", "Right", "Enter"});  // Find
+    ASSERT_TRUE(t.wait_for_text("Find the number, code or name:")) << t.capture();
+    t.send_text("1001");
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Found INVOICE-1001-CAFE1.")) << t.capture();
+    t.send_keys({"Right", "Right", "Right", "Right", "Right", "Enter"});  // Paid
+    ASSERT_TRUE(t.wait_for_text("Amount paid:")) << t.capture();
+    t.send_text("10.00");
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Paid on (YYYY-MM-DD):")) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Payment of 10.00 on invoice 1001 (CAFE1): 15.00 still open."))
+        << t.capture();
+    EXPECT_NE(t.row(2).find("25.00      15.00"), std::string::npos) << t.capture();
+    JournalStore store(t.data_dir());
+    auto payments = store.payments(store.find_number(1001).front().id);
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].amount, 1000);
+}
+
 }  // namespace
 }  // namespace quirva

@@ -1,0 +1,122 @@
+#pragma once
+// Money owed: the payments against printed invoices, what is still open on each, and the
+// aging of what is open by the days past its due date.
+//
+// An invoice owes money when it was delivered (its print ended "printed") and is current
+// (not replaced by a later print of its number). Its amount is what it came to before any
+// payment: the total due as printed plus the amount typed as paid on it, which is kept as a
+// payment of the invoice's own date. It is due on its document date (the typed date when it
+// reads as a date, else the day of printing), or the number of days after it that follows
+// NET in its terms ("NET 30", "2% 10 NET 30"). Amounts are whole cents; dates "YYYY-MM-DD".
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "journal/journal_store.hpp"
+
+namespace quirva {
+
+// The condition, on entries as `e`, of an invoice that owes money: delivered and current.
+inline constexpr const char* delivered_current_invoice_sql =
+    "e.kind = 'invoice' AND e.replaced = 0 AND e.outcome = 'printed'";
+
+struct OpenItem {
+    std::int64_t entry_id = 0;
+    std::optional<long> number;
+    int page = 0;  // of a multi-page invoice, each page owing its own total; else 0
+    std::string document_date;
+    std::string due_date;
+    std::string customer_code;
+    std::string customer_name;
+    std::int64_t total_due = 0;  // the invoice's amount before any payment
+    std::int64_t paid = 0;       // payments not voided, up to the day asked about
+    std::int64_t balance = 0;    // total_due - paid
+    long days_overdue = 0;       // days past the due date; 0 while not yet due
+};
+
+// One customer's open balance by days past the due date.
+struct AgingRow {
+    std::string customer_code;
+    std::string customer_name;
+    std::int64_t current = 0;  // not yet due (due that day included)
+    std::int64_t days_1_30 = 0;
+    std::int64_t days_31_60 = 0;
+    std::int64_t days_61_90 = 0;
+    std::int64_t over_90 = 0;
+    std::int64_t balance = 0;
+};
+
+// A payment with the invoice it is against.
+struct PaymentRow {
+    Payment payment;
+    std::optional<long> number;
+    std::string customer_code;
+    std::string customer_name;
+};
+
+struct PaymentFilter {
+    std::string from;  // paid on or after; empty: no limit
+    std::string to;    // paid on or before
+    std::string customer_code;
+};
+
+// The views for SQL tools that are kept beside the tables: the name and the SELECT.
+struct ViewDefinition {
+    const char* name;
+    std::string select;
+};
+// open_items (as of today) and payments_made (every payment, with its invoice).
+std::vector<ViewDefinition> money_views();
+
+// An amount as typed: digits with at most two after a point ("100", "100.5", "100.00"), at
+// most ten before it; none for anything else.
+std::optional<std::int64_t> cents_typed(std::string_view text);
+
+class MoneyBook {
+public:
+    explicit MoneyBook(const JournalStore& store) : store_(store) {}
+
+    // The invoices with something open on `as_of`, by customer, then date and number.
+    // An empty `customer_code` is every customer.
+    std::vector<OpenItem> open_items(const std::string& as_of,
+                                     const std::string& customer_code = {}) const;
+    // One invoice as it stands on `as_of`, settled or not; none unless it is an invoice that
+    // owes money (delivered and current).
+    std::optional<OpenItem> item(std::int64_t entry_id, const std::string& as_of) const;
+    // A row a customer with something open, by customer code (then name), and the total row
+    // (code empty, name "TOTAL") last; nothing when nothing is open.
+    std::vector<AgingRow> aging(const std::string& as_of) const;
+    // Payments paid from and to, by day paid, voided ones too.
+    std::vector<PaymentRow> payments(const PaymentFilter& filter) const;
+    std::optional<PaymentRow> payment(std::int64_t id) const;
+    // What a customer owes today, every invoice of the code together.
+    std::int64_t customer_balance(const std::string& customer_code, const std::string& as_of) const;
+
+private:
+    const JournalStore& store_;
+};
+
+// The aging's bucket of a balance `days_overdue` days past its due date (0 while not due).
+enum class AgingBucket { current, days_1_30, days_31_60, days_61_90, over_90 };
+AgingBucket aging_bucket(long days_overdue);
+
+// A payment about to be recorded on an invoice: either what to record, or why not.
+struct PaymentCheck {
+    std::string refusal;  // empty when the payment may be recorded
+    std::int64_t amount = 0;
+    std::string paid_on;
+    std::int64_t open_before = 0;
+};
+// Checks an amount and a day typed for the invoice `entry_id` ("" as the day: `today`):
+// the invoice owes money, the amount is money above zero and not above what is open, the
+// day reads as a date ("YYYY-MM-DD"). Each refusal names its cause.
+PaymentCheck check_payment(const JournalStore& store, std::int64_t entry_id,
+                           std::string_view amount_text, std::string_view date_text,
+                           const std::string& today);
+
+// "invoice 1001", "invoice 1001 page 2", "the invoice without a number (entry 7)".
+std::string invoice_words(const OpenItem& item);
+
+}  // namespace quirva

@@ -1,0 +1,120 @@
+#include "printing/account_print.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "basic/cp437.hpp"
+#include "journal/journal_reports.hpp"
+#include "platform/printer.hpp"
+#include "printing/printed_form.hpp"
+
+namespace quirva {
+
+namespace {
+
+// UTF-8 of the journal for the printer: characters without a code page 437 form print '?'.
+std::string printable(std::string_view utf8) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        n = std::min(n, utf8.size() - i);
+        auto converted = utf8_to_cp437(utf8.substr(i, n));
+        out += converted && converted->size() == 1 ? *converted : "?";
+        i += n;
+    }
+    return out;
+}
+
+std::string right(std::string text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string left(std::string text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+void line(PrinterChannel& printer, int column, std::string_view text) {
+    if (!text.empty()) {
+        printer.tab(column);
+        printer.print(text.substr(0, static_cast<std::size_t>(std::max(0, 80 - column))));
+    }
+    printer.end_line();
+}
+
+std::string number_words(const OpenItem& i) {
+    std::string n = i.number ? std::to_string(*i.number) : "-";
+    if (i.page > 0) n += "/" + std::to_string(i.page);
+    return n;
+}
+
+}  // namespace
+
+void print_account_statement(PrinterChannel& printer, const AccountStatement& s,
+                             const AccountPrintSettings& settings) {
+    int margin = std::clamp(settings.margin, 1, 40);
+    printer.tab(29);
+    printer.print("STATEMENT OF ACCOUNT");
+    printer.tab(61);
+    printer.print("Date: " + s.as_of);
+    printer.end_line();
+    printer.end_line();
+    for (const auto& r : s.return_address) line(printer, margin, printable(r));
+    printer.end_line();
+    line(printer, margin, "ACCOUNT: " + printable(s.customer_code));
+    for (const auto& a : s.customer_address) line(printer, margin, printable(a));
+    printer.end_line();
+    line(printer, 5, "OPEN INVOICES");
+    line(printer, 5,
+         "NUMBER    DATE        DUE DATE        AMOUNT        PAID     BALANCE  DAYS");
+    line(printer, 5, std::string(74, '-'));
+    for (const auto& i : s.items) {
+        line(printer, 5,
+             left(number_words(i), 8) + "  " + left(i.document_date, 10) + "  " +
+                 left(i.due_date, 10) + right(money_text(i.total_due), 12) +
+                 right(money_text(i.paid), 12) + right(money_text(i.balance), 12) +
+                 right(std::to_string(i.days_overdue), 6));
+    }
+    if (s.items.empty()) line(printer, 5, "Nothing is open.");
+    printer.end_line();
+    line(printer, 5, "PAYMENTS OF THE LAST 30 DAYS");
+    line(printer, 5, "PAID ON     INVOICE         AMOUNT  NOTE");
+    for (const auto& p : s.recent_payments) {
+        std::string number = p.number ? std::to_string(*p.number) : "-";
+        line(printer, 5,
+             left(p.payment.paid_on, 10) + "  " + left(number, 8) +
+                 right(money_text(p.payment.amount), 12) + "  " + printable(p.payment.note));
+    }
+    if (s.recent_payments.empty()) line(printer, 5, "None.");
+    printer.end_line();
+    line(printer, 5, "     CURRENT   1-30 DAYS  31-60 DAYS  61-90 DAYS     OVER 90");
+    line(printer, 5,
+         right(money_text(s.aging.current), 12) + right(money_text(s.aging.days_1_30), 12) +
+             right(money_text(s.aging.days_31_60), 12) + right(money_text(s.aging.days_61_90), 12) +
+             right(money_text(s.aging.over_90), 12));
+    printer.end_line();
+    line(printer, 51, "BALANCE DUE:" + right(money_text(s.balance), 16));
+    if (settings.laser) {
+        printer.send(12);  // form feed, with no line end
+    } else {
+        double feeds = std::fmin(settings.line_feeds, max_line_feeds);
+        for (double i = 1; i <= feeds; ++i) printer.end_line();
+    }
+}
+
+std::string account_statement_bytes(const AccountStatement& s,
+                                    const AccountPrintSettings& settings) {
+    class Collect : public PrinterPort {
+    public:
+        void send(std::uint8_t byte) override { bytes += static_cast<char>(byte); }
+        void send_bytes(std::string_view b) override { bytes += b; }
+        std::string describe() const override { return "memory"; }
+        std::string bytes;
+    } port;
+    PrinterChannel printer(port);
+    print_account_statement(printer, s, settings);
+    return port.bytes;
+}
+
+}  // namespace quirva
