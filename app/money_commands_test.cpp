@@ -255,7 +255,8 @@ TEST(MoneyOwed, APrintAgainKeepsThePaymentsAndTheOldJournalCountsPaidOnce) {
     // however often it is opened.
     sqlite(dir,
            "DROP VIEW open_items; DROP VIEW payments_made; DROP INDEX entries_invoice_settled;"
-           " ALTER TABLE entries DROP COLUMN settled_on; DELETE FROM payments;"
+           " ALTER TABLE entries DROP COLUMN settled_on; ALTER TABLE entries DROP COLUMN due_date;"
+           " DELETE FROM payments;"
            " PRAGMA user_version=2;");
     ASSERT_EQ(sqlite(dir, "PRAGMA user_version"), "2\n");
     for (int run = 0; run < 2; ++run) {

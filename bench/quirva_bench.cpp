@@ -44,6 +44,7 @@
 
 #include "app/driver.hpp"
 #include "app/journal_commands.hpp"
+#include "bench/money_bench.hpp"
 #include "basic/numbers.hpp"
 #include "bench/curses_reference.hpp"
 #include "core/program.hpp"
@@ -1806,7 +1807,7 @@ int main(int argc, char** argv) {
     bool update = false;
     bool quick = false;
     std::string only;  // one section: idle, terminal, tmux, start-up, keys, printing, printer,
-                       // sort, journal
+                       // sort, journal, money
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -1881,6 +1882,15 @@ int main(int argc, char** argv) {
     if (section("printer")) bench_printer_latency(p, runs);
     if (section("sort")) bench_sort_and_search(p, runs);
     if (section("journal")) bench_journal(p, runs);
+    if (section("money")) {
+        for (const auto& f : quirva::bench::bench_money(p.work, runs, p.quirva)) {
+            if (f.value_ms < 0) {
+                table.push_back({f.figure, "failed", "", "", "", "NO"});
+            } else {
+                add_row(f.figure, f.value_ms, "ms", f.reference_ms, f.reference, f.goal_ratio);
+            }
+        }
+    }
     print_terminal_table();
     print_table();
     std::error_code ec;

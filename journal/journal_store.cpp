@@ -91,9 +91,10 @@ const char* const schema_sql[journal_schema_version] = {
     "CREATE INDEX payments_entry ON payments(entry_id);"
     "CREATE INDEX payments_paid_on ON payments(paid_on);"
     "CREATE INDEX entries_kind_effective_date ON entries(kind, effective_date);",
-    // 3: the day each invoice was paid in full, so that what is open is found without
+    // 3: each invoice's due date and the day it was paid in full, so that what is open is found without
     // summing every invoice ever printed; the amount paid typed on an invoice kept as its
     // payment.
+    "ALTER TABLE entries ADD COLUMN due_date TEXT;"
     "ALTER TABLE entries ADD COLUMN settled_on TEXT;"
     "CREATE INDEX entries_invoice_settled ON entries(settled_on)"
     " WHERE kind = 'invoice' AND replaced = 0;",
@@ -157,6 +158,8 @@ void add_invoice_payment(Database& db, std::int64_t entry_id) {
 }
 
 void fill_version_3(Database& db) {
+    db.exec(std::string("UPDATE entries SET due_date = ") + invoice_due_date_sql +
+            " WHERE kind = 'invoice'");
     db.exec(
         "INSERT INTO payments (entry_id, amount, paid_on, note, source, recorded_at)"
         " SELECT id, amount_paid, effective_date, '', 'invoice', printed_at FROM entries e"
@@ -548,6 +551,10 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
             s.bind(1, id).bind(2, replaced_id);
             s.run();
         }
+        Statement due(db_, std::string("UPDATE entries SET due_date = ") + invoice_due_date_sql +
+                               " WHERE id = ?");
+        due.bind(1, id);
+        due.run();
         add_invoice_payment(db_, id);
         settle(db_, "id = ?", id);
     }

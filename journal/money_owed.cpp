@@ -10,12 +10,6 @@ namespace quirva {
 
 namespace {
 
-// The days after the document date that the terms give: the number after NET, at most a
-// hundred years; 0 for terms without one.
-const char* const due_days_sql =
-    "(CASE WHEN instr(upper(e.terms), 'NET') > 0 THEN min(max(CAST(ltrim(substr(e.terms,"
-    " instr(upper(e.terms), 'NET') + 3)) AS INTEGER), 0), 36500) ELSE 0 END)";
-
 // The invoice's amount before any payment.
 const char* const amount_sql = "(e.total_due + max(e.amount_paid, 0))";
 
@@ -23,18 +17,23 @@ const char* const amount_sql = "(e.total_due + max(e.amount_paid, 0))";
 // was paid by then: columns id, number, page, document_date, due_date, customer_code,
 // customer_name, total_due, paid. Invoices settled by that day are not looked at.
 std::string items_sql(const std::string& as_of, const std::string& more_where = {}) {
-    return std::string("SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
-                       " e.effective_date AS document_date,"
-                       " date(e.effective_date, '+' || ") +
-           due_days_sql +
-           " || ' days') AS due_date, e.customer_code AS customer_code,"
-           " e.customer_name AS customer_name, " +
-           amount_sql +
-           " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
-           " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= " +
-           as_of + ") AS paid FROM entries e WHERE " + delivered_current_invoice_sql +
-           " AND e.effective_date <= " + as_of + " AND (e.settled_on IS NULL OR e.settled_on > " +
-           as_of + ")" + more_where;
+    std::string select = std::string(
+                             "SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
+                             " e.effective_date AS document_date, e.due_date AS due_date,"
+                             " e.customer_code AS customer_code,"
+                             " e.customer_name AS customer_name, ") +
+                         amount_sql +
+                         " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
+                         " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= " +
+                         as_of + ") AS paid FROM entries e";
+    std::string where = std::string(" WHERE ") + delivered_current_invoice_sql +
+                        " AND e.effective_date <= " + as_of + more_where;
+    // A customer's invoices are found by the code; all of them by the index of the invoices
+    // not settled, which holds few of the many printed.
+    std::string by = more_where.empty() ? " INDEXED BY entries_invoice_settled"
+                                        : " INDEXED BY entries_customer_code";
+    return select + by + where + " AND e.settled_on IS NULL UNION ALL " + select + by + where +
+           " AND e.settled_on > " + as_of;
 }
 
 // The open items' columns over items_sql's, days counted to `as_of`.
@@ -142,14 +141,13 @@ std::optional<OpenItem> MoneyBook::item(std::int64_t entry_id, const std::string
     if (!store_.open(false)) return std::nullopt;
     // Settled invoices too: the condition on settled_on is left out.
     Statement s(store_.db_,
-                "SELECT entry_id, number, page, document_date, due_date, customer_code,"
+                std::string("SELECT entry_id, number, page, document_date, due_date, customer_code,"
                 " customer_name, total_due, paid, total_due - paid,"
                 " max(CAST(julianday(?1) - julianday(due_date) AS INTEGER), 0) FROM ("
                 "SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
-                " e.effective_date AS document_date, date(e.effective_date, '+' || " +
-                    std::string(due_days_sql) +
-                    " || ' days') AS due_date, e.customer_code AS customer_code,"
-                    " e.customer_name AS customer_name, " +
+                " e.effective_date AS document_date, e.due_date AS due_date,"
+                " e.customer_code AS customer_code,"
+                " e.customer_name AS customer_name, ") +
                     amount_sql +
                     " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
                     " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= ?1)"

@@ -22,6 +22,13 @@ namespace quirva {
 inline constexpr const char* delivered_current_invoice_sql =
     "e.kind = 'invoice' AND e.replaced = 0 AND e.outcome = 'printed'";
 
+// An invoice's due date from its columns: the effective date, plus the days after NET in the
+// terms (at most a hundred years); kept with the invoice when it is recorded.
+inline constexpr const char* invoice_due_date_sql =
+    "date(effective_date, '+' || (CASE WHEN instr(upper(terms), 'NET') > 0 THEN"
+    " min(max(CAST(ltrim(substr(terms, instr(upper(terms), 'NET') + 3)) AS INTEGER), 0), 36500)"
+    " ELSE 0 END) || ' days')";
+
 struct OpenItem {
     std::int64_t entry_id = 0;
     std::optional<long> number;
