@@ -267,6 +267,7 @@ TEST(MoneyOwed, APrintAgainKeepsThePaymentsAndTheOldJournalCountsPaidOnce) {
         << "one payment for each entry that has an amount paid typed";
 }
 
+// The README's worked example: invoices 1001 and 1004 of BAKER01, 100.00 paid on 1001.
 TEST(MoneyOwed, StatementOfAccountToAFileAndAPdf) {
     TempDir dir;
     testing::write_standard_files(dir);
@@ -277,6 +278,11 @@ TEST(MoneyOwed, StatementOfAccountToAFileAndAPdf) {
                            "--note", "cheque 4411"})
                   .status,
               0);
+    // The figures of the README's worked example.
+    auto aging = quirva(dir, {"--aging", "--as-of", "2027-01-20", "--csv"});
+    EXPECT_NE(aging.out.find("\r\nBAKER01,Baker & Sons,0.00,105.77,0.00,50.00,0.00,155.77\r\n"),
+              std::string::npos)
+        << aging.out;
     auto out = dir.path() / "ACCOUNT.TXT";
     auto printed = quirva(dir, {"--statement-of-account", "baker01", "--as-of", "2027-01-20",
                                 "--printer", "file:" + out.string()});
