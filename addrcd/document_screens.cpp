@@ -37,13 +37,12 @@ constexpr int total_col = 59;    // ten positions, to column 68
 constexpr int balance_col = 70;  // ten positions, to column 79: what is open on an invoice
 
 enum class ListChoice { next_page = 1, previous_page, find, view, reprint, paid, leave };
-const BarMenu list_menu{
-    .bar_items = {" Next Pg ", " Prev Pg ", "  Find   ", "  View   ", " Reprint ", "  Paid   ",
-                  "  Exit   "},
-    .bar_row = menu_row,
-    .bar_left = 5,
-    .bar_right = 80,
-    .bar_item_width = 9};
+const BarMenu list_menu{.bar_items = {" Next Pg ", " Prev Pg ", "  Find   ", "  View   ",
+                                      " Reprint ", "  Paid   ", "  Exit   "},
+                        .bar_row = menu_row,
+                        .bar_left = 5,
+                        .bar_right = 80,
+                        .bar_item_width = 9};
 
 enum class ViewChoice { next_page = 1, previous_page, reprint, back };
 const BarMenu view_menu{.bar_items = {" Next Pg ", " Prev Pg ", " Reprint ", "  Back   "},
@@ -171,7 +170,8 @@ void draw_list(Session& s) {
         p.write_at(row, total_col, money_pattern(static_cast<double>(d.total_due) / 100));
         if (d.kind == JournalKind::invoice) {
             if (auto item = book.item(d.id, open_to_come)) {
-                p.write_at(row, balance_col, money_pattern(static_cast<double>(item->balance) / 100));
+                p.write_at(row, balance_col,
+                           money_pattern(static_cast<double>(item->balance) / 100));
             }
         }
         if (d.id == s.current) p.text_colours();
@@ -291,7 +291,8 @@ void reprint(Session& s, std::int64_t id) {
 
 // A refusal of the journal's checks as a sentence for the message row.
 std::string sentence(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 32);
     return text + ".";
 }
 
@@ -311,8 +312,8 @@ void record_paid(Session& s, std::int64_t id) {
                           "Type the amount, such as 100.00 (" + money_text(first.open_before) +
                               " is open), or \\ to cancel.");
     if (!amount) return;
-    std::optional<std::string> day = ask_on_status_row(
-        p, "Paid on (YYYY-MM-DD): ", today, "Enter takes the day shown, \\ cancels.");
+    std::optional<std::string> day = ask_on_status_row(p, "Paid on (YYYY-MM-DD): ", today,
+                                                       "Enter takes the day shown, \\ cancels.");
     if (!day) return;
     PaymentCheck check = check_payment(s.store, id, *amount, *day, today);
     if (!check.refusal.empty()) {
@@ -327,12 +328,13 @@ void record_paid(Session& s, std::int64_t id) {
     s.store.add_payment(payment);
     auto item = MoneyBook(s.store).item(id, open_to_come);
     std::int64_t open = item ? item->balance : 0;
-    std::string whose = item ? (item->customer_code.empty() ? item->customer_name : item->customer_code)
-                             : std::string();
-    s.message = for_screen("Payment of " + money_text(check.amount) + " on " +
-                           (item ? invoice_words(*item) : std::string("the invoice")) + " (" +
-                           whose + "): " +
-                           (open > 0 ? money_text(open) + " still open." : "paid in full."));
+    std::string whose =
+        item ? (item->customer_code.empty() ? item->customer_name : item->customer_code)
+             : std::string();
+    s.message =
+        for_screen("Payment of " + money_text(check.amount) + " on " +
+                   (item ? invoice_words(*item) : std::string("the invoice")) + " (" + whose +
+                   "): " + (open > 0 ? money_text(open) + " still open." : "paid in full."));
 }
 
 void view(Session& s, std::int64_t id) {

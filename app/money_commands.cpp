@@ -159,8 +159,8 @@ int record_payment(JournalStore& store, const MoneyOptions& o, const MoneyContex
     std::int64_t open = item ? item->balance : 0;
     out << "Payment of " << money_text(p.amount) << " on "
         << (item ? invoice_words(*item) : "the invoice") << " ("
-        << (item ? who(item->customer_code, item->customer_name) : "") << "): "
-        << (open > 0 ? money_text(open) + " still open" : std::string("paid in full"))
+        << (item ? who(item->customer_code, item->customer_name) : "")
+        << "): " << (open > 0 ? money_text(open) + " still open" : std::string("paid in full"))
         << " (payment " << id << ")\n";
     return 0;
 }
@@ -173,8 +173,7 @@ int void_payment(JournalStore& store, const MoneyOptions& o, const MoneyContext&
     auto row = book.payment(*id);
     if (!row) refuse("there is no payment " + *o.void_payment + " in the journal");
     if (!row->payment.voided_at.empty()) {
-        refuse("payment " + *o.void_payment + " was voided already, at " +
-               row->payment.voided_at);
+        refuse("payment " + *o.void_payment + " was voided already, at " + row->payment.voided_at);
     }
     if (!store.void_payment(*id, c.clock.now())) {
         refuse("payment " + *o.void_payment + " was voided already");
@@ -230,15 +229,15 @@ int list_payments(const JournalStore& store, const MoneyOptions& o, const MoneyC
         return 0;
     }
     if (rows.empty()) {
-        out << "No payment in the journal" << (f.customer_code.empty() ? "" : " for " + f.customer_code)
-            << ".\n";
+        out << "No payment in the journal"
+            << (f.customer_code.empty() ? "" : " for " + f.customer_code) << ".\n";
         return 0;
     }
     out << "    ID  PAID ON     INVOICE  CODE          NAME                      AMOUNT  NOTE\n";
     std::int64_t sum = 0;
     for (const auto& r : rows) {
-        std::string note = r.payment.source == PaymentSource::invoice ? "paid on the invoice"
-                                                                      : r.payment.note;
+        std::string note =
+            r.payment.source == PaymentSource::invoice ? "paid on the invoice" : r.payment.note;
         if (!r.payment.voided_at.empty()) {
             note = "VOIDED " + r.payment.voided_at + (note.empty() ? "" : "; " + note);
         } else {
@@ -249,8 +248,8 @@ int list_payments(const JournalStore& store, const MoneyOptions& o, const MoneyC
             << padded(r.customer_code, 12) << "  " << padded(r.customer_name.substr(0, 20), 20)
             << padded(money_text(r.payment.amount), 12, true) << "  " << note << "\n";
     }
-    out << rows.size() << (rows.size() == 1 ? " payment" : " payments") << ", "
-        << money_text(sum) << " not voided.\n";
+    out << rows.size() << (rows.size() == 1 ? " payment" : " payments") << ", " << money_text(sum)
+        << " not voided.\n";
     return 0;
 }
 
@@ -308,7 +307,8 @@ int aging(const JournalStore& store, const MoneyOptions& o, const MoneyContext& 
                      CsvField::money(cents_text(r.days_1_30)),
                      CsvField::money(cents_text(r.days_31_60)),
                      CsvField::money(cents_text(r.days_61_90)),
-                     CsvField::money(cents_text(r.over_90)), CsvField::money(cents_text(r.balance))});
+                     CsvField::money(cents_text(r.over_90)),
+                     CsvField::money(cents_text(r.balance))});
         }
         return 0;
     }

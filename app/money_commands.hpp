@@ -16,13 +16,13 @@ namespace quirva {
 struct MoneyOptions {
     std::optional<std::string> payment;  // --payment N
     std::optional<std::string> amount, date, note;
-    bool payments = false;                 // --payments
-    std::optional<std::string> void_payment;  // --void-payment ID
-    bool open_items = false;               // --open-items
-    bool aging = false;                    // --aging
-    std::optional<std::string> as_of;      // --as-of DATE
+    bool payments = false;                            // --payments
+    std::optional<std::string> void_payment;          // --void-payment ID
+    bool open_items = false;                          // --open-items
+    bool aging = false;                               // --aging
+    std::optional<std::string> as_of;                 // --as-of DATE
     std::optional<std::string> statement_of_account;  // --statement-of-account CODE
-    bool decimal_comma = false;            // --decimal-comma
+    bool decimal_comma = false;                       // --decimal-comma
     bool any() const {
         return payment || amount || date || note || payments || void_payment || open_items ||
                aging || as_of || statement_of_account || decimal_comma;

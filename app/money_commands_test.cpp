@@ -85,21 +85,20 @@ bool have(const char* tool, const char* flag = "--version") {
 // Invoices on days and terms that put a balance at each edge of the aging on 2027-04-30.
 void fill_aging_journal(const TempDir& dir) {
     const Invoice invoices[] = {
-        {1001, "Apr 30 2027", "COD", 10000, "BAKER01", "Baker & Sons"},             // 0 days
-        {1002, "03/31/2027", "DUE ON RECEIPT", 20000, "BAKER01", "Baker & Sons"},   // 30
-        {1003, "03/30/27", "", 30000, "BAKER01", "Baker & Sons"},                   // 31
+        {1001, "Apr 30 2027", "COD", 10000, "BAKER01", "Baker & Sons"},            // 0 days
+        {1002, "03/31/2027", "DUE ON RECEIPT", 20000, "BAKER01", "Baker & Sons"},  // 30
+        {1003, "03/30/27", "", 30000, "BAKER01", "Baker & Sons"},                  // 31
         {1004, "", "", 40000, "CARTER02", "Carter Ltd", 0, PrintOutcome::printed,  // 60: the
-         JournalKind::invoice, "2027-03-01 09:00:00"},                              // day printed
-        {1005, "Jan 29 2027", "NET 30", 50000, "CARTER02", "Carter Ltd"},           // 61
-        {1006, "Dec 31 2026", "2% 10 NET 30", 60000, "CARTER02", "Carter Ltd"},     // 90
-        {1007, "Jan 29 2027", "COD", 70000, "DAVIS03", "=Davis"},                   // 91
-        {1008, "Apr 20 2027", "NET 15", 80000, "DAVIS03", "=Davis"},                // not due
-        {1009, "May 1 2027", "", 90000, "DAVIS03", "=Davis"},                       // later
+         JournalKind::invoice, "2027-03-01 09:00:00"},                             // day printed
+        {1005, "Jan 29 2027", "NET 30", 50000, "CARTER02", "Carter Ltd"},          // 61
+        {1006, "Dec 31 2026", "2% 10 NET 30", 60000, "CARTER02", "Carter Ltd"},    // 90
+        {1007, "Jan 29 2027", "COD", 70000, "DAVIS03", "=Davis"},                  // 91
+        {1008, "Apr 20 2027", "NET 15", 80000, "DAVIS03", "=Davis"},               // not due
+        {1009, "May 1 2027", "", 90000, "DAVIS03", "=Davis"},                      // later
         // Nothing owed by a purchase order, an invoice that did not print, or one paid.
         {1010, "Jan 2 2027", "", 5000, "BAKER01", "Baker & Sons", 0, PrintOutcome::printed,
          JournalKind::purchase_order},
-        {1011, "Jan 2 2027", "", 5000, "BAKER01", "Baker & Sons", 0,
-         PrintOutcome::printer_error},
+        {1011, "Jan 2 2027", "", 5000, "BAKER01", "Baker & Sons", 0, PrintOutcome::printer_error},
         {1012, "Jan 2 2027", "NET 30", 0, "BAKER01", "Baker & Sons", 5000},
     };
     for (const auto& i : invoices) record(dir, i);
@@ -133,8 +132,7 @@ TEST(MoneyOwed, AgingBucketsAtTheirEdgesAndOpenItemsByDueDate) {
     auto before = quirva(dir, {"--open-items", "--customer", "BAKER01", "--as-of", "2027-04-29"});
     ASSERT_EQ(before.status, 0) << before.err;
     EXPECT_EQ(before.out.find("1001"), std::string::npos) << before.out;
-    EXPECT_NE(before.out.find("2 invoices open, 500.00 in all."), std::string::npos)
-        << before.out;
+    EXPECT_NE(before.out.find("2 invoices open, 500.00 in all."), std::string::npos) << before.out;
 
     // The views for SQL tools, beside the tables: open_items as of today.
     if (have("sqlite3")) {
@@ -152,8 +150,8 @@ TEST(MoneyOwed, PaymentsRecordedRefusedAndVoided) {
     TempDir dir;
     // The worked example of the README: invoice 1001 of 305.77, 100.00 paid at the counter.
     record(dir, {1001, "Dec 16 2026", "NET 30", 20577, "BAKER01", "Baker & Sons", 10000});
-    record(dir, {1002, "Dec 17 2026", "", 5000, "BAKER01", "Baker & Sons", 0,
-                 PrintOutcome::printed, JournalKind::purchase_order});
+    record(dir, {1002, "Dec 17 2026", "", 5000, "BAKER01", "Baker & Sons", 0, PrintOutcome::printed,
+                 JournalKind::purchase_order});
     record(dir, {1003, "Dec 18 2026", "", 5000, "BAKER01", "Baker & Sons", 0,
                  PrintOutcome::printer_error});
 
@@ -211,7 +209,8 @@ TEST(MoneyOwed, PaymentsRecordedRefusedAndVoided) {
     EXPECT_EQ(read_file(dir.path() / "JOURNAL.DB"), before);
 
     auto aging = quirva(dir, {"--aging", "--as-of", "2027-01-20"});
-    EXPECT_NE(aging.out.find("BAKER01       Baker & Sons             0.00     105.77       0.00       0.00"),
+    EXPECT_NE(aging.out.find(
+                  "BAKER01       Baker & Sons             0.00     105.77       0.00       0.00"),
               std::string::npos)
         << aging.out;
 
@@ -336,8 +335,7 @@ TEST(MoneyOwed, StatementOfAccountToAFileAndAPdf) {
     EXPECT_NE(pdf_text.find("ACCOUNT: BAKER01 Baker & Sons 1 Main St Springfield 12345"),
               std::string::npos)
         << pdf_text;
-    EXPECT_NE(pdf_text.find("1001 2026-12-16 2027-01-15 305.77 200.00 105.77 5"),
-              std::string::npos)
+    EXPECT_NE(pdf_text.find("1001 2026-12-16 2027-01-15 305.77 200.00 105.77 5"), std::string::npos)
         << pdf_text;
     EXPECT_NE(pdf_text.find("0.00 105.77 0.00 50.00 0.00 BALANCE DUE: 155.77"), std::string::npos)
         << pdf_text;

@@ -179,8 +179,9 @@ std::vector<RatioFigure> bench_money(const std::filesystem::path& work, int runs
             ref_ms.push_back(r);
             value_ms.push_back(v);
         }
-        out.push_back({"money owed: `quirva " + name + "`, 100,000 documents", ok ? median(value_ms) : -1,
-                       median(ref_ms), "(a journal of one invoice)", 3.0});
+        out.push_back({"money owed: `quirva " + name + "`, 100,000 documents",
+                       ok ? median(value_ms) : -1, median(ref_ms), "(a journal of one invoice)",
+                       3.0});
     };
     run_row("--aging", {"--dir", big.string(), "--aging", "--as-of", as_of},
             {"--dir", one.string(), "--aging", "--as-of", as_of});

@@ -9,9 +9,9 @@ namespace quirva::bench {
 
 struct RatioFigure {
     std::string figure;
-    double value_ms = 0;      // -1 when the run failed
+    double value_ms = 0;  // -1 when the run failed
     double reference_ms = 0;
-    std::string reference;    // what the reference is
+    std::string reference;  // what the reference is
     double goal_ratio = 0;
 };
 

@@ -10,9 +10,9 @@
 namespace quirva {
 
 struct AccountStatement {
-    std::string as_of;                          // "YYYY-MM-DD", the statement's date
-    std::vector<std::string> return_address;    // the business's lines; empty: none printed
-    std::string customer_code;                  // UTF-8, as in the journal
+    std::string as_of;                        // "YYYY-MM-DD", the statement's date
+    std::vector<std::string> return_address;  // the business's lines; empty: none printed
+    std::string customer_code;                // UTF-8, as in the journal
     std::string customer_name;
     std::vector<std::string> customer_address;  // the address block, name first
     std::vector<OpenItem> items;                // the open invoices, oldest first

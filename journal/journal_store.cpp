@@ -91,7 +91,8 @@ const char* const schema_sql[journal_schema_version] = {
     "CREATE INDEX payments_entry ON payments(entry_id);"
     "CREATE INDEX payments_paid_on ON payments(paid_on);"
     "CREATE INDEX entries_kind_effective_date ON entries(kind, effective_date);",
-    // 3: each invoice's due date and the day it was paid in full, so that what is open is found without
+    // 3: each invoice's due date and the day it was paid in full, so that what is open is found
+    // without
     // summing every invoice ever printed; the amount paid typed on an invoice kept as its
     // payment.
     "ALTER TABLE entries ADD COLUMN due_date TEXT;"
@@ -169,7 +170,7 @@ void fill_version_3(Database& db) {
 }
 
 void (*const schema_fill[journal_schema_version])(Database&) = {nullptr, fill_version_2,
-                                                               fill_version_3};
+                                                                fill_version_3};
 
 // The views kept beside the tables for SQL tools, each made again when its definition is
 // not the one of this version.
@@ -546,8 +547,8 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
         // The payments entered against the invoice this one replaces are payments of this
         // one; the amount typed as paid on the earlier one is not.
         if (replaced_id != 0) {
-            Statement s(db_,
-                        "UPDATE payments SET entry_id = ? WHERE entry_id = ? AND source = 'entered'");
+            Statement s(
+                db_, "UPDATE payments SET entry_id = ? WHERE entry_id = ? AND source = 'entered'");
             s.bind(1, id).bind(2, replaced_id);
             s.run();
         }

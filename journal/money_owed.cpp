@@ -45,7 +45,8 @@ std::string open_sql(const std::string& as_of, const std::string& more_where = {
            items_sql(as_of, more_where) + ")";
 }
 
-const char* const open_order = " ORDER BY customer_code, customer_name, document_date, number, page";
+const char* const open_order =
+    " ORDER BY customer_code, customer_name, document_date, number, page";
 
 OpenItem item_from(const Statement& s) {
     OpenItem i;
@@ -142,12 +143,12 @@ std::optional<OpenItem> MoneyBook::item(std::int64_t entry_id, const std::string
     // Settled invoices too: the condition on settled_on is left out.
     Statement s(store_.db_,
                 std::string("SELECT entry_id, number, page, document_date, due_date, customer_code,"
-                " customer_name, total_due, paid, total_due - paid,"
-                " max(CAST(julianday(?1) - julianday(due_date) AS INTEGER), 0) FROM ("
-                "SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
-                " e.effective_date AS document_date, e.due_date AS due_date,"
-                " e.customer_code AS customer_code,"
-                " e.customer_name AS customer_name, ") +
+                            " customer_name, total_due, paid, total_due - paid,"
+                            " max(CAST(julianday(?1) - julianday(due_date) AS INTEGER), 0) FROM ("
+                            "SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
+                            " e.effective_date AS document_date, e.due_date AS due_date,"
+                            " e.customer_code AS customer_code,"
+                            " e.customer_name AS customer_name, ") +
                     amount_sql +
                     " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
                     " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= ?1)"
@@ -173,10 +174,10 @@ std::vector<AgingRow> MoneyBook::aging(const std::string& as_of) const {
     AgingRow total;
     total.customer_name = "TOTAL";
     for (const auto& i : open_items(as_of)) {
-        bool same = !out.empty() && (i.customer_code.empty()
-                                         ? out.back().customer_code.empty() &&
-                                               out.back().customer_name == i.customer_name
-                                         : out.back().customer_code == i.customer_code);
+        bool same = !out.empty() &&
+                    (i.customer_code.empty() ? out.back().customer_code.empty() &&
+                                                   out.back().customer_name == i.customer_name
+                                             : out.back().customer_code == i.customer_code);
         if (!same) out.push_back({i.customer_code, i.customer_name});
         for (AgingRow* row : {&out.back(), &total}) {
             switch (aging_bucket(i.days_overdue)) {
@@ -271,8 +272,8 @@ PaymentCheck check_payment(const JournalStore& store, std::int64_t entry_id,
             return c;
         case JournalKind::statement:
         case JournalKind::account:
-            c.refusal = "entry " + std::to_string(entry_id) +
-                        " is a statement: payments are for invoices";
+            c.refusal =
+                "entry " + std::to_string(entry_id) + " is a statement: payments are for invoices";
             return c;
         case JournalKind::invoice:
             break;

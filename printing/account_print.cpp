@@ -18,7 +18,11 @@ std::string printable(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::size_t n = lead < 0x80    ? 1
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC0 ? 2
+                                       : 1;
         n = std::min(n, utf8.size() - i);
         auto converted = utf8_to_cp437(utf8.substr(i, n));
         out += converted && converted->size() == 1 ? *converted : "?";
@@ -66,8 +70,7 @@ void print_account_statement(PrinterChannel& printer, const AccountStatement& s,
     for (const auto& a : s.customer_address) line(printer, margin, printable(a));
     printer.end_line();
     line(printer, 5, "OPEN INVOICES");
-    line(printer, 5,
-         "NUMBER    DATE        DUE DATE        AMOUNT        PAID     BALANCE  DAYS");
+    line(printer, 5, "NUMBER    DATE        DUE DATE        AMOUNT        PAID     BALANCE  DAYS");
     line(printer, 5, std::string(74, '-'));
     for (const auto& i : s.items) {
         line(printer, 5,

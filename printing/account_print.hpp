@@ -11,9 +11,9 @@ namespace quirva {
 class PrinterChannel;
 
 struct AccountPrintSettings {
-    bool laser = false;      // the setup's laser printer setting is "Y"
-    double line_feeds = 0;   // the setup's document line feeds, for other printers
-    int margin = 5;          // the column addresses start at
+    bool laser = false;     // the setup's laser printer setting is "Y"
+    double line_feeds = 0;  // the setup's document line feeds, for other printers
+    int margin = 5;         // the column addresses start at
 };
 
 // Prints one copy of the statement.
