@@ -97,8 +97,8 @@ OptionTable option_table(Options& o) {
          set(o.keys)},
         {"--screen-out", "FILE", take::value, "with --keys: write the final screen to FILE",
          set(o.screen_out)},
-        {"--init", "DIR", take::value,
-         "create a ready data directory DIR (existing files are kept)", set(o.init_dir)},
+        {"--init", "DIR", take::value, "create a ready data directory DIR (existing files are kept)",
+         set(o.init_dir)},
         {"--demo", "DIR", take::value, "like --init, with a sample catalogue and sample customers",
          [&o](const std::string& v) {
              o.init_dir = v;
@@ -208,8 +208,7 @@ std::unique_ptr<quirva::DirectoryLock> lock_directory(const std::string& dir) {
 // --export and --import: a record file to CSV and back.
 int run_records_csv(const Options& o) {
     if (o.separator && !o.export_file) throw quirva::UsageError{"--separator goes with --export"};
-    if (o.dry_run && !(o.import_csv || o.into))
-        throw quirva::UsageError{"--dry-run goes with --import"};
+    if (o.dry_run && !(o.import_csv || o.into)) throw quirva::UsageError{"--dry-run goes with --import"};
     if (o.export_file) {
         return quirva::export_records_command(o.dir, *o.export_file, o.separator.value_or(','));
     }

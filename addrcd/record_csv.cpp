@@ -10,9 +10,9 @@
 #include <stdexcept>
 
 #include "addrcd/field_rules.hpp"
-#include "basic/cp437.hpp"
 #include "csv/csv_writer.hpp"
 #include "csv/encoding.hpp"
+#include "basic/cp437.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 
@@ -210,9 +210,11 @@ std::optional<Entry> decode_row(const CsvRow& row, const Columns& columns, bool 
                                    "\": A record number is a whole number from 1 to " +
                                    std::to_string(highest_record_number) + ".");
                 good = false;
-            } else if (auto [it, added] = row_of_number.emplace(*entry.number, row.row); !added) {
+            } else if (auto [it, added] = row_of_number.emplace(*entry.number, row.row);
+                       !added) {
                 problems.push_back(at + ": Record " + std::to_string(*entry.number) +
-                                   " is given on row " + std::to_string(it->second) + " already.");
+                                   " is given on row " + std::to_string(it->second) +
+                                   " already.");
                 good = false;
             }
         }
@@ -249,10 +251,11 @@ std::vector<Entry> decode_rows(const ReadRows& read, bool windows_1252,
     long rest = read.rest;
     for (std::size_t r = 0; r < read.rows.size(); ++r) {
         if (problems.size() >= most_problems) {
-            problems.push_back(
-                "Checking stopped after " + std::to_string(problems.size()) + " problems; the " +
-                rows_text(static_cast<long>(read.rows.size() - r) + rest) + " from row " +
-                std::to_string(read.rows[r].row) + " on are not read.");
+            problems.push_back("Checking stopped after " + std::to_string(problems.size()) +
+                               " problems; the " +
+                               rows_text(static_cast<long>(read.rows.size() - r) + rest) +
+                               " from row " + std::to_string(read.rows[r].row) +
+                               " on are not read.");
             rest = 0;
             break;
         }
@@ -476,8 +479,8 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
     ImportResult result;
     try {
         InputFile in(*csv_path);
-        CsvReader reader =
-            record_csv_reader([&in](char* buffer, std::size_t n) { return in.read(buffer, n); });
+        CsvReader reader = record_csv_reader(
+            [&in](char* buffer, std::size_t n) { return in.read(buffer, n); });
         result = import_csv(reader, book);
     } catch (const BasicError& e) {
         err << "quirva: cannot read " << e.detail << "\n";

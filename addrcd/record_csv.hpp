@@ -1,8 +1,8 @@
 #pragma once
 // Address records as CSV (RFC 4180): the export of a record file and the all-or-nothing
 // import of a CSV file into one, in named steps: read the rows, map the header, decode each
-// row, check the rows against the file, plan what changes, write. The record file is code page 437;
-// the CSV is UTF-8, or Windows-1252 when a spreadsheet saved it so.
+// row, check the rows against the file, plan what changes, write. The record file is code page 437; the CSV is UTF-8, or
+// Windows-1252 when a spreadsheet saved it so.
 #include <filesystem>
 #include <functional>
 #include <iosfwd>

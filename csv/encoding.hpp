@@ -30,7 +30,8 @@ bool is_windows_1252(const std::vector<CsvRow>& rows, bool byte_order_mark);
 std::string hex_bytes(std::string_view bytes);
 
 // A CSV field in code page 437, or nullopt with the reason in `problem`.
-std::optional<std::string> to_cp437(std::string_view text, bool windows_1252, std::string& problem);
+std::optional<std::string> to_cp437(std::string_view text, bool windows_1252,
+                                    std::string& problem);
 
 // A field of the file as it shows in a message: UTF-8, its line ends as spaces.
 std::string one_line(std::string_view text, bool windows_1252);

@@ -91,10 +91,9 @@ const char* const schema_sql[journal_schema_version] = {
     "CREATE INDEX payments_entry ON payments(entry_id);"
     "CREATE INDEX payments_paid_on ON payments(paid_on);"
     "CREATE INDEX entries_kind_effective_date ON entries(kind, effective_date);",
-    // 3: each invoice's due date and the day it was paid in full, so that what is open is found
-    // without
-    // summing every invoice ever printed; the amount paid typed on an invoice kept as its
-    // payment.
+    // 3: each invoice's due date and the day it was paid in full, so that what is open is
+    // found without summing every invoice ever printed; the amount paid typed on an invoice
+    // kept as its payment.
     "ALTER TABLE entries ADD COLUMN due_date TEXT;"
     "ALTER TABLE entries ADD COLUMN settled_on TEXT;"
     "CREATE INDEX entries_invoice_settled ON entries(settled_on)"

@@ -45,15 +45,9 @@ TEST(CommandLine, FailuresAreReportedWithTheirStatus) {
         {"an unknown option", {"--colour"}, "", 2, "unknown option '--colour'"},
         {"a value left out", {"--dir"}, "", 2, "quirva: --dir needs a value\nTry 'quirva --help'."},
         {"a word of no option", {"--check", dir, "extra"}, "", 2, "unexpected argument 'extra'"},
-        {"a wrong record file",
-         {"--export", "CUST9"},
-         "",
-         2,
+        {"a wrong record file", {"--export", "CUST9"}, "", 2,
          "quirva: --export needs a record file CUST1 to CUST5, not 'CUST9'\nTry 'quirva --help'."},
-        {"an option of the address-records program",
-         {"--address-records", "--colour"},
-         "",
-         2,
+        {"an option of the address-records program", {"--address-records", "--colour"}, "", 2,
          "ADDRCD.XCH: unknown option '--colour'\nTry 'ADDRCD.XCH --help'."},
     };
     for (const auto& c : cases) {
