@@ -16,6 +16,8 @@
 #include "platform/error.hpp"
 #include "platform/printer.hpp"
 #include "printing/document_name.hpp"
+#include "printing/typeset_entry.hpp"
+#include "core/setup_record.hpp"
 
 namespace quirva {
 
@@ -403,8 +405,23 @@ std::vector<JournalEntry> entries_to_reprint(const JournalStore& store, const Jo
     return out;
 }
 
-int reprint(JournalStore& store, const JournalOptions& o, const std::string& printer_spec,
-            std::ostream& out, std::ostream& err) {
+// The typeset pages of a reprint take the letterhead of the setup as it is now.
+std::vector<TypesetPage> typeset_pages(const std::filesystem::path& dir,
+                                       const std::vector<JournalEntry>& entries) {
+    DataDirectory data(dir);
+    SetupRecord setup;
+    try {
+        load_setup(setup, data);
+    } catch (const BasicError&) {
+        setup = SetupRecord{};  // no letterhead
+    }
+    std::vector<TypesetPage> pages;
+    for (const auto& e : entries) pages.push_back(typeset_page_for(e, setup, data));
+    return pages;
+}
+
+int reprint(JournalStore& store, const std::filesystem::path& dir, const JournalOptions& o,
+            const std::string& printer_spec, std::ostream& out, std::ostream& err) {
     if (o.reprint && o.entry) throw Fail{2, "--reprint N and --entry ID: give one of them"};
     std::vector<JournalEntry> entries = entries_to_reprint(store, o);
     std::unique_ptr<PrinterPort> port;
@@ -438,6 +455,7 @@ int reprint(JournalStore& store, const JournalOptions& o, const std::string& pri
     };
     try {
         port->name_job(name);
+        for (const auto& page : typeset_pages(dir, entries)) port->add_typeset_page(page);
         for (const auto& e : entries) port->send_bytes(e.bytes);
         port->end_job();
     } catch (const BasicError& e) {
@@ -461,7 +479,7 @@ int journal_command(const std::filesystem::path& dir, const JournalOptions& o,
             if (o.journal || o.tax_summary || o.csv || o.lines) {
                 throw Fail{2, "--reprint and --entry do not go with --journal or --tax-summary"};
             }
-            return reprint(store, o, printer_spec, out, err);
+            return reprint(store, dir, o, printer_spec, out, err);
         }
         if (o.journal && o.tax_summary) {
             throw Fail{2, "--journal and --tax-summary: give one of them"};
