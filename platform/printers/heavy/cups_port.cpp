@@ -295,7 +295,7 @@ void CupsPort::end_job() {
         auto now = Clock::now();
         if (facts.state == IPP_JSTATE_PROCESSING) {
             if (processing_since == Clock::time_point{}) processing_since = now;
-            if (now - processing_since >= std::chrono::milliseconds(300)) return;
+            if (now - processing_since >= std::chrono::milliseconds(500)) return;
         }
         if (now - start >= limit) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
