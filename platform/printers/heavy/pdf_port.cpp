@@ -281,7 +281,8 @@ PdfPort::~PdfPort() {
 
 void PdfPort::fail_folder(int err, const std::string& what) {
     BasicError error{disk_error_number(err), what + ": " + std::strerror(err), directory_};
-    error.message = "cannot write the PDF folder " + directory_ + ": " + std::strerror(err);
+    // Row 21 names the folder beside the error number; this row says why.
+    error.message = "cannot write to the PDF folder: " + std::string(std::strerror(err));
     throw error;
 }
 
