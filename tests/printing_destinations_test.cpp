@@ -99,6 +99,10 @@ TEST_F(PdfDocuments, TwoPagesAreOneFileAndTheFormShowsTheirNumber) {
 
 TEST_F(PdfDocuments, TypesetInvoiceReadsInOrder) {
     Harness h;
+    // Any PNG serves as the business's logo.
+    std::filesystem::copy_file(std::filesystem::path(QUIRVA_SOURCE_DIR) / "doc" /
+                                   "invoice-faithful.png",
+                               h.dir.path() / "LOGO.PNG");
     auto port = make_printer_port("pdf:" + pdfs.path().string() + "?style=typeset&paper=letter");
     h.port_override = port.get();
     h.run(first_page + second_page);
@@ -115,6 +119,10 @@ TEST_F(PdfDocuments, TypesetInvoiceReadsInOrder) {
     EXPECT_NE(fonts->find("DejaVuSans-Bold"), std::string::npos) << *fonts;
     EXPECT_EQ(fonts->find(" no "), std::string::npos) << "every font embedded: " << *fonts;
 
+    auto images = testing::command_output("pdfimages -list '" + file + "'");
+    ASSERT_TRUE(images);
+    EXPECT_NE(images->find("\n   1     0 image"), std::string::npos) << "the logo on page 1: "
+                                                                  << *images;
     auto pages = testing::pdf_text(file);
     ASSERT_EQ(pages.size(), 2u);
     std::string one, two;
