@@ -260,13 +260,15 @@ void reprint(Session& s, std::int64_t id) {
     p.keys.show_screen();
     try {
         port.name_job(name);
-        // The letterhead of typeset pages: the setup as it is now.
-        SetupRecord setup = p.setup;
-        try {
-            load_setup(setup, p.dir);
-        } catch (const BasicError&) {
+        if (port.takes_typeset_pages()) {
+            // The letterhead of typeset pages: the setup as it is now.
+            SetupRecord setup = p.setup;
+            try {
+                load_setup(setup, p.dir);
+            } catch (const BasicError&) {
+            }
+            for (const auto& e : entries) port.add_typeset_page(typeset_page_for(e, setup, p.dir));
         }
-        for (const auto& e : entries) port.add_typeset_page(typeset_page_for(e, setup, p.dir));
         for (const auto& e : entries) port.send_bytes(e.bytes);
         port.end_job();
     } catch (const BasicError& e) {

@@ -455,7 +455,9 @@ int reprint(JournalStore& store, const std::filesystem::path& dir, const Journal
     };
     try {
         port->name_job(name);
-        for (const auto& page : typeset_pages(dir, entries)) port->add_typeset_page(page);
+        if (port->takes_typeset_pages()) {
+            for (const auto& page : typeset_pages(dir, entries)) port->add_typeset_page(page);
+        }
         for (const auto& e : entries) port->send_bytes(e.bytes);
         port->end_job();
     } catch (const BasicError& e) {

@@ -71,6 +71,8 @@ public:
     // port that lays documents out itself (the typeset PDF) draws these pages instead of
     // the job's bytes. The others ignore it, as they do for a job without such pages.
     virtual void add_typeset_page(const TypesetPage& /*page*/) {}
+    // Whether the port draws described pages, so that the program describes them only then.
+    virtual bool takes_typeset_pages() const { return false; }
     virtual std::string describe() const = 0;
     // Where the last job went, for the operator: "PRINTER.OUT", "PDF INVOICE-1001.pdf",
     // "CUPS queue Office".

@@ -29,6 +29,8 @@ struct quirva_port_module_v3 {
                          char* file, size_t file_size);
     // A described page of the job that is starting (TypesetPage, encoded).
     void (*add_typeset_page)(quirva_module_port* port, const char* text, size_t length);
+    // 1 when the port draws described pages, else 0.
+    int (*takes_typeset_pages)(quirva_module_port* port);
 };
 
 // The module exports one symbol of this name, the table above.

@@ -63,6 +63,13 @@ public:
     }
     void name_job(std::string_view name) override { name_ = name; }
     void add_typeset_page(const TypesetPage& page) override { typeset_.push_back(page); }
+    bool takes_typeset_pages() const override {
+#if QUIRVA_PDF_PRINTING
+        return options_.style == PdfStyle::typeset;
+#else
+        return false;
+#endif
+    }
     std::string describe() const override;
     std::string destination() const override {
         return queue_.empty() ? "the default CUPS queue" : "CUPS queue " + queue_;

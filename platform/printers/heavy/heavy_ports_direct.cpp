@@ -215,10 +215,14 @@ void module_add_typeset_page(quirva_module_port* port, const char* text, size_t 
     }
 }
 
+int module_takes_typeset_pages(quirva_module_port* port) {
+    return port_of(port).takes_typeset_pages() ? 1 : 0;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
 const quirva_port_module_v3 quirva_port_module_v3 = {
     module_open,         module_send,        module_end_job,      module_name_job,
     module_close,        module_continue_job, module_destination, module_abandon_job,
-    module_last_failure, module_add_typeset_page};
+    module_last_failure, module_add_typeset_page, module_takes_typeset_pages};

@@ -66,6 +66,7 @@ public:
     void add_typeset_page(const TypesetPage& page) override {
         if (style_ == PdfStyle::typeset) typeset_.push_back(page);
     }
+    bool takes_typeset_pages() const override { return style_ == PdfStyle::typeset; }
     // The file the last job went to (empty when it made none).
     const std::string& last_file() const { return last_file_; }
 
