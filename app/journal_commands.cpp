@@ -11,13 +11,13 @@
 
 #include "addrcd/record_csv.hpp"
 #include "basic/numbers.hpp"
+#include "core/setup_record.hpp"
 #include "platform/clock.hpp"
 #include "platform/database/journal_store.hpp"
 #include "platform/error.hpp"
 #include "platform/printer.hpp"
 #include "printing/document_name.hpp"
 #include "printing/typeset_entry.hpp"
-#include "core/setup_record.hpp"
 
 namespace quirva {
 

@@ -64,8 +64,8 @@ TypesetPage typeset_page_for(const JournalEntry& e, const SetupRecord& setup,
     p.title = statement ? "STATEMENT" : po ? "PURCHASE ORDER" : "INVOICE";
     // The letterhead of a typeset page is the business's return address whatever the setting
     // for printed forms says: that setting is for stationery that already carries it.
-    for (const auto* line : {&setup.return_name, &setup.return_street,
-                             &setup.return_city_state_zip, &setup.return_line4}) {
+    for (const auto* line : {&setup.return_name, &setup.return_street, &setup.return_city_state_zip,
+                             &setup.return_line4}) {
         std::string text = cp437_to_utf8(trimmed(*line));
         if (!text.empty()) p.letterhead.push_back(text);
     }
@@ -117,15 +117,16 @@ TypesetPage typeset_page_for(const JournalEntry& e, const SetupRecord& setup,
         if (e.amount_paid != 0) {
             p.totals.push_back({"Amount Paid", typeset_money(-e.amount_paid), false});
         }
-        p.totals.push_back({last_page ? "Total Due" : "Page Total", typeset_money(e.total_due),
-                            true});
+        p.totals.push_back(
+            {last_page ? "Total Due" : "Page Total", typeset_money(e.total_due), true});
         if (last_page) p.closing = "Thank you!";
     }
     p.message = trimmed(e.message);
     p.author = p.letterhead.empty() ? "" : p.letterhead.front();
     std::string whose = e.customer_name.empty() ? "" : (po ? " to " : " for ") + e.customer_name;
-    p.subject = (statement ? std::string("Statement") : po ? "Purchase order " + p.number
-                                                           : "Invoice " + p.number) +
+    p.subject = (statement ? std::string("Statement")
+                 : po      ? "Purchase order " + p.number
+                           : "Invoice " + p.number) +
                 whose;
     p.created = e.printed_at;
     return p;

@@ -11,8 +11,11 @@ TEST(TypesetEntry, MoneyAndRates) {
     struct Money {
         std::int64_t cents;
         const char* text;
-    } money[] = {{0, "0.00"},          {5, "0.05"},         {-1250, "-12.50"},
-                 {123450, "1,234.50"}, {100000000, "1,000,000.00"},
+    } money[] = {{0, "0.00"},
+                 {5, "0.05"},
+                 {-1250, "-12.50"},
+                 {123450, "1,234.50"},
+                 {100000000, "1,000,000.00"},
                  {INT64_MIN, "-92,233,720,368,547,758.08"}};
     for (const auto& m : money) EXPECT_EQ(typeset_money(m.cents), m.text) << m.cents;
     struct Rate {
@@ -32,7 +35,8 @@ JournalEntry invoice() {
     e.address_lines = {"ACME SUPPLY", "1 MAIN ST", "SPRINGFIELD IL 62701"};
     e.ship_to = "DOCK 4";
     e.terms = "NET 30";
-    e.lines = {{1, "2", "WIDGETS", "12.5", "Tx", " 25"}, {2, "", "   NOTE ONLY", "", "", ""},
+    e.lines = {{1, "2", "WIDGETS", "12.5", "Tx", " 25"},
+               {2, "", "   NOTE ONLY", "", "", ""},
                {3, "", "", "0", "", " 0"}};
     e.sub_total = 2500;
     e.discount_percent = 0.1;
@@ -66,16 +70,34 @@ TEST(TypesetEntry, AnInvoiceAsItsPageSaysIt) {
     EXPECT_EQ(p.items[1].amount, "");
     std::vector<std::pair<std::string, std::string>> totals;
     for (const auto& t : p.totals) totals.push_back({t.label, t.amount});
-    EXPECT_EQ(totals, (std::vector<std::pair<std::string, std::string>>{
-                          {"Sub Total", "25.00"},
-                          {"Discount 10%", "-2.50"},
-                          {"Sales Tax 6%", "1.35"},
-                          {"Total Due", "23.85"}}));
+    EXPECT_EQ(totals, (std::vector<std::pair<std::string, std::string>>{{"Sub Total", "25.00"},
+                                                                        {"Discount 10%", "-2.50"},
+                                                                        {"Sales Tax 6%", "1.35"},
+                                                                        {"Total Due", "23.85"}}));
     EXPECT_TRUE(p.totals.back().strong);
     EXPECT_EQ(p.closing, "Thank you!");
     EXPECT_EQ(p.author, "BAKER & SONS");
     EXPECT_EQ(p.subject, "Invoice 1001 for ACME SUPPLY");
-    EXPECT_EQ(decode_typeset_page(encode_typeset_page(p)).items[0].description, "WIDGETS");
+}
+
+// The page crosses into the ports module as text: every field comes back as it went.
+TEST(TypesetEntry, APageCrossesAsTextUnchanged) {
+    TypesetPage p;
+    p.title = "INVOICE";
+    p.letterhead = {"A\tB", "back\\slash", "line\nend\r"};
+    p.items = {{"1", "x\ty", "", "Tx", "9.99"}, {"", "", "", "", ""}};
+    p.totals = {{"Total Due", "9.99", true}, {"Sub Total", "", false}};
+    p.page = 2;
+    p.page_count = 3;
+    p.copies = 4;
+    p.created = "2026-12-20 14:03:55";
+    TypesetPage back = decode_typeset_page(encode_typeset_page(p));
+    EXPECT_EQ(encode_typeset_page(back), encode_typeset_page(p));
+    EXPECT_EQ(back.letterhead, p.letterhead);
+    ASSERT_EQ(back.items.size(), 2u);
+    EXPECT_EQ(back.items[0].description, "x\ty");
+    EXPECT_TRUE(back.totals[0].strong);
+    EXPECT_EQ(back.copies, 4);
 }
 
 TEST(TypesetEntry, KindsAndPages) {

@@ -31,8 +31,8 @@ const std::string print_first_page =
     "<Enter><Enter><Right><Right><Enter>3<Enter>Widget<Enter>1.25<Enter>Y<Enter>M<Enter>"
     "<Enter><Enter><Enter>"  // Continue, totals Cont, ship-to
     "<Enter>JOHN SMITH<Enter>12 OAK LANE<Enter>SPRINGFIELD IL<Enter><Enter>"  // Manl/Recd
-    "<Enter><Enter>2<Enter>"  // CONTINUE, copies, two pages
-    "<Enter>";                // Print
+    "<Enter><Enter>2<Enter>"                                  // CONTINUE, copies, two pages
+    "<Enter>";                                                // Print
 const std::string first_page = print_first_page + "<Enter>";  // Continue: the next page
 const std::string second_page =
     "<Right><Right><Enter>2<Enter>Gadget<Enter>40<Enter><Enter>M<Enter>"
@@ -79,7 +79,8 @@ TEST_F(PdfDocuments, TwoPagesAreOneFileAndTheFormShowsTheirNumber) {
         TempDir typing, two, again;
         // Page 2 is typed under the number it will carry, not the next one.
         auto h = run(typing, first_page);
-        std::string row2 = "\u2502 Date: 2/14/91         INVOICE     1001              Page 2 Of 2 ";
+        std::string row2 =
+            "\u2502 Date: 2/14/91         INVOICE     1001              Page 2 Of 2 ";
         EXPECT_EQ(h->row(2).substr(0, row2.size()), row2) << h->dump();
         h = run(two, first_page + second_page);
         EXPECT_EQ(files_in(two.path()), std::set<std::string>{"INVOICE-1001.pdf"}) << h->dump();
@@ -100,9 +101,9 @@ TEST_F(PdfDocuments, TwoPagesAreOneFileAndTheFormShowsTheirNumber) {
 TEST_F(PdfDocuments, TypesetInvoiceReadsInOrder) {
     Harness h;
     // Any PNG serves as the business's logo.
-    std::filesystem::copy_file(std::filesystem::path(QUIRVA_SOURCE_DIR) / "doc" /
-                                   "invoice-faithful.png",
-                               h.dir.path() / "LOGO.PNG");
+    std::filesystem::copy_file(
+        std::filesystem::path(QUIRVA_SOURCE_DIR) / "doc" / "invoice-faithful.png",
+        h.dir.path() / "LOGO.PNG");
     auto port = make_printer_port("pdf:" + pdfs.path().string() + "?style=typeset&paper=letter");
     h.port_override = port.get();
     h.run(first_page + second_page);
@@ -121,8 +122,8 @@ TEST_F(PdfDocuments, TypesetInvoiceReadsInOrder) {
 
     auto images = testing::command_output("pdfimages -list '" + file + "'");
     ASSERT_TRUE(images);
-    EXPECT_NE(images->find("\n   1     0 image"), std::string::npos) << "the logo on page 1: "
-                                                                  << *images;
+    EXPECT_NE(images->find("\n   1     0 image"), std::string::npos)
+        << "the logo on page 1: " << *images;
     auto pages = testing::pdf_text(file);
     ASSERT_EQ(pages.size(), 2u);
     std::string one, two;
@@ -133,16 +134,16 @@ TEST_F(PdfDocuments, TypesetInvoiceReadsInOrder) {
         std::size_t at = 0;
         for (const auto& part : parts) {
             std::size_t found = text.find(part, at);
-            if (found == std::string::npos) return "'" + part + "' missing after offset " +
-                                                   std::to_string(at) + " in:\n" + text;
+            if (found == std::string::npos)
+                return "'" + part + "' missing after offset " + std::to_string(at) + " in:\n" +
+                       text;
             at = found + part.size();
         }
         return std::string();
     };
     EXPECT_EQ(in_order(one, {"INVOICE", "Number 1001", "Page 1 of 2", "SOLD TO", "JOHN SMITH",
                              "12 OAK LANE", "QTY DESCRIPTION UNIT PRICE TAX AMOUNT",
-                             "3 Widget 1.25 Tx 3.75", "Sub Total 3.75", "Sales Tax",
-                             "Page Total"}),
+                             "3 Widget 1.25 Tx 3.75", "Sub Total 3.75", "Sales Tax", "Page Total"}),
               "");
     EXPECT_EQ(in_order(two, {"Page 2 of 2", "2 Gadget 40.00 80.00", "Sub Total 80.00",
                              "Total Due 80.00", "Thank you!"}),
@@ -197,8 +198,8 @@ TEST_F(PdfDocuments, FolderThatCannotBeWrittenIsADiskError) {
         auto port = make_printer_port("pdf:" + folder);
         h.port_override = port.get();
         h.run(print_first_page);
-        std::string row21 = "    ERROR  " + std::to_string(c.number) +
-                            "  Press Any Key To Continue.";
+        std::string row21 =
+            "    ERROR  " + std::to_string(c.number) + "  Press Any Key To Continue.";
         row21 += std::string(42 - row21.size(), ' ') + folder.substr(0, 37);
         row21.resize(80, ' ');
         EXPECT_EQ(h.row(21), row21) << h.dump();
@@ -226,8 +227,9 @@ TEST(CupsErrors, MissingQueueAndNoDefaultAreNamed) {
     struct Case {
         const char* spec;
         const char* message;
-    } cases[] = {{"lp:Office_Laser", "no CUPS queue named Office_Laser (lpstat -p lists the queues)"},
-                 {"lp:", "no default CUPS queue"}};
+    } cases[] = {
+        {"lp:Office_Laser", "no CUPS queue named Office_Laser (lpstat -p lists the queues)"},
+        {"lp:", "no default CUPS queue"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spec);
         Harness h;

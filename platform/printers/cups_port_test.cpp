@@ -39,12 +39,13 @@ protected:
         if (auto why = CupsScheduler::unavailable(); !why.empty()) GTEST_SKIP() << why;
         std::string raw_uri = "socket://127.0.0.1:" + std::to_string(printer.port());
         std::string pdf_uri = "socket://127.0.0.1:" + std::to_string(pdf_printer.port());
-        scheduler = std::make_unique<CupsScheduler>(std::vector<CupsQueue>{
-            {"quirva_raw", raw_uri, ""},
-            {"second", raw_uri, ""},
-            {"office_pdf", pdf_uri, testing::pdf_only_ppd()},
-            // A driver whose filter fails at once.
-            {"broken_pdf", "file:///dev/null", testing::pdf_only_ppd("/bin/false")}},
+        scheduler = std::make_unique<CupsScheduler>(
+            std::vector<CupsQueue>{
+                {"quirva_raw", raw_uri, ""},
+                {"second", raw_uri, ""},
+                {"office_pdf", pdf_uri, testing::pdf_only_ppd()},
+                // A driver whose filter fails at once.
+                {"broken_pdf", "file:///dev/null", testing::pdf_only_ppd("/bin/false")}},
             true);
         server = std::make_unique<CupsServerAt>(scheduler->socket_path());
     }
@@ -126,9 +127,16 @@ TEST_F(CupsPrinter, QueueWithADriverGetsThePdfOfTheDocument) {
     CupsOptions raw;
     raw.format = CupsFormat::raw;
     CupsPort forced("office_pdf", std::chrono::milliseconds(10000), raw);
-    ASSERT_EQ(error_of([&] { print_job(forced, "\x1b" "E RAW\r\n"); }), 0);
+    ASSERT_EQ(error_of([&] {
+                  print_job(forced,
+                            "\x1b"
+                            "E RAW\r\n");
+              }),
+              0);
     ASSERT_TRUE(pdf_printer.wait_for_jobs(3)) << scheduler->log();
-    EXPECT_EQ(pdf_printer.jobs()[2], "\x1b" "E RAW\r\n");
+    EXPECT_EQ(pdf_printer.jobs()[2],
+              "\x1b"
+              "E RAW\r\n");
 }
 
 TEST_F(CupsPrinter, JobCupsAbortsIsReportedAtOnce) {
@@ -151,23 +159,42 @@ TEST(CupsFormats, QueueAttributesChooseWhatIsSent) {
         bool can_make_pdf;
         CupsFormat format;
     } cases[] = {
-        {"a raw queue", "Local Raw Printer", {"application/octet-stream", "application/pdf"}, true,
+        {"a raw queue",
+         "Local Raw Printer",
+         {"application/octet-stream", "application/pdf"},
+         true,
          CupsFormat::raw},
-        {"a driver taking PDF", "HP LaserJet", {"application/pdf", "text/plain"}, true,
+        {"a driver taking PDF",
+         "HP LaserJet",
+         {"application/pdf", "text/plain"},
+         true,
          CupsFormat::pdf},
-        {"a driverless printer", "Brother HL-L2350DW", {"image/urf", "application/pdf"}, true,
+        {"a driverless printer",
+         "Brother HL-L2350DW",
+         {"image/urf", "application/pdf"},
+         true,
          CupsFormat::pdf},
         {"a queue that lists no formats", "Generic PDF", {}, true, CupsFormat::pdf},
-        {"a build without PDF", "HP LaserJet", {"application/pdf", "text/plain"}, false,
+        {"a build without PDF",
+         "HP LaserJet",
+         {"application/pdf", "text/plain"},
+         false,
          CupsFormat::text},
         {"a driver taking text only", "Text Printer", {"text/plain"}, true, CupsFormat::text},
-        {"a driver taking neither", "Label", {"application/vnd.cups-raster"}, true,
+        {"a driver taking neither",
+         "Label",
+         {"application/vnd.cups-raster"},
+         true,
          CupsFormat::raw},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(format_for_queue(c.make_and_model, c.formats, c.can_make_pdf), c.format) << c.what;
+        EXPECT_EQ(format_for_queue(c.make_and_model, c.formats, c.can_make_pdf), c.format)
+            << c.what;
     }
-    EXPECT_EQ(printed_text("\x1b" "2ACME\r\n\xc4\xc4 \x9c\f" "B\x00"), "ACME\n── £\fB");
+    EXPECT_EQ(printed_text("\x1b"
+                           "2ACME\r\n\xc4\xc4 \x9c\f"
+                           "B\x00"),
+              "ACME\n── £\fB");
 }
 
 TEST_F(CupsPrinter, MissingQueueGivesTimeoutNamingIt) {
@@ -191,8 +218,8 @@ TEST_F(CupsPrinter, MissingQueueGivesTimeoutNamingIt) {
 TEST(CupsPrinterWithoutDefault, NoDefaultQueueIsSaid) {
     if (auto why = CupsScheduler::unavailable(); !why.empty()) GTEST_SKIP() << why;
     Listener printer;
-    CupsScheduler scheduler(
-        {{"only", "socket://127.0.0.1:" + std::to_string(printer.port()), ""}}, false);
+    CupsScheduler scheduler({{"only", "socket://127.0.0.1:" + std::to_string(printer.port()), ""}},
+                            false);
     CupsServerAt server(scheduler.socket_path());
     CupsPort port("", std::chrono::milliseconds(5000));
     BasicError error;

@@ -94,9 +94,7 @@ public:
         std::string text = encode_typeset_page(page);
         module_.add_typeset_page(port_, text.data(), text.size());
     }
-    bool takes_typeset_pages() const override {
-        return module_.takes_typeset_pages(port_) != 0;
-    }
+    bool takes_typeset_pages() const override { return module_.takes_typeset_pages(port_) != 0; }
     std::string describe() const override { return name_; }
     std::string destination() const override {
         char text[512] = {};

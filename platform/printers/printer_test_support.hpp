@@ -235,8 +235,8 @@ public:
             std::string tag = i == 0 && with_default ? "DefaultPrinter" : "Printer";
             printers += "<" + tag + " " + queues[i].name + ">\nInfo test queue\nDeviceURI " +
                         queues[i].device_uri +
-                        "\nState Idle\nAccepting Yes\nShared No\nErrorPolicy abort-job\n</" +
-                        tag + ">\n";
+                        "\nState Idle\nAccepting Yes\nShared No\nErrorPolicy abort-job\n</" + tag +
+                        ">\n";
             if (!queues[i].ppd.empty()) write("ppd/" + queues[i].name + ".ppd", queues[i].ppd);
         }
         write("printers.conf", printers);

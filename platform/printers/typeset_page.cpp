@@ -91,36 +91,52 @@ std::string encode_typeset_page(const TypesetPage& p) {
 }
 
 TypesetPage decode_typeset_page(std::string_view text) {
+    using Fields = std::vector<std::string>;
+    using Setter = void (*)(TypesetPage&, const Fields&);
+    static const std::pair<const char*, Setter> setters[] = {
+        {"title", [](TypesetPage& p, const Fields& f) { p.title = f[1]; }},
+        {"letterhead", [](TypesetPage& p, const Fields& f) { p.letterhead.push_back(f[1]); }},
+        {"logo", [](TypesetPage& p, const Fields& f) { p.logo = f[1]; }},
+        {"number", [](TypesetPage& p, const Fields& f) { p.number = f[1]; }},
+        {"date", [](TypesetPage& p, const Fields& f) { p.date = f[1]; }},
+        {"terms",
+         [](TypesetPage& p, const Fields& f) {
+             p.terms_label = f[1];
+             p.terms = f[2];
+         }},
+        {"page",
+         [](TypesetPage& p, const Fields& f) {
+             p.page = whole(f[1]);
+             p.page_count = whole(f[2]);
+             p.copies = std::max(1, whole(f[3]));
+         }},
+        {"address_label", [](TypesetPage& p, const Fields& f) { p.address_label = f[1]; }},
+        {"address", [](TypesetPage& p, const Fields& f) { p.address.push_back(f[1]); }},
+        {"ship_to", [](TypesetPage& p, const Fields& f) { p.ship_to = f[1]; }},
+        {"item",
+         [](TypesetPage& p, const Fields& f) {
+             p.items.push_back({f[1], f[2], f[3], f[4], f[5]});
+         }},
+        {"total",
+         [](TypesetPage& p, const Fields& f) {
+             p.totals.push_back({f[1], f[2], f[3] == "1"});
+         }},
+        {"message", [](TypesetPage& p, const Fields& f) { p.message = f[1]; }},
+        {"closing", [](TypesetPage& p, const Fields& f) { p.closing = f[1]; }},
+        {"author", [](TypesetPage& p, const Fields& f) { p.author = f[1]; }},
+        {"subject", [](TypesetPage& p, const Fields& f) { p.subject = f[1]; }},
+        {"created", [](TypesetPage& p, const Fields& f) { p.created = f[1]; }},
+    };
     TypesetPage p;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        std::vector<std::string> f = fields_of(line);
+        Fields f = fields_of(line);
         f.resize(std::max<std::size_t>(f.size(), 6));
-        const std::string& key = f[0];
-        if (key == "title") p.title = f[1];
-        else if (key == "letterhead") p.letterhead.push_back(f[1]);
-        else if (key == "logo") p.logo = f[1];
-        else if (key == "number") p.number = f[1];
-        else if (key == "date") p.date = f[1];
-        else if (key == "terms") {
-            p.terms_label = f[1];
-            p.terms = f[2];
-        } else if (key == "page") {
-            p.page = whole(f[1]);
-            p.page_count = whole(f[2]);
-            p.copies = std::max(1, whole(f[3]));
-        } else if (key == "address_label") p.address_label = f[1];
-        else if (key == "address") p.address.push_back(f[1]);
-        else if (key == "ship_to") p.ship_to = f[1];
-        else if (key == "item") p.items.push_back({f[1], f[2], f[3], f[4], f[5]});
-        else if (key == "total") p.totals.push_back({f[1], f[2], f[3] == "1"});
-        else if (key == "message") p.message = f[1];
-        else if (key == "closing") p.closing = f[1];
-        else if (key == "author") p.author = f[1];
-        else if (key == "subject") p.subject = f[1];
-        else if (key == "created") p.created = f[1];
+        for (const auto& [key, set] : setters) {
+            if (f[0] == key) set(p, f);
+        }
     }
     return p;
 }

@@ -102,8 +102,8 @@ Connection connect(Milliseconds timeout) {
     int msec = static_cast<int>(std::min<long long>(timeout.count(), 86'400'000));
     Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                  msec, nullptr));
-    if (http) httpSetTimeout(http.get(), static_cast<double>(timeout.count()) / 1000.0, nullptr,
-                             nullptr);
+    if (http)
+        httpSetTimeout(http.get(), static_cast<double>(timeout.count()) / 1000.0, nullptr, nullptr);
     return http;
 }
 

@@ -75,7 +75,9 @@ public:
         return queue_.empty() ? "the default CUPS queue" : "CUPS queue " + queue_;
     }
     // The format the last job went as.
-    CupsFormat last_format() const { return last_format_; }
+    CupsFormat last_format() const {
+        return last_format_;
+    }
 
 private:
     // At a job's first byte: the scheduler answers and the queue exists, or 24 now, so that

@@ -53,8 +53,8 @@ std::unique_ptr<PrinterPort> make_directly(const std::string& kind, const std::s
             } else if (it->second == "pdf") {
                 options.format = CupsFormat::pdf;
             } else {
-                throw std::invalid_argument("format must be raw, text or pdf, not '" +
-                                            it->second + "'");
+                throw std::invalid_argument("format must be raw, text or pdf, not '" + it->second +
+                                            "'");
             }
         }
 #if QUIRVA_PDF_PRINTING
@@ -155,7 +155,8 @@ int module_send(quirva_module_port* port, const char* bytes, size_t count, char*
 }
 
 int module_end_job(quirva_module_port* port, char* detail, size_t size) {
-    return guarded(port, [&] { port_of(port).end_job(); }, detail, size);
+    return guarded(
+        port, [&] { port_of(port).end_job(); }, detail, size);
 }
 
 void module_name_job(quirva_module_port* port, const char* name, size_t length) {
@@ -201,8 +202,8 @@ void module_abandon_job(quirva_module_port* port) {
     }
 }
 
-void module_last_failure(quirva_module_port* port, char* message, size_t message_size,
-                         char* file, size_t file_size) {
+void module_last_failure(quirva_module_port* port, char* message, size_t message_size, char* file,
+                         size_t file_size) {
     copy_detail(holder_of(port).message, message, message_size);
     copy_detail(holder_of(port).file, file, file_size);
 }
@@ -222,7 +223,14 @@ int module_takes_typeset_pages(quirva_module_port* port) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
-const quirva_port_module_v3 quirva_port_module_v3 = {
-    module_open,         module_send,        module_end_job,      module_name_job,
-    module_close,        module_continue_job, module_destination, module_abandon_job,
-    module_last_failure, module_add_typeset_page, module_takes_typeset_pages};
+const quirva_port_module_v3 quirva_port_module_v3 = {module_open,
+                                                     module_send,
+                                                     module_end_job,
+                                                     module_name_job,
+                                                     module_close,
+                                                     module_continue_job,
+                                                     module_destination,
+                                                     module_abandon_job,
+                                                     module_last_failure,
+                                                     module_add_typeset_page,
+                                                     module_takes_typeset_pages};

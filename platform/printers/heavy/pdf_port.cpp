@@ -183,9 +183,8 @@ void finish_pdf(Surface surface) {
     cairo_surface_finish(surface.get());
     cairo_status_t status = cairo_surface_status(surface.get());
     if (status != CAIRO_STATUS_SUCCESS) {
-        throw BasicError{error_number::device_io_error,
-                         std::string("the PDF could not be made: ") +
-                             cairo_status_to_string(status)};
+        throw BasicError{error_number::device_io_error, std::string("the PDF could not be made: ") +
+                                                            cairo_status_to_string(status)};
     }
 }
 

@@ -15,9 +15,9 @@ namespace {
 constexpr const char* sans = "DejaVu Sans";
 constexpr double body_size = 9.5;
 constexpr double label_size = 7.5;
-constexpr double grey = 0.40;   // labels
-constexpr double rule = 0.75;   // the shade of the table's thin rules
-constexpr double band = 0.93;   // the shade behind the table heading
+constexpr double grey = 0.40;  // labels
+constexpr double rule = 0.75;  // the shade of the table's thin rules
+constexpr double band = 0.93;  // the shade behind the table heading
 
 enum class Align { left, right, centre };
 
@@ -143,7 +143,8 @@ void draw_page(cairo_t* cr, const TypesetPage& p, const PaperSize& paper) {
     std::vector<std::pair<std::string, std::string>> facts;
     if (!p.number.empty()) facts.push_back({"Number", p.number});
     if (!p.date.empty()) facts.push_back({"Date", p.date});
-    if (!p.terms.empty()) facts.push_back({p.terms_label.empty() ? "Terms" : p.terms_label, p.terms});
+    if (!p.terms.empty())
+        facts.push_back({p.terms_label.empty() ? "Terms" : p.terms_label, p.terms});
     facts.push_back({"Page", std::to_string(p.page) + " of " + std::to_string(p.page_count)});
     double value_left = right - 120;
     for (const auto& [label, value] : facts) {
@@ -169,8 +170,8 @@ void draw_page(cairo_t* cr, const TypesetPage& p, const PaperSize& paper) {
     };
     double blocks_bottom = block(p.address_label, p.address, left, width * 0.45);
     if (!p.ship_to.empty()) {
-        blocks_bottom = std::max(blocks_bottom, block("SHIP TO", {p.ship_to}, left + width * 0.52,
-                                                      width * 0.48));
+        blocks_bottom = std::max(blocks_bottom,
+                                 block("SHIP TO", {p.ship_to}, left + width * 0.52, width * 0.48));
     }
     y = blocks_bottom + 22;
 
