@@ -9,7 +9,8 @@
 #include "core/document.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
+#include "journal/program_journal.hpp"
 #include "platform/error.hpp"
 #include "printing/document_name.hpp"
 #include "printing/typeset_entry.hpp"
@@ -374,7 +375,7 @@ std::vector<std::vector<std::string>> printed_pages(std::string_view bytes) {
 }
 
 void run_documents(Program& program) {
-    Session s{program, program.journal, 0, std::nullopt, {}, {}, 0, 0, {}, {}};
+    Session s{program, journal_of(program), 0, std::nullopt, {}, {}, 0, 0, {}, {}};
     for (;;) {
         try {
             load_page(s);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/setup_record.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "platform/files.hpp"
 #include "platform/printers/typeset_page.hpp"
 
