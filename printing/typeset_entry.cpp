@@ -99,7 +99,11 @@ TypesetPage typeset_page_for(const JournalEntry& e, const SetupRecord& setup,
     }
     bool last_page = p.page >= p.page_count;
     if (po) {
-        p.totals.push_back({"Total", typeset_money(e.sub_total), true});
+        // An order printed without its sum (the totals menu's NoPrint) keeps it off here too;
+        // the kept copy says which it was.
+        if (e.bytes.find("Sub Total $ ") != std::string::npos) {
+            p.totals.push_back({"Total", typeset_money(e.sub_total), true});
+        }
         p.closing = "Authorized by: ______________________________";
     } else {
         p.totals.push_back({"Sub Total", typeset_money(e.sub_total), false});

@@ -113,11 +113,14 @@ TEST(TypesetEntry, KindsAndPages) {
 
     JournalEntry po = invoice();
     po.kind = JournalKind::purchase_order;
+    po.bytes = "      Sub Total $      25.00\r\n";
     TypesetPage order = typeset_page_for(po, setup, DataDirectory(dir.path()));
     EXPECT_EQ(order.title, "PURCHASE ORDER");
     EXPECT_EQ(order.address_label, "VENDOR");
     ASSERT_EQ(order.totals.size(), 1u) << "an order has no tax or discount block";
     EXPECT_EQ(order.totals[0].amount, "25.00");
+    po.bytes = "\r\n\r\n\r\n\r\n";  // printed with NoPrint: no sum on paper
+    EXPECT_TRUE(typeset_page_for(po, setup, DataDirectory(dir.path())).totals.empty());
 
     JournalEntry statement = invoice();
     statement.kind = JournalKind::statement;
