@@ -22,8 +22,11 @@ namespace quirva {
 
 std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
     return {
-        {"", "", take::nothing,
-         "\nThe journal of printed documents (JOURNAL.DB in the data directory):", {}},
+        {"",
+         "",
+         take::nothing,
+         "\nThe journal of printed documents (JOURNAL.DB in the data directory):",
+         {}},
         {"--journal", "", take::nothing, "list the documents, newest first", set(o.journal)},
         {"--csv", "", take::nothing, "the same as CSV, one row a document", set(o.csv),
          "--journal --csv"},
@@ -31,7 +34,9 @@ std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
          "--journal --lines --csv"},
         {"--tax-summary", "", take::nothing,
          "taxable sales, tax collected and totals per tax rate (--csv too)", set(o.tax_summary)},
-        {"", "", take::nothing,
+        {"",
+         "",
+         take::nothing,
          "    filters:  --from DATE, --to DATE (YYYY-MM-DD, the day of printing),\n"
          "              --kind invoice|statement|po, --customer CODE",
          {}},
