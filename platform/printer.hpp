@@ -100,11 +100,11 @@ public:
     std::string describe() const override { return "no printer"; }
 };
 
-// Makes the port that a printer specification names: file:PATH, device:PATH,
+// Makes the port that a printer address names: file:PATH, device:PATH,
 // socket:HOST[:PORT], lp:[QUEUE], pdf:DIR and sim:PATH; device, socket and lp take
 // "?timeout=SECONDS", lp also "?format=raw|text|pdf" and "?style=faithful|typeset", pdf
 // "?paper=a4|letter" and "?style=faithful|typeset". Raises std::invalid_argument for a bad
-// SPEC.
+// printer address.
 std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec);
 // The printer when none is chosen: the file PRINTER.OUT of the data directory, never written
 // through a symbolic link.

@@ -225,15 +225,15 @@ TEST(CupsErrors, MissingQueueAndNoDefaultAreNamed) {
     testing::ScopedEnv no_printer("PRINTER", nullptr);
     cupsSetServer(nullptr);
     struct Case {
-        const char* spec;
+        const char* printer;
         const char* message;
     } cases[] = {
         {"lp:Office_Laser", "no CUPS queue named Office_Laser (lpstat -p lists the queues)"},
         {"lp:", "no default CUPS queue"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.printer);
         Harness h;
-        auto port = make_printer_port(c.spec);
+        auto port = make_printer_port(c.printer);
         h.port_override = port.get();
         h.run(print_first_page);
         std::string row21 = "    ERROR  24  Press Any Key To Continue.";
