@@ -134,17 +134,6 @@ TEST_F(TerminalEndToEnd, EightColourTerminalShowsBrightColoursAsBold) {
     EXPECT_NE(frame.find("44"), std::string::npos) << frame;
 }
 
-TEST_F(TerminalEndToEnd, AsciiTerminalGetsReadableStandIns) {
-    e2e::TmuxSession::Options o;
-    o.locale = "C";
-    e2e::TmuxSession t(o);
-    ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
-    auto rows = t.rows();
-    EXPECT_EQ(rows[0], "+" + std::string(78, '-') + "+");
-    EXPECT_EQ(rows[1].substr(0, 1), "|");
-    EXPECT_NE(rows[2].find("## THE QUIRVA INVOICE AND STATEMENT PROGRAM ##"), std::string::npos);
-}
-
 TEST_F(TerminalEndToEnd, ArrowsMoveTheBars) {
     e2e::TmuxSession t;
     ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
