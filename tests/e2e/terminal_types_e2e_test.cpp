@@ -2,7 +2,11 @@
 // in GNU screen: each screen of it must show the same characters in the same colours as
 // under tmux-256color. A sequence that a terminal of the type leaves undone (the repeat of
 // a box glyph, an erase it does not know) shows here as a cell that differs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <fstream>
@@ -156,8 +160,8 @@ std::string row_text(const std::array<ShownCell, 80>& row) {
 // The first cell where two pictures differ, described; "" when they show the same. A blank
 // is compared by its character only: tmux keeps no colour for cells erased in the
 // background colour.
-std::string first_difference(const Picture& want, const Picture& got) {
-    for (std::size_t r = 0; r < want.size(); ++r) {
+std::string first_difference(const Picture& want, const Picture& got, std::size_t rows = 25) {
+    for (std::size_t r = 0; r < want.size() && r < rows; ++r) {
         for (std::size_t c = 0; c < 80; ++c) {
             const ShownCell& a = want[r][c];
             const ShownCell& b = got[r][c];
@@ -178,12 +182,17 @@ std::string first_difference(const Picture& want, const Picture& got) {
     return "";
 }
 
-// A step of the walk: keys (tmux names; a name that is not one is typed as text), then
-// the text that is on the screen once the step's picture is drawn.
+// A step of the walk: phases of keys (tmux names; a name that is not one is typed as
+// text), each until the text that shows it is done is on the screen. The program drops keys
+// typed ahead at some places, so a phase ends where the next key might be dropped.
+struct Phase {
+    std::vector<std::string> keys;
+    std::string marker;  // "" for the last phase of a step whose picture just changes
+};
 struct Step {
     const char* name;
-    std::vector<std::string> keys;
-    std::string marker;
+    std::vector<Phase> phases;
+    const std::string& marker() const { return phases.back().marker; }
 };
 
 bool is_key_name(const std::string& k) {
@@ -194,32 +203,52 @@ bool is_key_name(const std::string& k) {
     return false;
 }
 
+const Phase to_entry_form = {{"Enter"}, "Date/Term"};
+const Phase line_item = {
+    {"Right", "Right", "Enter", "1", "Enter", "WIDGET", "Enter", "2.50", "Enter", "Enter"},
+    "2.50                2.50"};
+const Phase end_of_lines = {{"M", "Enter"}, "Continue    Date/Term"};
+const Phase to_totals = {{"Enter"}, "  Cont   "};
+const Phase to_ship_to = {{"Enter"}, "SHIP TO:"};
+const Phase to_address_menu = {{"Enter"}, "Manl/Recd "};
+
 const std::vector<Step>& walk() {
     static const std::vector<Step> steps = {
-        {"opening screen", {}, "THE QUIRVA INVOICE AND STATEMENT PROGRAM"},
-        {"main menu", {"Enter"}, "Version 2.8"},
-        {"main-menu move", {"Down"}, ""},
-        {"entry form", {"Up", "Enter"}, "Date/Term"},
-        {"typed line item",
-         {"Right", "Right", "Enter", "1", "Enter", "WIDGET", "Enter", "2.50", "Enter", "Enter"},
-         "2.50                2.50"},
-        {"totals", {"M", "Enter", "Enter"}, "  Cont   "},
+        {"opening screen", {{{}, "THE QUIRVA INVOICE AND STATEMENT PROGRAM"}}},
+        {"main menu", {{{"Enter"}, "Version 2.8"}}},
+        {"main-menu move", {{{"Down"}, ""}}},
+        {"entry form", {{{"Up", "Enter"}, "Date/Term"}}},
+        {"typed line item", {line_item}},
+        {"totals", {end_of_lines, to_totals}},
         {"record list page",
-         {"Enter", "Enter", "Right", "Right", "Enter", "Enter", "1", "Enter", "1", "Enter", "10",
-          "Enter"},
-         "PRESS ANY KEY TO RETURN TO MENU"},
+         {to_ship_to, to_address_menu,
+          {{"Right", "Right", "Enter", "Enter", "1", "Enter", "1", "Enter", "10", "Enter"},
+           "PRESS ANY KEY TO RETURN TO MENU"}}},
     };
     return steps;
 }
 
-void send(e2e::TmuxSession& t, const Step& step) {
-    for (const std::string& k : step.keys) {
+void send_keys(e2e::TmuxSession& t, const std::vector<std::string>& keys) {
+    for (const std::string& k : keys) {
         if (is_key_name(k)) {
             t.send_keys({k});
         } else {
             t.send_text(k);
         }
     }
+}
+
+// Every phase but the last waited for; the last one's keys sent.
+bool send(e2e::TmuxSession& t, const Step& step) {
+    for (std::size_t i = 0; i + 1 < step.phases.size(); ++i) {
+        send_keys(t, step.phases[i].keys);
+        if (!t.wait_for_text(step.phases[i].marker)) {
+            ADD_FAILURE() << "never showed '" << step.phases[i].marker << "'\n" << t.capture();
+            return false;
+        }
+    }
+    send_keys(t, step.phases.back().keys);
+    return true;
 }
 
 // The session's picture once it shows `marker` and has stopped changing.
@@ -260,8 +289,8 @@ const std::vector<Picture>& reference_walk() {
         e2e::TmuxSession t(demo_options());
         std::string previous;
         for (const Step& step : walk()) {
-            send(t, step);
-            auto picture = settled(t, step.marker, previous);
+            if (!send(t, step)) break;
+            auto picture = settled(t, step.marker(), previous);
             if (!picture) break;
             previous = t.capture(true);
             out.push_back(*picture);
@@ -284,7 +313,7 @@ void expect_same_walk(e2e::TmuxSession& t) {
     for (std::size_t i = 0; i < walk().size(); ++i) {
         const Step& step = walk()[i];
         SCOPED_TRACE(step.name);
-        send(t, step);
+        ASSERT_TRUE(send(t, step));
         Picture got;
         bool same = t.wait_until([&](const std::string&) {
             got = read_picture(t.capture(true));
@@ -366,6 +395,75 @@ TEST_F(TerminalTypes, WithoutUtf8FramesUseTheLineDrawingSet) {
         // Text after a frame is plain again: no letter was taken for a line.
         EXPECT_NE(t.capture().find("Continue"), std::string::npos);
     }
+}
+
+// A window made smaller and back while the program prints to a slow printer: once the
+// print is done the whole screen is right again, though the size at the end is the same as
+// before.
+TEST_F(TerminalTypes, ResizedWhilePrintingShowsTheRightScreenAfterwards) {
+    const Step to_print = {
+        "to the after-print menu",
+        {{{"Enter"}, "Version 2.8"},
+         to_entry_form,
+         line_item,
+         end_of_lines,
+         to_totals,
+         to_ship_to,
+         to_address_menu,
+         {{"Enter"}, "Type in address or enter Recd#"},
+         {{"1", "Enter", "Enter"}, "Accept your entries"},
+         {{"Enter"}, "HOW MANY COPIES"},
+         {{"5", "Enter", "Enter"}, "Change Address"},
+         {{"Enter"}, "Prt Same One"}}};
+    std::optional<Picture> unresized;
+    {
+        e2e::TmuxSession t(demo_options());
+        ASSERT_TRUE(t.wait_for_text("THE QUIRVA INVOICE AND STATEMENT PROGRAM")) << t.capture();
+        ASSERT_TRUE(send(t, to_print));
+        unresized = settled(t, to_print.marker(), "");
+        ASSERT_TRUE(unresized) << t.capture();
+    }
+    // The printer: a pipe that holds one page of bytes and is read only when the test says.
+    char pattern[] = "/tmp/quirva-slow-printer-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path fifo = std::filesystem::path(pattern) / "printer";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    e2e::TmuxSession::Options o = demo_options();
+    o.arguments = {"--printer", "device:" + fifo.string()};
+    // GNU screen loses what a smaller window cannot hold, as most terminals do (tmux keeps it).
+    o.launcher = {"screen", "-q", "-c", "screenrc", "-T", "screen"};
+    e2e::TmuxSession t(o);
+    ASSERT_TRUE(t.wait_for_text("THE QUIRVA INVOICE AND STATEMENT PROGRAM")) << t.capture();
+    ASSERT_TRUE(send(t, to_print));
+    // Busy: the pipe is full and the program waits for the printer.
+    auto full = [&] {
+        int queued = 0;
+        return ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= 4096;
+    };
+    ASSERT_TRUE(t.wait_until([&](const std::string&) { return full(); })) << t.capture();
+    t.resize(40, 10);
+    ASSERT_TRUE(t.wait_until([&](const std::string&) { return t.format("#{pane_width}") == "40"; }));
+    t.resize(80, 25);
+    ASSERT_TRUE(t.wait_until([&](const std::string&) { return t.format("#{pane_width}") == "80"; }));
+    // The printer takes the rest.
+    Picture got;
+    bool same = t.wait_until(
+        [&](const std::string&) {
+            char buffer[4096];
+            while (::read(reader, buffer, sizeof buffer) > 0) {
+            }
+            got = read_picture(t.capture(true));
+            return first_difference(*unresized, got, 23).empty();  // row 24 names the printer
+        },
+        10s);
+    ::close(reader);
+    std::filesystem::remove_all(pattern);
+    EXPECT_TRUE(same) << first_difference(*unresized, got, 23) << "\n" << t.capture();
+    EXPECT_EQ(row_text(got[23]).rfind("    Printed INVOICE-1001-SMITH01 to ", 0), 0u)
+        << row_text(got[23]);
 }
 
 }  // namespace
