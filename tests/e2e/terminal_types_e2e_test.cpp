@@ -462,7 +462,8 @@ TEST_F(TerminalTypes, ResizedWhilePrintingShowsTheRightScreenAfterwards) {
     ::close(reader);
     std::filesystem::remove_all(pattern);
     EXPECT_TRUE(same) << first_difference(*unresized, got, 23) << "\n" << t.capture();
-    EXPECT_EQ(row_text(got[23]).rfind("    Printed INVOICE-1001-SMITH01 to ", 0), 0u)
+    // Too long for the row with the document's name: the printer's is kept whole.
+    EXPECT_EQ(row_text(got[23]).rfind("    Printed to device:" + fifo.string(), 0), 0u)
         << row_text(got[23]);
 }
 
