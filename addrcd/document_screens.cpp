@@ -167,7 +167,9 @@ void draw_list(Session& s) {
         hint = "Documents " + std::to_string(s.first_shown + 1) + " to " + std::to_string(last) +
                " of " + std::to_string(s.total);
         if (s.find_number) hint += " numbered " + std::to_string(*s.find_number);
-        if (!s.find_start.empty()) hint += " for codes or names starting with " + s.find_start;
+        if (!s.find_start.empty()) {
+            hint += " for codes or names starting with " + for_screen(s.find_start);
+        }
         hint += ", newest first.";
     }
     show_hint(p, hint_row, 2, hint.substr(0, message_width));
