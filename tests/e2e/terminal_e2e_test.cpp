@@ -235,7 +235,8 @@ TEST_F(TerminalEndToEnd, SmallTerminalAsksForRoomThenShowsTheScreenAgain) {
     ASSERT_TRUE(t.wait_for_text("QUIRVA needs a terminal of at least 80 columns by 25 rows"))
         << t.capture();
     EXPECT_TRUE(t.wait_for_text("This one has 60 columns and 20 rows.")) << t.capture();
-    t.send_keys({"Down", "Enter"});  // unseen, so not taken
+    EXPECT_TRUE(t.wait_for_text("Keys typed until then are")) << t.capture();
+    t.send_keys({"Down", "Enter"});  // unseen, so not taken, as the notice says
     std::this_thread::sleep_for(100ms);
     t.resize(80, 25);
     ASSERT_TRUE(t.wait_for_text(main_title)) << t.capture();

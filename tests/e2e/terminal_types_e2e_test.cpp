@@ -10,6 +10,7 @@
 
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -433,8 +434,6 @@ TEST_F(TerminalTypes, ResizedWhilePrintingShowsTheRightScreenAfterwards) {
     ::fcntl(reader, F_SETPIPE_SZ, 4096);
     e2e::TmuxSession::Options o = demo_options();
     o.arguments = {"--printer", "device:" + fifo.string()};
-    // GNU screen loses what a smaller window cannot hold, as most terminals do (tmux keeps it).
-    o.launcher = {"screen", "-q", "-c", "screenrc", "-T", "screen"};
     e2e::TmuxSession t(o);
     ASSERT_TRUE(t.wait_for_text("THE QUIRVA INVOICE AND STATEMENT PROGRAM")) << t.capture();
     ASSERT_TRUE(send(t, to_print));
@@ -444,6 +443,10 @@ TEST_F(TerminalTypes, ResizedWhilePrintingShowsTheRightScreenAfterwards) {
         return ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= 4096;
     };
     ASSERT_TRUE(t.wait_until([&](const std::string&) { return full(); })) << t.capture();
+    // tmux keeps what a smaller window cannot hold, most terminals lose it: the program must
+    // draw everything again, which starts with clearing the screen.
+    const std::filesystem::path sent = std::filesystem::path(pattern) / "sent";
+    t.pipe_output_to(sent);
     t.resize(40, 10);
     ASSERT_TRUE(t.wait_until([&](const std::string&) { return t.format("#{pane_width}") == "40"; }));
     t.resize(80, 25);
@@ -459,9 +462,13 @@ TEST_F(TerminalTypes, ResizedWhilePrintingShowsTheRightScreenAfterwards) {
             return first_difference(*unresized, got, 23).empty();  // row 24 names the printer
         },
         10s);
+    t.stop_piping();
+    std::ifstream in(sent, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ::close(reader);
     std::filesystem::remove_all(pattern);
     EXPECT_TRUE(same) << first_difference(*unresized, got, 23) << "\n" << t.capture();
+    EXPECT_NE(bytes.find("\x1b[H\x1b[J"), std::string::npos) << "the screen was not drawn again";
     // Too long for the row with the document's name: the printer's is kept whole.
     EXPECT_EQ(row_text(got[23]).rfind("    Printed to device:" + fifo.string(), 0), 0u)
         << row_text(got[23]);
