@@ -270,7 +270,7 @@ void reprint(Session& s, std::int64_t id) {
         return;
     }
     for (auto r : noted) s.store.set_reprint_outcome(r, PrintOutcome::printed);
-    s.message = "Printed " + name + " to " + port.destination();
+    s.message = printed_note(name, for_screen(port.destination()), message_width);
 }
 
 void view(Session& s, std::int64_t id) {
