@@ -8,12 +8,14 @@
 #include "basic/numbers.hpp"
 #include "core/document.hpp"
 #include "core/program.hpp"
+#include "core/setup_record.hpp"
 #include "journal/journal_reports.hpp"
 #include "journal/journal_store.hpp"
 #include "journal/money_owed.hpp"
 #include "journal/program_journal.hpp"
 #include "platform/error.hpp"
 #include "printing/document_name.hpp"
+#include "printing/typeset_entry.hpp"
 #include "ui/bar_menu.hpp"
 #include "ui/screen_areas.hpp"
 #include "ui/typed_answer.hpp"
@@ -186,7 +188,9 @@ void draw_list(Session& s) {
         hint = "Documents " + std::to_string(s.first_shown + 1) + " to " + std::to_string(last) +
                " of " + std::to_string(s.total);
         if (s.find_number) hint += " numbered " + std::to_string(*s.find_number);
-        if (!s.find_start.empty()) hint += " for codes or names starting with " + s.find_start;
+        if (!s.find_start.empty()) {
+            hint += " for codes or names starting with " + for_screen(s.find_start);
+        }
         hint += ", newest first.";
     }
     show_hint(p, hint_row, 2, hint.substr(0, message_width));
@@ -277,6 +281,15 @@ void reprint(Session& s, std::int64_t id) {
     p.keys.show_screen();
     try {
         port.name_job(name);
+        if (port.takes_typeset_pages()) {
+            // The letterhead of typeset pages: the setup as it is now.
+            SetupRecord setup = p.setup;
+            try {
+                load_setup(setup, p.dir);
+            } catch (const BasicError&) {
+            }
+            for (const auto& e : entries) port.add_typeset_page(typeset_page_for(e, setup, p.dir));
+        }
         for (const auto& e : entries) port.send_bytes(e.bytes);
         port.end_job();
     } catch (const BasicError& e) {
@@ -286,7 +299,7 @@ void reprint(Session& s, std::int64_t id) {
         return;
     }
     for (auto r : noted) s.store.set_reprint_outcome(r, PrintOutcome::printed);
-    s.message = "Printed " + name + " to " + port.destination();
+    s.message = printed_note(name, for_screen(port.destination()), message_width);
 }
 
 // A refusal of the journal's checks as a sentence for the message row.

@@ -443,6 +443,9 @@ int statement_of_account(const std::filesystem::path& dir, JournalStore& store,
     std::string name = document_name(JournalKind::account, std::nullopt, s.customer_code, as_of);
     try {
         port->name_job(name);
+        if (port->takes_typeset_pages()) {
+            port->add_typeset_page(account_typeset_page(s, setup, DataDirectory(dir), e.printed_at));
+        }
         send_watched(*port, bytes);
         port->end_job();
     } catch (const BasicError& failure) {

@@ -340,6 +340,25 @@ TEST(MoneyOwed, StatementOfAccountToAFileAndAPdf) {
     EXPECT_NE(pdf_text.find("0.00 105.77 0.00 50.00 0.00 BALANCE DUE: 155.77"), std::string::npos)
         << pdf_text;
 
+    // In the typeset style, laid out anew from the same figures.
+    TempDir typeset;
+    auto laid_out = quirva(dir, {"--statement-of-account", "BAKER01", "--as-of", "2027-01-20",
+                                 "--printer", "pdf:" + typeset.path().string() + "?style=typeset"});
+    ASSERT_EQ(laid_out.status, 0) << laid_out.err;
+    std::string typeset_text;
+    for (char ch : e2e::run_command({"pdftotext", (typeset.path() /
+                                                   "ACCOUNT-BAKER01-2027-01-20.pdf").string(),
+                                     "-"})
+                       .output) {
+        typeset_text += ch == '\n' ? ' ' : ch;
+    }
+    for (const char* words : {"STATEMENT OF ACCOUNT", "ACME SUPPLY", "BAKER01",
+                              "Invoice 1001 of 2026-12-16, due 2027-01-15, 5 days past due;",
+                              "Payment of 100.00 on 2027-01-10, invoice 1001 (cheque 4411)",
+                              "155.77"}) {
+        EXPECT_NE(typeset_text.find(words), std::string::npos) << words << " in " << typeset_text;
+    }
+
     auto unknown = quirva(dir, {"--statement-of-account", "NOBODY"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("there is no invoice for the customer NOBODY"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "journal/journal_reports.hpp"
 #include "platform/printer.hpp"
 #include "printing/printed_form.hpp"
+#include "printing/typeset_entry.hpp"
 
 namespace quirva {
 
@@ -104,6 +105,51 @@ void print_account_statement(PrinterChannel& printer, const AccountStatement& s,
         double feeds = std::fmin(settings.line_feeds, max_line_feeds);
         for (double i = 1; i <= feeds; ++i) printer.end_line();
     }
+}
+
+TypesetPage account_typeset_page(const AccountStatement& s, const SetupRecord& setup,
+                                 const DataDirectory& dir, const std::string& printed_at) {
+    JournalEntry entry;
+    entry.kind = JournalKind::statement;
+    entry.date_text = s.as_of;
+    entry.printed_at = printed_at;
+    entry.customer_name = s.customer_name;
+    TypesetPage page = typeset_page_for(entry, setup, dir);
+    page.title = "STATEMENT OF ACCOUNT";
+    page.terms_label = "Account";
+    page.terms = s.customer_code;
+    page.address_label = "TO";
+    page.address = s.customer_address;
+    page.ship_to.clear();
+    page.items.clear();
+    for (const auto& i : s.items) {
+        std::string n = i.number ? std::to_string(*i.number) : "-";
+        if (i.page > 0) n += " page " + std::to_string(i.page);
+        std::string late =
+            i.days_overdue > 0 ? ", " + std::to_string(i.days_overdue) + " days past due" : "";
+        page.items.push_back({"", "Invoice " + n + " of " + i.document_date + ", due " +
+                                      i.due_date + late + "; paid " + typeset_money(i.paid),
+                              typeset_money(i.total_due), "", typeset_money(i.balance)});
+    }
+    for (const auto& p : s.recent_payments) {
+        std::string n = p.number ? std::to_string(*p.number) : "-";
+        std::string note = p.payment.note.empty() ? "" : " (" + p.payment.note + ")";
+        page.items.push_back({"", "Payment of " + typeset_money(p.payment.amount) + " on " +
+                                      p.payment.paid_on + ", invoice " + n + note,
+                              "", "", ""});
+    }
+    page.totals = {
+        {"Current", typeset_money(s.aging.current), false},
+        {"1-30 days", typeset_money(s.aging.days_1_30), false},
+        {"31-60 days", typeset_money(s.aging.days_31_60), false},
+        {"61-90 days", typeset_money(s.aging.days_61_90), false},
+        {"Over 90 days", typeset_money(s.aging.over_90), false},
+        {"Balance Due", typeset_money(s.balance), true},
+    };
+    page.message.clear();
+    page.closing = s.items.empty() ? "Nothing is open. Thank you!" : "";
+    page.subject = "Statement of account for " + s.customer_name;
+    return page;
 }
 
 std::string account_statement_bytes(const AccountStatement& s,

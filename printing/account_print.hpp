@@ -4,7 +4,10 @@
 // setup asks (a form feed for a laser printer, else the document line feeds).
 #include <string>
 
+#include "core/setup_record.hpp"
 #include "journal/account_statement.hpp"
+#include "platform/files.hpp"
+#include "platform/printers/typeset_page.hpp"
 
 namespace quirva {
 
@@ -22,5 +25,12 @@ void print_account_statement(PrinterChannel& printer, const AccountStatement& st
 // The bytes of one copy, as the printer gets them.
 std::string account_statement_bytes(const AccountStatement& statement,
                                     const AccountPrintSettings& settings);
+
+// The statement as the typeset style draws it, for the printers that lay documents out
+// themselves: the letterhead and logo as on every typeset page, an item an open invoice (its
+// amount as the price, its balance as the amount) and a payment of the last 30 days, and
+// the aging and the balance due as the totals. `printed_at` is the time of printing.
+TypesetPage account_typeset_page(const AccountStatement& statement, const SetupRecord& setup,
+                                 const DataDirectory& dir, const std::string& printed_at);
 
 }  // namespace quirva
