@@ -31,11 +31,11 @@ constexpr int text_rows = 20;  // printed lines shown at a time
 constexpr int number_col = 2;
 constexpr int date_col = 12;
 constexpr int kind_col = 24;
-constexpr int code_col = 35;
-constexpr int code_width = 11;
-constexpr int name_col = 47;
-constexpr int name_width = 12;
-constexpr int total_col = 59;    // ten positions, to column 68
+constexpr int code_col = 34;
+constexpr int code_width = 10;
+constexpr int name_col = 45;
+constexpr int name_width = 14;
+constexpr int total_col = 60;    // ten positions, to column 69
 constexpr int balance_col = 70;  // ten positions, to column 79: what is open on an invoice
 
 enum class ListChoice { next_page = 1, previous_page, find, view, reprint, paid, leave };

@@ -83,7 +83,7 @@ TEST_F(Documents, ListTwentyAPageNewestFirst) {
     print_invoices(22);
     run(documents);
     EXPECT_EQ(trimmed_row(1),
-              " NUMBER    DATE        KIND       CODE        NAME         TOTAL DUE    BALANCE");
+              " NUMBER    DATE        KIND      CODE       NAME            TOTAL DUE   BALANCE");
     EXPECT_EQ(trimmed_row(2).substr(0, 30), " 1022 2/2  2/14/91     INVOICE");
     EXPECT_NE(trimmed_row(2).find("CUSTOMER 22"), std::string::npos);
     EXPECT_NE(trimmed_row(4).find("1021"), std::string::npos);
@@ -162,7 +162,7 @@ TEST_F(Documents, PaidRecordsAPaymentOnTheChosenInvoiceWithTheChecksOfTheCommand
     EXPECT_EQ(trimmed_row(25), " Payment of 0.40 on invoice 1001 (CUSTOMER 1): 0.60 still open.");
     run(documents);
     EXPECT_EQ(trimmed_row(4),
-              " 1001      2/14/91     INVOICE                CUSTOMER 1        1.00       0.60");
+              " 1001      2/14/91     INVOICE              CUSTOMER 1           1.00      0.60");
     JournalStore store(h.dir.path());
     auto payments = store.payments(store.find_number(1001).front().id);
     ASSERT_EQ(payments.size(), 1u);

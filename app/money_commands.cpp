@@ -444,7 +444,8 @@ int statement_of_account(const std::filesystem::path& dir, JournalStore& store,
     try {
         port->name_job(name);
         if (port->takes_typeset_pages()) {
-            port->add_typeset_page(account_typeset_page(s, setup, DataDirectory(dir), e.printed_at));
+            port->add_typeset_page(
+                account_typeset_page(s, setup, DataDirectory(dir), e.printed_at));
         }
         send_watched(*port, bytes);
         port->end_job();

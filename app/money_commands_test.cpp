@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "addrcd/record_book.hpp"
 #include "journal/journal_store.hpp"
 #include "platform/directory_lock.hpp"
 #include "platform/files.hpp"
@@ -35,6 +36,8 @@ struct Invoice {
     PrintOutcome outcome = PrintOutcome::printed;
     JournalKind kind = JournalKind::invoice;
     std::string printed_at = "2027-01-02 10:00:00";
+    std::string record_file = "";  // the record file the address came from
+    long record_number = 0;
 };
 
 std::int64_t record(const TempDir& dir, const Invoice& i) {
@@ -46,6 +49,8 @@ std::int64_t record(const TempDir& dir, const Invoice& i) {
     e.customer_code = i.code;
     e.customer_name = i.name;
     e.address_lines = {i.name, "1 Main St", "Springfield 12345"};
+    e.record_file = i.record_file;
+    e.record_number = i.record_number;
     e.terms = i.terms;
     e.total_due = i.total_due;
     e.amount_paid = i.amount_paid;
@@ -346,18 +351,39 @@ TEST(MoneyOwed, StatementOfAccountToAFileAndAPdf) {
                                  "--printer", "pdf:" + typeset.path().string() + "?style=typeset"});
     ASSERT_EQ(laid_out.status, 0) << laid_out.err;
     std::string typeset_text;
-    for (char ch : e2e::run_command({"pdftotext", (typeset.path() /
-                                                   "ACCOUNT-BAKER01-2027-01-20.pdf").string(),
-                                     "-"})
-                       .output) {
+    for (char ch :
+         e2e::run_command(
+             {"pdftotext", (typeset.path() / "ACCOUNT-BAKER01-2027-01-20.pdf").string(), "-"})
+             .output) {
         typeset_text += ch == '\n' ? ' ' : ch;
     }
-    for (const char* words : {"STATEMENT OF ACCOUNT", "ACME SUPPLY", "BAKER01",
-                              "Invoice 1001 of 2026-12-16, due 2027-01-15, 5 days past due;",
-                              "Payment of 100.00 on 2027-01-10, invoice 1001 (cheque 4411)",
-                              "155.77"}) {
+    for (const char* words :
+         {"STATEMENT OF ACCOUNT", "ACME SUPPLY", "BAKER01",
+          "Invoice 1001 of 2026-12-16, due 2027-01-15, 5 days past due;",
+          "Payment of 100.00 on 2027-01-10, invoice 1001 (cheque 4411)", "155.77"}) {
         EXPECT_NE(typeset_text.find(words), std::string::npos) << words << " in " << typeset_text;
     }
+
+    // The address comes from the customer's record when its invoice was made from one.
+    AddressRecord baker;
+    baker.code = "BAKER01";
+    baker.name = "BAKER & SONS LTD";
+    baker.addr = "9 OVEN ROAD";
+    baker.city = "BREADTOWN, IL";
+    baker.zip = "627011234";
+    addrcd::RecordBook book;
+    book.put(1, AddressRecord{"OTHER", "OTHER CO", "", "", "", ""});
+    book.put(2, baker);
+    book.save(DataDirectory(dir.path()), "CUST1");
+    record(dir, {1006, "Jan 3 2027", "", 1000, "BAKER01", "Baker & Sons", 0, PrintOutcome::printed,
+                 JournalKind::invoice, "2027-01-03 10:00:00", "CUST1", 7});
+    auto from_record = quirva(dir, {"--statement-of-account", "BAKER01", "--as-of", "2027-01-20",
+                                    "--printer", "file:" + out.string()});
+    ASSERT_EQ(from_record.status, 0) << from_record.err;
+    EXPECT_NE(read_file(out).find("    BAKER & SONS LTD\r\n    9 OVEN ROAD\r\n"
+                                  "    BREADTOWN, IL 62701-1234\r\n"),
+              std::string::npos)
+        << read_file(out);
 
     auto unknown = quirva(dir, {"--statement-of-account", "NOBODY"});
     EXPECT_EQ(unknown.status, 1);

@@ -127,15 +127,17 @@ TypesetPage account_typeset_page(const AccountStatement& s, const SetupRecord& s
         if (i.page > 0) n += " page " + std::to_string(i.page);
         std::string late =
             i.days_overdue > 0 ? ", " + std::to_string(i.days_overdue) + " days past due" : "";
-        page.items.push_back({"", "Invoice " + n + " of " + i.document_date + ", due " +
-                                      i.due_date + late + "; paid " + typeset_money(i.paid),
+        page.items.push_back({"",
+                              "Invoice " + n + " of " + i.document_date + ", due " + i.due_date +
+                                  late + "; paid " + typeset_money(i.paid),
                               typeset_money(i.total_due), "", typeset_money(i.balance)});
     }
     for (const auto& p : s.recent_payments) {
         std::string n = p.number ? std::to_string(*p.number) : "-";
         std::string note = p.payment.note.empty() ? "" : " (" + p.payment.note + ")";
-        page.items.push_back({"", "Payment of " + typeset_money(p.payment.amount) + " on " +
-                                      p.payment.paid_on + ", invoice " + n + note,
+        page.items.push_back({"",
+                              "Payment of " + typeset_money(p.payment.amount) + " on " +
+                                  p.payment.paid_on + ", invoice " + n + note,
                               "", "", ""});
     }
     page.totals = {

@@ -108,7 +108,7 @@ TEST(DocumentsEndToEnd, APaymentEnteredOnInvoice1001ShowsItsBalance) {
     t.send_text("D");
     t.send_keys({"Enter"});
     ASSERT_TRUE(t.wait_for_text("Documents 1 to 1 of 1, newest first.")) << t.capture();
-    EXPECT_NE(t.row(2).find("25.00      25.00"), std::string::npos) << t.capture();
+    EXPECT_NE(t.row(2).find("25.00     25.00"), std::string::npos) << t.capture();
     t.send_keys({"Right", "Right", "Enter"});  // Find
     ASSERT_TRUE(t.wait_for_text("Find the number, code or name:")) << t.capture();
     t.send_text("1001");
@@ -122,7 +122,7 @@ TEST(DocumentsEndToEnd, APaymentEnteredOnInvoice1001ShowsItsBalance) {
     t.send_keys({"Enter"});
     ASSERT_TRUE(t.wait_for_text("Payment of 10.00 on invoice 1001 (CAFE1): 15.00 still open."))
         << t.capture();
-    EXPECT_NE(t.row(2).find("25.00      15.00"), std::string::npos) << t.capture();
+    EXPECT_NE(t.row(2).find("25.00     15.00"), std::string::npos) << t.capture();
     JournalStore store(t.data_dir());
     auto payments = store.payments(store.find_number(1001).front().id);
     ASSERT_EQ(payments.size(), 1u);
