@@ -316,6 +316,7 @@ TEST(MoneyOwed, StatementOfAccountToAFileAndAPdf) {
     EXPECT_NE(journal.out.find("BAKER01"), std::string::npos) << journal.out;
     auto tax = quirva(dir, {"--tax-summary", "--csv"});
     EXPECT_NE(tax.out.find("all,3,"), std::string::npos) << tax.out;
+    EXPECT_EQ(quirva(dir, {"--tax-summary", "--kind", "account"}).status, 1);
 
     if (!have("pdftotext", "-v")) GTEST_SKIP() << "no pdftotext";
     TempDir pdfs;

@@ -796,6 +796,7 @@ std::vector<TaxSummaryRow> JournalStore::tax_summary(const JournalFilter& filter
     if (!open(false)) return out;
     FilterSql f = filter_sql(filter);
     if (!filter.kind) f.where += " AND kind IN ('invoice', 'statement')";
+    f.where += " AND kind <> 'account'";  // statements of account are not sales
     Statement s(db_,
                 "SELECT tax_rate, count(*), sum(sub_total), sum(discount), sum(taxable_total),"
                 " sum(sales_tax), sum(ship_hand), sum(amount_paid), sum(total_due) FROM entries"
