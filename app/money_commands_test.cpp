@@ -378,6 +378,11 @@ TEST(MoneyOwed, StatementOfAccountToAFileAndAPdf) {
     book.save(DataDirectory(dir.path()), "CUST1");
     record(dir, {1006, "Jan 3 2027", "", 1000, "BAKER01", "Baker & Sons", 0, PrintOutcome::printed,
                  JournalKind::invoice, "2027-01-03 10:00:00", "CUST1", 7});
+    // A note is printed as text, never as a printer command.
+    ASSERT_EQ(quirva(dir, {"--payment", "1006", "--amount", "1", "--date", "2027-01-15", "--note",
+                           "\x1b" "E bold"})
+                  .status,
+              0);
     auto from_record = quirva(dir, {"--statement-of-account", "BAKER01", "--as-of", "2027-01-20",
                                     "--printer", "file:" + out.string()});
     ASSERT_EQ(from_record.status, 0) << from_record.err;
@@ -385,6 +390,8 @@ TEST(MoneyOwed, StatementOfAccountToAFileAndAPdf) {
                                   "    BREADTOWN, IL 62701-1234\r\n"),
               std::string::npos)
         << read_file(out);
+    EXPECT_EQ(read_file(out).find('\x1b'), std::string::npos);
+    EXPECT_NE(read_file(out).find("?E bold"), std::string::npos);
 
     auto unknown = quirva(dir, {"--statement-of-account", "NOBODY"});
     EXPECT_EQ(unknown.status, 1);

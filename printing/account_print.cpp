@@ -13,7 +13,8 @@ namespace quirva {
 
 namespace {
 
-// UTF-8 of the journal for the printer: characters without a code page 437 form print '?'.
+// UTF-8 of the journal for the printer: characters without a code page 437 form, and control
+// characters, print '?'.
 std::string printable(std::string_view utf8) {
     std::string out;
     std::size_t i = 0;
@@ -26,7 +27,10 @@ std::string printable(std::string_view utf8) {
                                        : 1;
         n = std::min(n, utf8.size() - i);
         auto converted = utf8_to_cp437(utf8.substr(i, n));
-        out += converted && converted->size() == 1 ? *converted : "?";
+        // A control character (a note typed with an escape in it) would be a printer command.
+        bool control = converted && converted->size() == 1 &&
+                       (static_cast<unsigned char>((*converted)[0]) < 32 || (*converted)[0] == 127);
+        out += converted && converted->size() == 1 && !control ? *converted : "?";
         i += n;
     }
     return out;
