@@ -9,7 +9,7 @@
 namespace quirva {
 
 struct Program::Records {
-    explicit Records(const std::filesystem::path& dir) : journal(dir) {}
+    explicit Records(const Path& dir) : journal(dir) {}
     Document document;
     SortTable sort_table;
     DescriptionCatalogue catalogue;
