@@ -11,6 +11,7 @@
 #include "app/driver.hpp"
 #include "core/document.hpp"
 #include "core/program.hpp"
+#include "platform/error.hpp"
 #include "platform/headless/key_script.hpp"
 #include "platform/printers/file_port.hpp"
 
@@ -27,6 +28,18 @@ inline std::ostream& operator<<(std::ostream& out, AddressSource source) {
 }  // namespace quirva
 
 namespace quirva::testing {
+
+// The number of a BasicError raised by `action`, or 0 when none is raised.
+template <typename Action>
+int error_of(Action&& action, std::string* detail = nullptr) {
+    try {
+        action();
+    } catch (const BasicError& e) {
+        if (detail) *detail = e.detail;
+        return e.number;
+    }
+    return 0;
+}
 
 // A fresh temporary directory, removed when the object goes.
 class TempDir {

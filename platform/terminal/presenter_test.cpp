@@ -209,12 +209,18 @@ private:
 };
 
 // The terminal shows every cell of the screen, in the presenter's look for its colours.
-void expect_shows(const FakeTerminal& t, const ScreenPresenter& p, const Screen& s) {
+// Without UTF-8 each cell shows its one-byte ASCII stand-in.
+void expect_shows(const FakeTerminal& t, const ScreenPresenter& p, const Screen& s,
+                  Charset charset = Charset::utf8) {
     for (int r = 1; r <= Screen::rows; ++r) {
         for (int c = 1; c <= Screen::cols; ++c) {
             const Cell& cell = s.cell(r, c);
             const auto& g = t.at(r - 1, c - 1);
-            ASSERT_EQ(g.ch, cp437_to_unicode(cell.ch)) << "row " << r << " col " << c;
+            const char32_t shown =
+                charset == Charset::utf8
+                    ? cp437_to_unicode(cell.ch)
+                    : static_cast<unsigned char>(glyph_bytes(cell.ch, Charset::ascii)[0]);
+            ASSERT_EQ(g.ch, shown) << "row " << r << " col " << c;
             // A blank shows no foreground: only its background must be right.
             auto want = p.look_of(cell.attr);
             if (cell.ch != ' ' && cell.ch != 0) {
@@ -555,14 +561,9 @@ TEST(ScreenPresenter, RandomChangesAlwaysLeaveTheTerminalRight) {
             }
             if (random() % 17 == 0) s.clear();
             if (random() % 23 == 0) p.invalidate();  // as after a resize or a hand-over
-            if (kind == 1) {
-                // Without UTF-8 the glyphs are stand-ins: check the colours only.
-                t.feed(p.present(s));
-                continue;
-            }
             t.feed(p.present(s));
             SCOPED_TRACE("kind " + std::to_string(kind) + " round " + std::to_string(round));
-            expect_shows(t, p, s);
+            expect_shows(t, p, s, kind == 1 ? Charset::ascii : Charset::utf8);
         }
     }
 }

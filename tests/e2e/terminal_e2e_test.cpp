@@ -175,7 +175,11 @@ TEST_F(TerminalEndToEnd, EscapeAndBackspaceReachTheProgramAndAreIgnoredByTheMenu
     t.send_keys({"Escape"});
     t.send_keys({"BSpace"});
     t.send_keys({"C-h"});
-    std::this_thread::sleep_for(200ms);
+    // A marker after them: once it has acted, they were read, and changed nothing.
+    t.send_keys({"Down"});
+    EXPECT_TRUE(wait_for_highlight(t, 11)) << t.capture(true);
+    t.send_keys({"Up"});
+    EXPECT_TRUE(wait_for_highlight(t, 10)) << t.capture(true);
     EXPECT_EQ(t.capture(true), before);
     // Escape right before an arrow, in one burst: the Escape does not swallow it.
     t.send_keys({"Escape", "Down"});
@@ -246,7 +250,10 @@ TEST_F(TerminalEndToEnd, SmallTerminalAsksForRoomThenShowsTheScreenAgain) {
     ASSERT_TRUE(t.wait_for_text("QUIRVA needs a terminal of at least 80 columns by 25 rows"))
         << t.capture();
     EXPECT_TRUE(t.wait_for_text("This one has 60 columns and 20 rows.")) << t.capture();
-    t.send_keys({"Down", "Enter"});  // unseen, so not taken
+    // Unseen, so not taken. A too-small terminal drops every key, so nothing there can mark
+    // that they were read: the pause lets them arrive while it is small, and the Down after
+    // the resize is the marker (had they waited and acted then, Enter would open item 2).
+    t.send_keys({"Down", "Enter"});
     std::this_thread::sleep_for(100ms);
     t.resize(80, 25);
     ASSERT_TRUE(t.wait_for_text(main_title)) << t.capture();
