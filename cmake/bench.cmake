@@ -6,7 +6,7 @@ target_include_directories(quirva_bench_minimal_curses PRIVATE ${CURSES_INCLUDE_
 target_link_libraries(quirva_bench_minimal_curses PRIVATE ${CURSES_LIBRARIES})
 
 add_executable(quirva_bench EXCLUDE_FROM_ALL bench/quirva_bench.cpp bench/curses_reference.cpp)
-target_link_libraries(quirva_bench PRIVATE quirva_app util)
+target_link_libraries(quirva_bench PRIVATE quirva_app quirva_reference_model util)
 target_include_directories(quirva_bench PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(quirva_bench PRIVATE
     QUIRVA_BENCH_BINARY="$<TARGET_FILE:quirva>"
