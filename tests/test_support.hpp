@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/driver.hpp"
-#include "core/document.hpp"
 #include "core/program.hpp"
 #include "platform/error.hpp"
 #include "platform/headless/key_script.hpp"
@@ -17,13 +16,12 @@
 
 namespace quirva {
 
-// Kinds and address sources print as their codes in test messages.
-inline std::ostream& operator<<(std::ostream& out, DocumentKind kind) {
-    return out << "kind " << kind_code(kind);
-}
-inline std::ostream& operator<<(std::ostream& out, AddressSource source) {
-    return out << "address source " << static_cast<int>(source);
-}
+// Kinds and address sources print as their codes in test messages (declared here so that
+// a change of the document does not rebuild every test).
+enum class DocumentKind;
+enum class AddressSource;
+std::ostream& operator<<(std::ostream& out, DocumentKind kind);
+std::ostream& operator<<(std::ostream& out, AddressSource source);
 
 }  // namespace quirva
 
