@@ -209,17 +209,31 @@ private:
 };
 
 // The terminal shows every cell of the screen, in the presenter's look for its colours.
-// Without UTF-8 each cell shows its one-byte ASCII stand-in.
+// Without UTF-8 a line-drawing glyph that the entry's acsc maps shows as that character
+// of the line-drawing set (the fake terminal shows the character the set is switched to),
+// any other cell its one-byte ASCII stand-in.
+char32_t shown_without_utf8(const TerminalCaps& caps, std::uint8_t ch) {
+    const char name = acs_name_of(ch);
+    if (ch >= 128 && name != 0 && !caps.enter_alt_charset.empty() &&
+        !caps.exit_alt_charset.empty()) {
+        const std::string& pairs = caps.acs_chars;
+        for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+            const auto drawn = static_cast<unsigned char>(pairs[k + 1]);
+            if (pairs[k] == name && drawn >= 0x20) return drawn;
+        }
+    }
+    return static_cast<unsigned char>(glyph_bytes(ch, Charset::ascii)[0]);
+}
+
+// `ascii`: the entry of a terminal without UTF-8; none for a UTF-8 one.
 void expect_shows(const FakeTerminal& t, const ScreenPresenter& p, const Screen& s,
-                  Charset charset = Charset::utf8) {
+                  const TerminalCaps* ascii = nullptr) {
     for (int r = 1; r <= Screen::rows; ++r) {
         for (int c = 1; c <= Screen::cols; ++c) {
             const Cell& cell = s.cell(r, c);
             const auto& g = t.at(r - 1, c - 1);
             const char32_t shown =
-                charset == Charset::utf8
-                    ? cp437_to_unicode(cell.ch)
-                    : static_cast<unsigned char>(glyph_bytes(cell.ch, Charset::ascii)[0]);
+                ascii ? shown_without_utf8(*ascii, cell.ch) : cp437_to_unicode(cell.ch);
             ASSERT_EQ(g.ch, shown) << "row " << r << " col " << c;
             // A blank shows no foreground: only its background must be right.
             auto want = p.look_of(cell.attr);
@@ -269,21 +283,60 @@ TEST(ScreenPresenter, FirstPresentationClearsAndPaintsEveryCell) {
     }
 }
 
+// Two moves, one colour change (the text colours were the last ones used), two items of
+// 24 cells whose trailing blanks are written (coloured blanks cannot be erased without
+// bce), or repeated with rep where the user has asked for it.
 TEST(ScreenPresenter, MovingTheMenuBarWritesOnlyTheTwoItems) {
-    ScreenPresenter p(TerminalCaps::ansi(256), Charset::utf8);
-    Screen s;
-    draw_menu(s, 10);
-    FakeTerminal t(25, 80, true);
-    t.feed(p.present(s));
-    draw_menu(s, 11);  // the whole screen drawn again, as the menus do
-    std::string bytes = p.present(s);
-    t.feed(bytes);
-    expect_shows(t, p, s);
-    // Two moves, one colour change (the text colours were the last ones used), two items of
-    // 24 cells whose trailing blanks are repeated.
-    EXPECT_EQ(bytes,
-              "\x1b[10;28H 1.   Item \x1b[15b"
-              "\x1b[11;28H\x1b[30m\x1b[47m 2.   Item \x1b[15b");
+    const std::string blanks(15, ' ');
+    struct Case {
+        bool rep;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {false, "\x1b[10;28H 1.   Item " + blanks + "\x1b[11;28H\x1b[30m\x1b[47m 2.   Item " + blanks},
+        {true, "\x1b[10;28H 1.   Item \x1b[15b\x1b[11;28H\x1b[30m\x1b[47m 2.   Item \x1b[15b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rep ? "rep asked for" : "no rep");
+        TerminalCaps caps = TerminalCaps::ansi(256);
+        if (c.rep) caps.repeat_char = "%p1%c\x1b[%p2%{1}%-%db";
+        ScreenPresenter p(caps, Charset::utf8);
+        Screen s;
+        draw_menu(s, 10);
+        FakeTerminal t(25, 80, true);
+        t.feed(p.present(s));
+        draw_menu(s, 11);  // the whole screen drawn again, as the menus do
+        std::string bytes = p.present(s);
+        t.feed(bytes);
+        expect_shows(t, p, s);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+// rep is dropped from every entry that has it, the xterm types and those of terminals that
+// do not carry it out alike, unless QUIRVA_TERMINAL_REP=1 asks for it.
+TEST(TerminalCaps, RepOnlyWhenTheUserAsksForIt) {
+    ::unsetenv("QUIRVA_TERMINAL_REP");
+    for (const char* type : {"xterm-256color", "xterm", "vte-256color", "putty-256color"}) {
+        SCOPED_TRACE(type);
+        TerminalCaps caps;
+        if (!TerminalCaps::for_type(type, caps)) continue;  // checked in the terminal walk
+        EXPECT_EQ(caps.repeat_char, "");
+        EXPECT_FALSE(caps.erase_chars.empty()) << "ech is kept";
+        EXPECT_FALSE(caps.row_address.empty()) << "vpa is kept";
+    }
+    const struct {
+        const char* value;
+        bool kept;
+    } settings[] = {{"1", true}, {"0", false}, {"", false}, {"yes", false}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.value);
+        ::setenv("QUIRVA_TERMINAL_REP", setting.value, 1);
+        TerminalCaps caps;
+        ASSERT_TRUE(TerminalCaps::for_type("xterm-256color", caps));
+        EXPECT_EQ(!caps.repeat_char.empty(), setting.kept);
+    }
+    ::unsetenv("QUIRVA_TERMINAL_REP");
 }
 
 TEST(ScreenPresenter, ShortGapsAreWrittenAgainLongOnesSkipped) {
@@ -384,14 +437,45 @@ TEST(ScreenPresenter, BoldAndBlinkAreSwitchedOffByResetting) {
               std::string::npos);
 }
 
-TEST(ScreenPresenter, AsciiStandInsWhereTheTerminalIsNotUtf8) {
-    ScreenPresenter p(TerminalCaps::ansi(16), Charset::ascii);
+// Without UTF-8, frames, shades and blocks are drawn with the terminal's line-drawing set
+// (double lines as single ones), switched on and off only where the glyphs change; a
+// terminal without that set gets ASCII stand-ins.
+TEST(ScreenPresenter, LineDrawingSetWhereTheTerminalIsNotUtf8) {
+    struct Case {
+        const char* name;
+        bool line_drawing;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"line-drawing set", true, "\x1b(0lqkxaa\x1b(B#?x\x1b(0q"},  // no block in this set
+        {"no line-drawing set", false, "+-+|###?x-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalCaps caps = TerminalCaps::ansi(16);
+        if (!c.line_drawing) caps.acs_chars.clear();
+        ScreenPresenter p(caps, Charset::ascii);
+        Screen s;
+        s.write_at(1, 1, "\xC9\xCD\xBB\xBA\xB0\xB2\xDB\x82x\xC4");  // ╔═╗║░▓█éx─
+        std::string bytes = p.present(s);
+        EXPECT_NE(bytes.find(c.shown), std::string::npos) << bytes;
+        for (unsigned char b : bytes) EXPECT_LT(b, 0x80) << "only ASCII bytes";
+    }
+}
+
+// Where resetting the attributes also leaves the line-drawing set (xterm's sgr0 begins with
+// ESC ( B), the next line glyph after a reset switches it on again.
+TEST(ScreenPresenter, LineDrawingSetAgainAfterAReset) {
+    TerminalCaps caps = TerminalCaps::ansi(8);
+    caps.exit_attribute_mode = "\x1b(B\x1b[m";
+    ScreenPresenter p(caps, Charset::ascii);
     Screen s;
-    std::string text = "\xC9\xCD\xBB\xBA\xB0\xB2\xDB\x82x";  // ╔═╗║░▓█éx
-    s.write_at(1, 1, text);
-    std::string bytes = p.present(s);
-    EXPECT_NE(bytes.find("+-+|###?x"), std::string::npos);
-    for (unsigned char b : bytes) EXPECT_LT(b, 0x80) << "only ASCII bytes";
+    p.present(s);
+    s.select_colours(14, 4);  // bright: bold on 8 colours
+    s.write_at(2, 1, "\xCD");
+    s.select_colours(7, 0);  // not bold: only a reset switches bold off
+    s.write_at(2, 2, "\xCD");
+    EXPECT_EQ(p.present(s), "\x1b[2;1H\x1b[1m\x1b[33m\x1b[41m\x1b(0q\x1b(B\x1b[m\x1b[37m\x1b[40m\x1b(0q");
 }
 
 TEST(ScreenPresenter, CursorShownOnlyWhileAskedFor) {
@@ -563,7 +647,7 @@ TEST(ScreenPresenter, RandomChangesAlwaysLeaveTheTerminalRight) {
             if (random() % 23 == 0) p.invalidate();  // as after a resize or a hand-over
             t.feed(p.present(s));
             SCOPED_TRACE("kind " + std::to_string(kind) + " round " + std::to_string(round));
-            expect_shows(t, p, s, kind == 1 ? Charset::ascii : Charset::utf8);
+            expect_shows(t, p, s, kind == 1 ? &caps : nullptr);
         }
     }
 }
