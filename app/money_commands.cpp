@@ -342,8 +342,8 @@ std::string upper(std::string text) {
 
 // The customer's address: from its record (the record file and number of its newest
 // invoice, else a record of that file with its code), else as printed on that invoice.
-std::vector<std::string> customer_address(const std::filesystem::path& dir,
-                                          const JournalEntry& newest, const std::string& code) {
+std::vector<std::string> customer_address(const Path& dir, const JournalEntry& newest,
+                                          const std::string& code) {
     if (!newest.record_file.empty() && addrcd::record_file_number(newest.record_file)) {
         try {
             DataDirectory data(dir);
@@ -381,7 +381,7 @@ std::vector<std::string> customer_address(const std::filesystem::path& dir,
     return newest.address_lines;
 }
 
-std::unique_ptr<PrinterPort> printer_for(const std::filesystem::path& dir, const MoneyContext& c) {
+std::unique_ptr<PrinterPort> printer_for(const Path& dir, const MoneyContext& c) {
     try {
         if (c.printer_spec.empty()) return make_default_printer_port(dir.string());
         return make_printer_port(c.printer_spec);
@@ -390,8 +390,8 @@ std::unique_ptr<PrinterPort> printer_for(const std::filesystem::path& dir, const
     }
 }
 
-int statement_of_account(const std::filesystem::path& dir, JournalStore& store,
-                         const MoneyOptions& o, const MoneyContext& c, std::ostream& out) {
+int statement_of_account(const Path& dir, JournalStore& store, const MoneyOptions& o,
+                         const MoneyContext& c, std::ostream& out) {
     std::string code = trimmed(*o.statement_of_account);
     if (code.empty()) refuse("--statement-of-account needs a customer code");
     std::string as_of = iso_option(o.as_of, "--as-of", today_of(c.clock));
@@ -465,7 +465,7 @@ int statement_of_account(const std::filesystem::path& dir, JournalStore& store,
 
 }  // namespace
 
-int money_command(const std::filesystem::path& dir, const MoneyOptions& o, const MoneyContext& c,
+int money_command(const Path& dir, const MoneyOptions& o, const MoneyContext& c,
                   std::ostream& out) {
     const JournalOptions& j = c.journal;
     int jobs = (o.payment ? 1 : 0) + (o.payments ? 1 : 0) + (o.void_payment ? 1 : 0) +

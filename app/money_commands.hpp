@@ -1,7 +1,6 @@
 #pragma once
 // The command-line jobs on money owed: payments against printed invoices and their list,
 // what is open, the aging, and the printed statement of account.
-#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "app/journal_commands.hpp"
 #include "core/option_table.hpp"
 #include "platform/clock.hpp"
+#include "platform/path.hpp"
 
 namespace quirva {
 
@@ -44,7 +44,7 @@ struct MoneyContext {
 
 // Runs the job the options ask for; exit status 0. Throws CommandFailure (nothing written)
 // or UsageError.
-int money_command(const std::filesystem::path& dir, const MoneyOptions& options,
-                  const MoneyContext& context, std::ostream& out);
+int money_command(const Path& dir, const MoneyOptions& options, const MoneyContext& context,
+                  std::ostream& out);
 
 }  // namespace quirva
