@@ -11,11 +11,13 @@
 #include "journal/journal_store.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva::addrcd {
 namespace {
 
+using quirva::testing::expect_screen;
 using testing::Harness;
 
 // The record list's File item, then D for the documents.
@@ -161,8 +163,7 @@ TEST_F(Documents, PaidRecordsAPaymentOnTheChosenInvoiceWithTheChecksOfTheCommand
     run(documents + find + "1001<Enter>" + paid + "0.40<Enter><Enter>");
     EXPECT_EQ(trimmed_row(25), " Payment of 0.40 on invoice 1001 (CUSTOMER 1): 0.60 still open.");
     run(documents);
-    EXPECT_EQ(trimmed_row(4),
-              " 1001      2/14/91     INVOICE              CUSTOMER 1           1.00      0.60");
+    expect_screen(h.screen, "documents_the_balance_of_each_invoice_beside_its_total");
     JournalStore store(h.dir.path());
     auto payments = store.payments(store.find_number(1001).front().id);
     ASSERT_EQ(payments.size(), 1u);
