@@ -108,8 +108,7 @@ TEST_F(AddressRecords, AddTakesTheFirstEmptyNumberAndWritesTheRecordWhenConfirme
 TEST_F(AddressRecords, TheSavedRecordIsShownHighlightedWithAMessage) {
     run(add + "<Enter>" + fields("ACME", "ACME SUPPLY CO.", "", "", "", "") + "y");
     EXPECT_EQ(message(), " Record 1 (ACME) is saved in CUST1.");
-    expect_screen(h.screen, "address_records_the_saved_record_is_shown_highlighted_with_a_message",
-                  Colours::shown);
+    expect_screen(h.screen, "address_records_the_saved_record_is_shown_highlighted_with_a_message", Colours::shown);
 }
 
 TEST_F(AddressRecords, AddAtAChosenNumberPastTheEndPadsWithEmptyRecords) {
@@ -319,8 +318,7 @@ TEST_F(AddressRecords, PagesShowTwentyRecordsWithTheirNumbers) {
     expect_screen(h.screen, "address_records_pages_show_twenty_records_with_their_numbers_4");
     // A saved record's page is shown.
     run(edit + "33<Enter>" + fields("", "", "", "", "", "") + "Y");
-    expect_screen(h.screen, "address_records_pages_show_twenty_records_with_their_numbers_5",
-                  Colours::shown);
+    expect_screen(h.screen, "address_records_pages_show_twenty_records_with_their_numbers_5", Colours::shown);
 }
 
 TEST_F(AddressRecords, TheFileMenuChoosesCust1ToCust5) {
@@ -358,15 +356,12 @@ TEST_F(AddressRecords, ExitEndsWithAClearScreen) {
 TEST_F(AddressRecords, AnUnreadableRecordFileIsReportedOnceAndNeverReplaced) {
     std::filesystem::create_directory(h.dir.path() / "CUST1");  // cannot be read as a file
     run("");
-    expect_screen(h.screen,
-                  "address_records_an_unreadable_record_file_is_reported_once_and_never_replaced");
+    expect_screen(h.screen, "address_records_an_unreadable_record_file_is_reported_once_and_never_replaced");
     run("x");
     EXPECT_EQ(message(), " CUST1 cannot be read (error 53). Choose another record file with File.");
     // Saving reads the file again first, so it fails before anything is written.
     run("x" + add + "<Enter>" + fields("A", "", "", "", "", "") + "Y");
-    expect_screen(
-        h.screen,
-        "address_records_an_unreadable_record_file_is_reported_once_and_never_replaced_2");
+    expect_screen(h.screen, "address_records_an_unreadable_record_file_is_reported_once_and_never_replaced_2");
     run("x" + add + "<Enter>" + fields("A", "", "", "", "", "") + "Y" + "x" + file +
         "<BS>2<Enter>");
     EXPECT_TRUE(std::filesystem::is_directory(h.dir.path() / "CUST1"));
@@ -501,8 +496,7 @@ TEST_F(AddressRecords, TheBillingProgramFetchesListsAndPrintsTheRecords) {
         list_records_sorted(lists);
     } catch (const EndOfInput&) {
     }
-    expect_screen(h.screen,
-                  "address_records_the_billing_program_fetches_lists_and_prints_the_records");
+    expect_screen(h.screen, "address_records_the_billing_program_fetches_lists_and_prints_the_records");
     EXPECT_EQ(trimmed_row(5), "");  // the empty record 2 is left out
 
     // The printed address block of record 1.
@@ -549,15 +543,13 @@ TEST_F(AddressRecords, AFullDiskLeavesTheOldFileWholeAndIsReported) {
     h.dir.write("CUST1", old);
     disk.fill();
     run(add + "<Enter>" + fields("NEW", "NEW NAME", "", "", "", "") + "Y");
-    expect_screen(h.screen,
-                  "address_records_a_full_disk_leaves_the_old_file_whole_and_is_reported");
+    expect_screen(h.screen, "address_records_a_full_disk_leaves_the_old_file_whole_and_is_reported");
     EXPECT_EQ(file_bytes(), old);
     for (const auto& e : std::filesystem::directory_iterator(h.dir.path())) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
     }
     run(add + "<Enter>" + fields("NEW", "NEW NAME", "", "", "", "") + "Y" + "x");
-    expect_screen(h.screen,
-                  "address_records_a_full_disk_leaves_the_old_file_whole_and_is_reported_2");
+    expect_screen(h.screen, "address_records_a_full_disk_leaves_the_old_file_whole_and_is_reported_2");
 }
 
 }  // namespace
