@@ -103,14 +103,17 @@ static std::string address_line(const JournalEntry& e, std::size_t i) {
     return i < e.address_lines.size() ? trimmed(e.address_lines[i]) : "";
 }
 
-std::vector<std::string> document_fields(const JournalEntry& e) {
-    return {std::to_string(e.id),
-            e.number ? std::to_string(*e.number) : "",
+std::vector<CsvField> document_fields(const JournalEntry& e) {
+    auto number = [](long n) { return CsvField::number(std::to_string(n)); };
+    auto money = [](std::int64_t cents) { return CsvField::money(cents_text(cents)); };
+    auto decimal = [](double v) { return CsvField::money(decimal_text(v)); };
+    return {number(static_cast<long>(e.id)),
+            e.number ? number(*e.number) : CsvField(""),
             journal_kind_word(e.kind),
             trimmed(e.date_text),
             e.printed_at,
             e.record_file,
-            e.record_number ? std::to_string(e.record_number) : "",
+            e.record_number ? number(e.record_number) : CsvField(""),
             trimmed(e.customer_code),
             trimmed(e.customer_name),
             address_line(e, 0),
@@ -119,25 +122,25 @@ std::vector<std::string> document_fields(const JournalEntry& e) {
             address_line(e, 3),
             trimmed(e.ship_to),
             trimmed(e.terms),
-            cents_text(e.sub_total),
-            decimal_text(e.discount_percent),
-            cents_text(e.discount),
-            decimal_text(e.tax_rate),
-            cents_text(e.taxable_total),
-            cents_text(e.sales_tax),
-            cents_text(e.ship_hand),
-            cents_text(e.amount_paid),
-            cents_text(e.total_due),
+            money(e.sub_total),
+            decimal(e.discount_percent),
+            money(e.discount),
+            decimal(e.tax_rate),
+            money(e.taxable_total),
+            money(e.sales_tax),
+            money(e.ship_hand),
+            money(e.amount_paid),
+            money(e.total_due),
             trimmed(e.message),
-            std::to_string(shown_page(e.page, e.page_count)),
-            std::to_string(shown_page_count(e.page_count)),
-            std::to_string(e.copies),
+            number(shown_page(e.page, e.page_count)),
+            number(shown_page_count(e.page_count)),
+            number(e.copies),
             e.printer,
             print_outcome_word(e.outcome),
-            std::to_string(e.error_number),
-            std::to_string(e.reprints),
+            number(e.error_number),
+            number(e.reprints),
             effective_date_of(e),
-            cents_text(document_amount(e.kind, e.sub_total, e.total_due))};
+            money(document_amount(e.kind, e.sub_total, e.total_due))};
 }
 
 const std::vector<std::string>& document_columns() {
@@ -160,21 +163,22 @@ const std::vector<std::string>& line_columns() {
     return names;
 }
 
-std::vector<std::string> line_fields(const JournalEntry& e, const JournalLine& l) {
-    return {std::to_string(e.id),
-            e.number ? std::to_string(*e.number) : "",
+std::vector<CsvField> line_fields(const JournalEntry& e, const JournalLine& l) {
+    auto number = [](long n) { return CsvField::number(std::to_string(n)); };
+    return {number(static_cast<long>(e.id)),
+            e.number ? number(*e.number) : CsvField(""),
             journal_kind_word(e.kind),
             trimmed(e.date_text),
             e.printed_at,
             trimmed(e.customer_code),
             trimmed(e.customer_name),
-            std::to_string(shown_page(e.page, e.page_count)),
-            std::to_string(l.slot),
+            number(shown_page(e.page, e.page_count)),
+            number(l.slot),
             trimmed(l.qty),
             trimmed(l.description),
-            typed_amount(l.unit_price),
+            CsvField::money(typed_amount(l.unit_price)),
             l.tax_flag.empty() ? "" : "Tx",
-            typed_amount(l.extension),
+            CsvField::money(typed_amount(l.extension)),
             effective_date_of(e)};
 }
 
@@ -186,23 +190,25 @@ std::vector<std::string> tax_summary_columns(JournalKind kind) {
             amount,      "taxable_" + amount, "tax_collected", "ship_hand",
             "amount_paid", "total_due"};
 }
-static std::vector<std::string> tax_summary_fields(const std::string& rate,
-                                                   const TaxSummaryRow& r) {
-    return {rate,
-            std::to_string(r.documents),
-            cents_text(r.sub_total),
-            cents_text(r.discount),
-            cents_text(r.sub_total - r.discount),
-            cents_text(r.taxable_total),
-            cents_text(r.sales_tax),
-            cents_text(r.ship_hand),
-            cents_text(r.amount_paid),
-            cents_text(r.total_due)};
+static std::vector<CsvField> tax_summary_fields(CsvField rate, const TaxSummaryRow& r) {
+    auto money = [](std::int64_t cents) { return CsvField::money(cents_text(cents)); };
+    return {std::move(rate),
+            CsvField::number(std::to_string(r.documents)),
+            money(r.sub_total),
+            money(r.discount),
+            money(r.sub_total - r.discount),
+            money(r.taxable_total),
+            money(r.sales_tax),
+            money(r.ship_hand),
+            money(r.amount_paid),
+            money(r.total_due)};
 }
 
-std::vector<std::vector<std::string>> tax_summary_table(const std::vector<TaxSummaryRow>& rows) {
-    std::vector<std::vector<std::string>> out;
-    for (const auto& r : rows) out.push_back(tax_summary_fields(decimal_text(r.tax_rate), r));
+std::vector<std::vector<CsvField>> tax_summary_table(const std::vector<TaxSummaryRow>& rows) {
+    std::vector<std::vector<CsvField>> out;
+    for (const auto& r : rows) {
+        out.push_back(tax_summary_fields(CsvField::money(decimal_text(r.tax_rate)), r));
+    }
     out.push_back(tax_summary_fields("all", tax_summary_total(rows)));
     return out;
 }

@@ -167,6 +167,8 @@ std::string starts_with_pattern(std::string_view start) {
         if (c == '%' || c == '_' || c == '\\') out += '\\';
         out += c;
     }
+    return out + "%";
+}
 
 // The WHERE conditions of a filter, with their values bound from `first` on.
 struct FilterSql {
@@ -282,9 +284,6 @@ JournalEntry entry_from(const Statement& s) {
     e.reprints = s.whole(28);
     e.document_date = s.text(29);
     return e;
-}
-
-    return out + "%";
 }
 
 }  // namespace

@@ -109,9 +109,9 @@ struct JournalFilter {
     bool by_document_date = false;
     // The customer code or name starts with this (letter case aside), as the Documents
     // screen's Find; empty: every customer.
-    std::string customer_start;
+    std::string customer_start = {};
     // Only the delivered (printed) entries, or only those that were not; none: both.
-    std::optional<bool> delivered;
+    std::optional<bool> delivered = {};
 };
 
 // The entries a sum leaves out, by why: prints that did not end as printed, and entries a

@@ -20,6 +20,15 @@ std::string read_file(const std::filesystem::path& file);
 // Writes a file outside the data directory whole (a screen dump); false when it failed.
 bool write_file(const std::filesystem::path& file, std::string_view content);
 
+// Copies what `from` holds into the existing directory `to`: each file's bytes as they are
+// (written to disk before this returns), subdirectories with what they hold. Names of
+// `from` itself listed in `leave_out` are left out; links and anything else that is no file
+// or directory are neither followed nor copied, and their names (relative to `from`) are
+// returned. Failures raise BasicError naming the file.
+std::vector<std::string> copy_directory_contents(const std::filesystem::path& from,
+                                                 const std::filesystem::path& to,
+                                                 const std::vector<std::string>& leave_out);
+
 // The lines of a small file of the program's own (the lock file, the commit file), each cut
 // at its first `separator` into a name and a value; lines without one are left out.
 std::vector<std::pair<std::string, std::string>> named_lines(std::string_view text, char separator);
