@@ -39,7 +39,7 @@ std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
          {}},
         {"--from", "DATE", take::value, "", set(o.from)},
         {"--to", "DATE", take::value, "", set(o.to)},
-        {"--by", "DATE", take::value, "", set(o.by)},
+        {"--by", "printed", take::value, "", set(o.by)},
         {"--kind", "KIND", take::value, "", set(o.kind)},
         {"--customer", "CODE", take::value, "", set(o.customer)},
         {"--decimal-comma", "", take::nothing, "", set(o.decimal_comma)},
