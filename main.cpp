@@ -315,8 +315,7 @@ int run(int argc, char** argv) {
         return quirva::backup_command(o.dir, *o.backup, std::cout, std::cerr);
     }
     // --separator is --export's, or the journal CSV's when a journal job is asked for.
-    if (o.export_file || o.import_csv || o.into || o.dry_run ||
-        (o.separator && !o.journal.any())) {
+    if (o.export_file || o.import_csv || o.into || o.dry_run || (o.separator && !o.journal.any())) {
         return run_records_csv(o);
     }
     if (o.check_dir) return run_check(o);

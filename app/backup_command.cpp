@@ -51,8 +51,8 @@ int backup_command(const fs::path& dir, const fs::path& dest, std::ostream& out,
         }
     }
     if (lies_inside(dest, dir)) {
-        err << "quirva: " << dest.string() << " lies inside the data directory "
-            << dir.string() << "; a backup goes elsewhere. Nothing was copied.\n";
+        err << "quirva: " << dest.string() << " lies inside the data directory " << dir.string()
+            << "; a backup goes elsewhere. Nothing was copied.\n";
         return 1;
     }
     std::unique_ptr<DirectoryLock> lock;
@@ -91,8 +91,7 @@ int backup_command(const fs::path& dir, const fs::path& dest, std::ostream& out,
         // The journal's own temporary files go with neither copy: the backup is whole.
         std::string db = journal_file_name;
         std::vector<std::string> not_copied = copy_directory_contents(
-            dir, dest,
-            {db, db + "-journal", db + "-wal", db + "-shm", lock_file_name});
+            dir, dest, {db, db + "-journal", db + "-wal", db + "-shm", lock_file_name});
         long files = 0;
         for (const auto& e : fs::recursive_directory_iterator(dest)) {
             if (e.is_regular_file()) ++files;
@@ -106,8 +105,8 @@ int backup_command(const fs::path& dir, const fs::path& dest, std::ostream& out,
             out << ", the journal with " << documents
                 << (documents == 1 ? " document" : " documents");
         }
-        out << ".\nTo use it, run quirva --dir " << dest.string()
-            << "; quirva --check " << dest.string() << " reads it through.\n";
+        out << ".\nTo use it, run quirva --dir " << dest.string() << "; quirva --check "
+            << dest.string() << " reads it through.\n";
         out.flush();
         return 0;
     } catch (const BasicError& e) {

@@ -36,7 +36,8 @@ Result run(const TempDir& dir, std::vector<std::string> args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--separator") {
             separator = args[i + 1][0];
-            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
             break;
         }
     }
@@ -48,8 +49,8 @@ Result run(const TempDir& dir, std::vector<std::string> args) {
 }
 
 // An invoice as the journal keeps it; amounts in cents.
-JournalEntry invoice(long number, std::string date_text, std::string printed_at,
-                     std::string code, std::int64_t sub_total, std::int64_t tax) {
+JournalEntry invoice(long number, std::string date_text, std::string printed_at, std::string code,
+                     std::int64_t sub_total, std::int64_t tax) {
     JournalEntry e;
     e.kind = JournalKind::invoice;
     e.number = number;
@@ -139,12 +140,14 @@ protected:
         // Delivered: 1001 (100.00, tax 6.00, due 106.00).
         store.record(invoice(1001, "12-01-2026", "2026-12-01 09:00:00", "ACME", 10000, 600));
         // Paper out: 205.77 never reached the customer.
-        JournalEntry failed = invoice(1002, "12-02-2026", "2026-12-02 09:00:00", "ACME", 19412, 1165);
+        JournalEntry failed =
+            invoice(1002, "12-02-2026", "2026-12-02 09:00:00", "ACME", 19412, 1165);
         failed.outcome = PrintOutcome::printer_error;
         failed.error_number = 27;
         store.record(failed);
         // Left "printing" by a crash.
-        JournalEntry crashed = invoice(1003, "12-03-2026", "2026-12-03 09:00:00", "BOLT", 5000, 300);
+        JournalEntry crashed =
+            invoice(1003, "12-03-2026", "2026-12-03 09:00:00", "BOLT", 5000, 300);
         crashed.outcome = PrintOutcome::printing;
         store.record(crashed);
         // Failed, then printed again under the same number: counted once, 20.00 + 1.20.
@@ -166,7 +169,8 @@ protected:
         page.page_count = 2;
         store.record(page);
         // A statement of 1001 that failed and was printed again (statements have no number).
-        JournalEntry statement = invoice(0, "12-31-2026", "2026-12-31 17:00:00", "ACME", 10000, 600);
+        JournalEntry statement =
+            invoice(0, "12-31-2026", "2026-12-31 17:00:00", "ACME", 10000, 600);
         statement.kind = JournalKind::statement;
         statement.number.reset();
         statement.outcome = PrintOutcome::stopped;
@@ -259,8 +263,8 @@ std::size_t column_start(const std::string& listing, const std::string& heading)
 TEST(Books, ListingsReadRight) {
     TempDir dir;
     JournalStore store(dir.path());
-    JournalEntry wide = invoice(1001, "12-01-2026", "2026-12-01 09:00:00", "ABCDEFGHIJKLMNOPQR",
-                                480100000000, 0);
+    JournalEntry wide =
+        invoice(1001, "12-01-2026", "2026-12-01 09:00:00", "ABCDEFGHIJKLMNOPQR", 480100000000, 0);
     wide.customer_name = "M\xc3\xbcller Hardware";
     store.record(wide);
     store.record(invoice(1002, "12-02-2026", "2026-12-02 09:00:00", "ACME01", 2000, 120));
@@ -324,8 +328,8 @@ TEST(Books, EveryCsvIsGuardedAndTakesASeparatorAndDecimalComma) {
     JournalStore store(dir.path());
     long n = 2001;
     for (const char* text : formula_like) {
-        JournalEntry e = invoice(n, "12-01-2026", "2026-12-01 09:00:00", "C" + std::to_string(n),
-                                 123450, 7407);
+        JournalEntry e =
+            invoice(n, "12-01-2026", "2026-12-01 09:00:00", "C" + std::to_string(n), 123450, 7407);
         ++n;
         e.customer_name = text;
         e.address_lines = {text, text, "TOWN"};
@@ -351,7 +355,8 @@ TEST(Books, EveryCsvIsGuardedAndTakesASeparatorAndDecimalComma) {
     }
     // The summary: five invoices of 1234.50 and 74.07 tax: 6172.50, tax 370.35.
     Result summary = run(dir, {"--tax-summary", "--csv", "--separator", ";", "--decimal-comma"});
-    EXPECT_EQ(csv_line(summary.out, 2), "all;5;6172,50;0,00;6172,50;6172,50;370,35;0,00;0,00;6542,85");
+    EXPECT_EQ(csv_line(summary.out, 2),
+              "all;5;6172,50;0,00;6172,50;6172,50;370,35;0,00;0,00;6542,85");
     EXPECT_EQ(csv_line(summary.out, 1).substr(0, 5), "0,06;");
     EXPECT_EQ(run(dir, {"--journal", "--decimal-comma"}).status, 2);
 }
@@ -369,7 +374,8 @@ TEST(Books, SpreadsheetsTakeNoFormulaFromTheJournal) {
         store.record(e);
     }
     Result docs = run(dir, {"--journal", "--csv", "--separator", ";", "--decimal-comma"});
-    Result lines = run(dir, {"--journal", "--lines", "--csv", "--separator", ";", "--decimal-comma"});
+    Result lines =
+        run(dir, {"--journal", "--lines", "--csv", "--separator", ";", "--decimal-comma"});
     ASSERT_EQ(docs.status, 0) << docs.err;
     dir.write("docs.csv", docs.out);
     dir.write("lines.csv", lines.out);
@@ -385,7 +391,8 @@ TEST(Books, SpreadsheetsTakeNoFormulaFromTheJournal) {
     ASSERT_EQ(py.status, 0);
     std::string expected;
     for (const char* amount : {"1308,57", "1234,50"}) {
-        for (const char* text : formula_like) expected += std::string("'") + text + "|" + amount + "\n";
+        for (const char* text : formula_like)
+            expected += std::string("'") + text + "|" + amount + "\n";
     }
     EXPECT_EQ(py.output, expected);
 
@@ -396,19 +403,21 @@ TEST(Books, SpreadsheetsTakeNoFormulaFromTheJournal) {
     // as a flat OpenDocument file whose cells say what they became.
     for (const char* name : {"docs.csv", "lines.csv"}) {
         SCOPED_TRACE(name);
-        auto converted = e2e::run_command(
-            {"soffice", "--headless", "-env:UserInstallation=file://" + (dir.path() / "lo").string(),
-             "--infilter=CSV:59,34,76,1,,1031", "--convert-to", "fods", "--outdir",
-             (dir.path() / "fods").string(), (dir.path() / name).string()});
+        auto converted =
+            e2e::run_command({"soffice", "--headless",
+                              "-env:UserInstallation=file://" + (dir.path() / "lo").string(),
+                              "--infilter=CSV:59,34,76,1,,1031", "--convert-to", "fods", "--outdir",
+                              (dir.path() / "fods").string(), (dir.path() / name).string()});
         ASSERT_EQ(converted.status, 0);
-        std::string fods = dir.read("fods/" + std::string(name).replace(std::string(name).find(".csv"), 4, ".fods"));
+        std::string fods = dir.read(
+            "fods/" + std::string(name).replace(std::string(name).find(".csv"), 4, ".fods"));
         EXPECT_EQ(fods.find("table:formula"), std::string::npos) << "a formula ran";
         for (const char* text : formula_like) {
             std::string shown = std::regex_replace(std::string(text), std::regex("^"), "&apos;");
             EXPECT_NE(fods.find(shown), std::string::npos) << text;
         }
         EXPECT_NE(fods.find(std::string(name) == "docs.csv" ? "office:value=\"1308.57\""
-                                                             : "office:value=\"1234.5\""),
+                                                            : "office:value=\"1234.5\""),
                   std::string::npos)
             << "the amounts are not numbers";
     }
@@ -419,8 +428,8 @@ std::vector<std::string> readme_queries() {
     std::vector<std::string> out;
     std::string text = read_file(std::filesystem::path(QUIRVA_SOURCE_DIR) / "README.md");
     std::regex block("```sql\n([^`]*)```");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), block);
+         it != std::sregex_iterator(); ++it) {
         std::string sql = (*it)[1];
         if (sql.find("FROM documents") != std::string::npos) out.push_back(sql);
     }
@@ -446,21 +455,24 @@ TEST_F(Delivered, TheViewsGiveTheFiguresOfTheTaxSummary) {
               "2026-12,CARR,1,70.00,4.20,74.20\n");
     // Tax per month: the summary's own figures.
     EXPECT_EQ(sqlite(db, queries[1]), "2026-12,0.06,3,190.00,190.00,11.40\n");
-    Result summary = run(dir, {"--tax-summary", "--csv", "--from", "2026-12-01", "--to", "2026-12-31"});
+    Result summary =
+        run(dir, {"--tax-summary", "--csv", "--from", "2026-12-01", "--to", "2026-12-31"});
     EXPECT_EQ(csv_line(summary.out, 1), "0.06,3,190.00,0.00,190.00,190.00,11.40,0.00,0.00,201.40");
     Result acme = run(dir, {"--tax-summary", "--csv", "--customer", "ACME"});
     EXPECT_EQ(csv_line(acme.out, 2), "all,1,100.00,0.00,100.00,100.00,6.00,0.00,0.00,106.00");
 
     // The views: one row per delivered, current document, money in dollars, ISO dates.
-    EXPECT_EQ(sqlite(db, "SELECT kind, number, document_date, customer_code, pages, sub_total,"
-                         " total_due FROM documents ORDER BY kind, number"),
+    EXPECT_EQ(sqlite(db,
+                     "SELECT kind, number, document_date, customer_code, pages, sub_total,"
+                     " total_due FROM documents ORDER BY kind, number"),
               "invoice,1001,2026-12-01,ACME,1,100.0,106.0\n"
               "invoice,1004,2026-12-04,BOLT,1,20.0,21.2\n"
               "invoice,1005,2026-12-05,CARR,2,70.0,74.2\n"
               "po,7001,2026-12-10,SUPPLY,1,490.0,0.0\n"
               "statement,,2026-12-31,ACME,1,100.0,106.0\n");
-    EXPECT_EQ(sqlite(db, "SELECT number, page, slot, description, unit_price, taxed, extension"
-                         " FROM document_lines WHERE kind = 'invoice' ORDER BY number, page"),
+    EXPECT_EQ(sqlite(db,
+                     "SELECT number, page, slot, description, unit_price, taxed, extension"
+                     " FROM document_lines WHERE kind = 'invoice' ORDER BY number, page"),
               "1001,1,1,GOODS,10.0,1,10.0\n"
               "1004,1,1,GOODS,10.0,1,10.0\n"
               "1005,1,1,GOODS,10.0,1,10.0\n"
@@ -491,7 +503,8 @@ TEST(Books, TheViewsAreMadeOnceAndKeptUpToDate) {
 
 // The billing program's data directory, with a journal, records and a subdirectory.
 void fill_data_directory(const TempDir& dir) {
-    ASSERT_EQ(e2e::run_command({testing::quirva_binary(), "--demo", dir.path().string()}).status, 0);
+    ASSERT_EQ(e2e::run_command({testing::quirva_binary(), "--demo", dir.path().string()}).status,
+              0);
     JournalStore store(dir.path());
     store.record(invoice(1001, "Dec 21 2026", "2027-01-01 09:00:00", "ACME", 10000, 600));
     store.record(invoice(1002, "12-22-2026", "2027-01-02 09:00:00", "BOLT", 2000, 120));
@@ -527,11 +540,13 @@ TEST(Books, ABackupIsADataDirectoryOfItsOwn) {
 
     // Restored: the backup copied back to a new place works as the original did.
     std::filesystem::path restored = place.path() / "restored";
-    ASSERT_EQ(testing::run_within({"--dir", dest.string(), "--backup", restored.string()}).status, 0);
+    ASSERT_EQ(testing::run_within({"--dir", dest.string(), "--backup", restored.string()}).status,
+              0);
     EXPECT_EQ(testing::run_within({"--check", restored.string()}).status, 0);
     EXPECT_EQ(books(restored), books(data.path()));
-    auto reprint = testing::run_within({"--dir", restored.string(), "--reprint", "1001", "--printer",
-                                        "file:" + (place.path() / "again.out").string()});
+    auto reprint =
+        testing::run_within({"--dir", restored.string(), "--reprint", "1001", "--printer",
+                             "file:" + (place.path() / "again.out").string()});
     EXPECT_EQ(reprint.status, 0) << reprint.err;
     EXPECT_EQ(read_file(place.path() / "again.out"), "INVOICE 1001\f");
 }
@@ -572,8 +587,8 @@ TEST(Books, ABackupIsRefusedWhereItWouldMixOrClash) {
     }
     // An empty directory is taken.
     std::filesystem::create_directories(place.path() / "empty");
-    EXPECT_EQ(testing::run_within({"--dir", data.path().string(), "--backup",
-                                   (place.path() / "empty").string()})
+    EXPECT_EQ(testing::run_within(
+                  {"--dir", data.path().string(), "--backup", (place.path() / "empty").string()})
                   .status,
               0);
 }

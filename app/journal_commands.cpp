@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "csv/csv_writer.hpp"
 #include "basic/numbers.hpp"
+#include "csv/csv_writer.hpp"
 #include "journal/journal_reports.hpp"
 #include "journal/journal_store.hpp"
 #include "platform/clock.hpp"
@@ -20,8 +20,11 @@ namespace quirva {
 
 std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
     return {
-        {"", "", take::nothing,
-         "\nThe journal of printed documents (JOURNAL.DB in the data directory):", {}},
+        {"",
+         "",
+         take::nothing,
+         "\nThe journal of printed documents (JOURNAL.DB in the data directory):",
+         {}},
         {"--journal", "", take::nothing, "list the documents, newest first", set(o.journal)},
         {"--csv", "", take::nothing, "the same as CSV, one row a document", set(o.csv),
          "--journal --csv"},
@@ -29,7 +32,9 @@ std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
          "--journal --lines --csv"},
         {"--tax-summary", "", take::nothing,
          "taxable sales, tax collected and totals per tax rate (--csv too)", set(o.tax_summary)},
-        {"", "", take::nothing,
+        {"",
+         "",
+         take::nothing,
          "    filters:  --from DATE, --to DATE (YYYY-MM-DD, the document's own date,\n"
          "              else the day of printing; --by printed: the day of printing),\n"
          "              --kind invoice|statement|po (the tax summary: invoices unless\n"

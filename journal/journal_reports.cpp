@@ -157,9 +157,10 @@ const std::vector<std::string>& document_columns() {
 
 const std::vector<std::string>& line_columns() {
     static const std::vector<std::string> names = {
-        "id",   "number", "kind", "date",        "printed_at", "customer_code", "customer_name",
-        "page", "slot",   "qty",  "description", "unit_price", "tax",           "extension",
-        "document_date"};
+        "id",         "number",        "kind",          "date",
+        "printed_at", "customer_code", "customer_name", "page",
+        "slot",       "qty",           "description",   "unit_price",
+        "tax",        "extension",     "document_date"};
     return names;
 }
 
@@ -186,9 +187,8 @@ std::vector<std::string> tax_summary_columns(JournalKind kind) {
     std::string amount = kind == JournalKind::purchase_order ? "purchases"
                          : kind == JournalKind::statement    ? "billed"
                                                              : "sales";
-    return {"tax_rate",  "documents",        "sub_total",     "discount",
-            amount,      "taxable_" + amount, "tax_collected", "ship_hand",
-            "amount_paid", "total_due"};
+    return {"tax_rate",          "documents",     "sub_total", "discount",    amount,
+            "taxable_" + amount, "tax_collected", "ship_hand", "amount_paid", "total_due"};
 }
 static std::vector<CsvField> tax_summary_fields(CsvField rate, const TaxSummaryRow& r) {
     auto money = [](std::int64_t cents) { return CsvField::money(cents_text(cents)); };
@@ -280,11 +280,10 @@ ListRow list_row(const JournalSummary& s) {
 
 // One section of the listing, in two passes over the journal: the widths, then the rows.
 long list_section(const JournalStore& store, const JournalFilter& f, std::ostream& out) {
-    std::vector<ListColumn> columns = {{"ID", 5, true},       {"NUMBER", 8, false},
-                                       {"PAGE", 5, false},    {"PRINTED", 16, false},
-                                       {"DATE", 10, false},   {"KIND", 9, false},
-                                       {"CODE", 12, false},   {"NAME", 24, false},
-                                       {"AMOUNT", 12, true}};
+    std::vector<ListColumn> columns = {
+        {"ID", 5, true},        {"NUMBER", 8, false}, {"PAGE", 5, false},
+        {"PRINTED", 16, false}, {"DATE", 10, false},  {"KIND", 9, false},
+        {"CODE", 12, false},    {"NAME", 24, false},  {"AMOUNT", 12, true}};
     long rows = 0;
     bool outcomes = false;
     store.for_each_summary(f, [&](const JournalSummary& s) {
@@ -323,8 +322,7 @@ void list_documents(const JournalStore& store, const JournalFilter& filter, std:
     JournalFilter not_delivered = filter;
     not_delivered.delivered = false;
     long failed = store.count(not_delivered);
-    out << "Delivered documents" << filter_words(filter) << "\n" << date_basis_line(filter)
-        << "\n";
+    out << "Delivered documents" << filter_words(filter) << "\n" << date_basis_line(filter) << "\n";
     long total = 0;
     if (store.count(delivered) > 0) {
         total = list_section(store, delivered, out);
@@ -395,7 +393,8 @@ void write_tax_summary(const std::vector<TaxSummaryRow>& rows, const LeftOut& le
     }
     for (const auto& fields : table) {
         std::string text = column(fields[0], widths[0]);
-        for (std::size_t i = 1; i < fields.size(); ++i) text += "  " + column(fields[i], widths[i], true);
+        for (std::size_t i = 1; i < fields.size(); ++i)
+            text += "  " + column(fields[i], widths[i], true);
         out << text << "\n";
     }
     out << amount << " is the sub total less discounts; TAXABLE the part of it that carries tax.\n";

@@ -212,7 +212,8 @@ FilterSql filter_sql(const JournalFilter& f, bool replaced_too = false) {
         out.values.push_back(starts_with_pattern(f.customer_start));
         out.values.push_back(starts_with_pattern(f.customer_start));
     }
-    if (f.delivered) out.where += *f.delivered ? " AND outcome = 'printed'" : " AND outcome <> 'printed'";
+    if (f.delivered)
+        out.where += *f.delivered ? " AND outcome = 'printed'" : " AND outcome <> 'printed'";
     return out;
 }
 

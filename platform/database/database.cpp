@@ -142,10 +142,10 @@ void Database::backup_to(const std::filesystem::path& to) {
                          to.filename().string()};
     }
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(to.c_str(), &copy,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                 SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        to.c_str(), &copy,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+        nullptr);
     bool done = false;
     struct Closer {
         sqlite3*& db;
