@@ -219,6 +219,26 @@ TEST_F(Delivered, OnlyDeliveredCurrentInvoicesAreSummedAndTheRestIsNamed) {
     EXPECT_NE(list.out.find("1/2"), std::string::npos);  // page 1 of 2
 }
 
+// A print that failed and went out again with "Prt Same One" (a reprint of its entry) was
+// delivered after all.
+TEST(Books, APrintThatWentOutAgainIsDelivered) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    JournalEntry e = invoice(1001, "12-01-2026", "2026-12-01 09:00:00", "ACME", 10000, 600);
+    e.outcome = PrintOutcome::printer_error;
+    e.error_number = 27;
+    std::int64_t id = store.record(e);
+    std::int64_t again = store.record_reprint(id, "2026-12-01 09:05:00", "file:PRINTER.OUT", 1);
+    EXPECT_EQ(run(dir, {"--tax-summary"}).status, 1);  // the reprint has not ended yet
+    store.set_reprint_outcome(again, PrintOutcome::printed);
+    Result r = run(dir, {"--tax-summary", "--csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(csv_line(r.out, 2), "all,1,100.00,0.00,100.00,100.00,6.00,0.00,0.00,106.00");
+    Result list = run(dir, {"--journal"});
+    EXPECT_EQ(list.out.find("Not delivered"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("printer error"), std::string::npos) << list.out;
+}
+
 TEST_F(Delivered, StatementsAndPurchaseOrdersEachOnTheirOwn) {
     // The statement printed again counts once: 100.00, tax 6.00, 106.00; the stopped print
     // is left out.

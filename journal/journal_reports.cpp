@@ -278,20 +278,20 @@ ListRow list_row(const JournalSummary& s) {
     return r;
 }
 
-// One section of the listing, in two passes over the journal: the widths, then the rows.
-long list_section(const JournalStore& store, const JournalFilter& f, std::ostream& out) {
+// One section of the listing, in two passes over the journal: the widths, then the rows;
+// with `outcomes`, how each print ended.
+long list_section(const JournalStore& store, const JournalFilter& f, bool outcomes,
+                  std::ostream& out) {
     std::vector<ListColumn> columns = {
         {"ID", 5, true},        {"NUMBER", 8, false}, {"PAGE", 5, false},
         {"PRINTED", 16, false}, {"DATE", 10, false},  {"KIND", 9, false},
         {"CODE", 12, false},    {"NAME", 24, false},  {"AMOUNT", 12, true}};
     long rows = 0;
-    bool outcomes = false;
     store.for_each_summary(f, [&](const JournalSummary& s) {
         ListRow r = list_row(s);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             columns[i].width = std::max(columns[i].width, width_of(r.fields[i]));
         }
-        if (!r.outcome.empty()) outcomes = true;
         ++rows;
     });
     auto line = [&](const std::vector<std::string>& fields, const std::string& outcome) {
@@ -325,12 +325,12 @@ void list_documents(const JournalStore& store, const JournalFilter& filter, std:
     out << "Delivered documents" << filter_words(filter) << "\n" << date_basis_line(filter) << "\n";
     long total = 0;
     if (store.count(delivered) > 0) {
-        total = list_section(store, delivered, out);
+        total = list_section(store, delivered, false, out);
     }
     out << total << (total == 1 ? " document delivered" : " documents delivered") << ".\n";
     if (failed > 0) {
         out << "\nNot delivered (left out of every sum)" << filter_words(filter) << "\n";
-        long n = list_section(store, not_delivered, out);
+        long n = list_section(store, not_delivered, true, out);
         out << n << (n == 1 ? " print" : " prints")
             << " not delivered: stopped, failed with a printer error, or unfinished (\"printing\": "
                "the program ended during the print).\n";

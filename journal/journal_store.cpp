@@ -213,7 +213,7 @@ FilterSql filter_sql(const JournalFilter& f, bool replaced_too = false) {
         out.values.push_back(starts_with_pattern(f.customer_start));
     }
     if (f.delivered)
-        out.where += *f.delivered ? " AND outcome = 'printed'" : " AND outcome <> 'printed'";
+        out.where += std::string(*f.delivered ? " AND " : " AND NOT ") + delivered_condition();
     return out;
 }
 
@@ -731,7 +731,8 @@ LeftOut JournalStore::left_out(const JournalFilter& filter) const {
     f.delivered.reset();
     FilterSql where = filter_sql(f, true);
     Statement s(db_, "SELECT replaced, outcome, count(*) FROM entries WHERE " + where.where +
-                         " AND (replaced <> 0 OR outcome <> 'printed') GROUP BY replaced, outcome");
+                         " AND (replaced <> 0 OR NOT " + delivered_condition() +
+                         ") GROUP BY replaced, outcome");
     bind_filter(s, where);
     while (s.step()) {
         long n = static_cast<long>(s.integer(2));

@@ -16,6 +16,11 @@ std::string replaced(std::string text, const std::string& what, const std::strin
 
 }  // namespace
 
+std::string delivered_condition(const std::string& t) {
+    return "(" + t + ".outcome = 'printed' OR " + t +
+           ".id IN (SELECT entry_id FROM reprints WHERE outcome = 'printed'))";
+}
+
 std::string delivered_documents_select(const std::string& where, const std::string& money) {
     auto m = [&](const char* column) {
         return replaced(money, "{}", std::string("sum(") + column + ")") + " AS " + column;
@@ -33,8 +38,8 @@ std::string delivered_documents_select(const std::string& where, const std::stri
            m("sales_tax") + ", " + m("ship_hand") + ", " + m("amount_paid") + ", " +
            m("total_due") +
            ", min(id) AS entry_id"
-           " FROM entries WHERE replaced = 0 AND outcome = 'printed'" +
-           (where.empty() ? std::string() : " AND " + where) +
+           " FROM entries WHERE replaced = 0 AND " +
+           delivered_condition() + (where.empty() ? std::string() : " AND " + where) +
            " GROUP BY kind, CASE WHEN number IS NULL THEN -id ELSE number END, page_count";
 }
 
@@ -58,7 +63,8 @@ const std::vector<JournalView>& journal_views() {
              amount("extension") +
              ", e.id AS entry_id"
              " FROM entries e JOIN lines l ON l.entry_id = e.id"
-             " WHERE e.replaced = 0 AND e.outcome = 'printed'"},
+             " WHERE e.replaced = 0 AND " +
+             delivered_condition("e")},
     };
     return views;
 }

@@ -19,6 +19,10 @@ struct JournalView {
 // Every view, in the order they are made (a view may read the ones before it).
 const std::vector<JournalView>& journal_views();
 
+// The condition of a delivered entry of the table `entries` (or its alias): its print ended
+// as printed, or a later print of the same copy ("Prt Same One") did.
+std::string delivered_condition(const std::string& entries = "entries");
+
 // What the journal counts as one document: the delivered (printed) current entries, the
 // pages of a multi-page document together. `where` adds conditions on the entries (the
 // table is `entries`); `money` turns a sum of whole cents into a column: "{}" stands for the
