@@ -535,10 +535,16 @@ void fill_data_directory(const TempDir& dir) {
 TEST(Books, ABackupIsADataDirectoryOfItsOwn) {
     TempDir data, place;
     fill_data_directory(data);
+    // A link is neither followed nor copied: the backup says so.
+    place.write("SECRET", "outside the data directory");
+    std::filesystem::create_symlink(place.path() / "SECRET", data.path() / "LINK.DAT");
     std::filesystem::path dest = place.path() / "backup";
     auto backup = testing::run_within({"--dir", data.path().string(), "--backup", dest.string()});
     ASSERT_EQ(backup.status, 0) << backup.err;
     EXPECT_NE(backup.out.find("the journal with 2 documents"), std::string::npos) << backup.out;
+    EXPECT_NE(backup.out.find("not copied: LINK.DAT (a link"), std::string::npos) << backup.out;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dest / "LINK.DAT")));
+    std::filesystem::remove(data.path() / "LINK.DAT");
 
     // Every file as it was, the journal with the same books.
     for (const auto& e : std::filesystem::recursive_directory_iterator(data.path())) {
