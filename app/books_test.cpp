@@ -519,6 +519,16 @@ TEST(Books, TheViewsAreMadeOnceAndKeptUpToDate) {
     JournalStore(dir.path()).record(invoice(3, "12-03-2026", "2026-12-03 09:00:00", "A", 100, 6));
     EXPECT_NE(before, after);
     EXPECT_EQ(sqlite(db, "PRAGMA schema_version"), after);
+
+    // A table of the user's own under a view's name stays, and printing goes on.
+    r = e2e::run_command({"sqlite3", db.string(),
+                          "DROP VIEW document_lines; CREATE TABLE document_lines (mine TEXT);"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NO_THROW(JournalStore(dir.path())
+                        .record(invoice(4, "12-04-2026", "2026-12-04 09:00:00", "A", 100, 6)));
+    EXPECT_EQ(sqlite(db, "SELECT type FROM sqlite_master WHERE name = 'document_lines'"),
+              "table\n");
+    EXPECT_EQ(sqlite(db, "SELECT count(*) FROM documents"), "4\n");
 }
 
 // The billing program's data directory, with a journal, records and a subdirectory.

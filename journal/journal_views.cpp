@@ -70,23 +70,28 @@ const std::vector<JournalView>& journal_views() {
 }
 
 void ensure_journal_views(Database& db) {
-    std::vector<std::string> wanted;
+    // The views to make again; a table or index of the user's own under a view's name is
+    // left as it is (the view is then not made: printing must not fail for it).
+    std::vector<const JournalView*> wanted;
+    bool stale = false;
     for (const auto& v : journal_views()) {
         std::string sql = std::string("CREATE VIEW ") + v.name + " AS " + v.select;
-        Statement s(db, "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?");
+        Statement s(db, "SELECT type, sql FROM sqlite_master WHERE name = ?");
         s.bind(1, std::string_view(v.name));
-        bool same = s.step() && s.text(0) == sql;
+        bool found = s.step();
+        std::string type = found ? s.text(0) : "";
+        bool same = found && s.text(1) == sql;
         s.run();
-        if (!same) wanted.push_back(sql);
+        if (found && type != "view") continue;
+        wanted.push_back(&v);
+        if (!same) stale = true;
     }
-    if (wanted.empty()) return;
-    // A view reads the ones before it, so they are made again together, in order.
+    if (!stale) return;
+    // A view may read the ones before it, so they are made again together, in order.
     Transaction t(db);
-    for (const auto& v : journal_views()) {
-        db.exec(std::string("DROP VIEW IF EXISTS ") + v.name);
-    }
-    for (const auto& v : journal_views()) {
-        db.exec(std::string("CREATE VIEW ") + v.name + " AS " + v.select);
+    for (const JournalView* v : wanted) db.exec(std::string("DROP VIEW IF EXISTS ") + v->name);
+    for (const JournalView* v : wanted) {
+        db.exec(std::string("CREATE VIEW ") + v->name + " AS " + v->select);
     }
     t.commit();
 }
