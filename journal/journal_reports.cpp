@@ -332,8 +332,7 @@ void list_documents(const JournalStore& store, const JournalFilter& filter, std:
         out << "\nNot delivered (left out of every sum)" << filter_words(filter) << "\n";
         long n = list_section(store, not_delivered, true, out);
         out << n << (n == 1 ? " print" : " prints")
-            << " not delivered: stopped, failed with a printer error, or unfinished (\"printing\": "
-               "the program ended during the print).\n";
+            << " not delivered (\"printing\": the program ended during the print).\n";
     }
 }
 
