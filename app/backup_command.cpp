@@ -3,7 +3,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "journal/journal_store.hpp"
@@ -13,42 +12,17 @@
 
 namespace quirva {
 
-namespace {
-
-namespace fs = std::filesystem;
-
-bool is_empty_directory(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_directory(fs::symlink_status(p, ec)) && fs::is_empty(p, ec) && !ec;
-}
-
-// True when `inner` is `outer` or lies inside it (after following links).
-bool lies_inside(const fs::path& inner, const fs::path& outer) {
-    std::error_code ec;
-    fs::path a = fs::weakly_canonical(inner, ec);
-    fs::path b = fs::weakly_canonical(outer, ec);
-    if (ec) return false;
-    auto [end, rest] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
-    return end == b.end();
-}
-
-}  // namespace
-
-int backup_command(const fs::path& dir, const fs::path& dest, std::ostream& out,
-                   std::ostream& err) {
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
+int backup_command(const Path& dir, const Path& dest, std::ostream& out, std::ostream& err) {
+    if (!directory_exists(dir)) {
         err << "quirva: " << dir.string() << " is not a directory; nothing was copied.\n";
         return 1;
     }
-    bool made = false;
-    if (fs::symlink_status(dest, ec).type() != fs::file_type::not_found) {
-        if (!is_empty_directory(dest)) {
-            err << "quirva: " << dest.string()
-                << " exists and is not an empty directory; a backup goes into a new or empty "
-                   "directory. Nothing was copied.\n";
-            return 1;
-        }
+    PlaceState place = place_state(dest);
+    if (place == PlaceState::taken) {
+        err << "quirva: " << dest.string()
+            << " exists and is not an empty directory; a backup goes into a new or empty "
+               "directory. Nothing was copied.\n";
+        return 1;
     }
     if (lies_inside(dest, dir)) {
         err << "quirva: " << dest.string() << " lies inside the data directory " << dir.string()
@@ -62,24 +36,14 @@ int backup_command(const fs::path& dir, const fs::path& dest, std::ostream& out,
         err << "quirva: " << e.message() << "; nothing was copied.\n" << e.advice() << "\n";
         return 1;
     }
-    if (!fs::exists(dest, ec)) {
-        if (!fs::create_directory(dest, ec)) {
-            err << "quirva: cannot create " << dest.string() << ": " << ec.message()
-                << "; nothing was copied.\n";
-            return 1;
-        }
-        made = true;
+    bool made = place == PlaceState::missing;
+    try {
+        if (made) make_directories(dest);
+    } catch (const BasicError& e) {
+        err << "quirva: cannot create " << dest.string() << ": error " << e.number << " "
+            << e.detail << "; nothing was copied.\n";
+        return 1;
     }
-    auto take_back = [&] {
-        std::error_code ignored;
-        if (made) {
-            fs::remove_all(dest, ignored);
-        } else {
-            for (const auto& e : fs::directory_iterator(dest, ignored)) {
-                fs::remove_all(e.path(), ignored);
-            }
-        }
-    };
     try {
         JournalStore journal(dir);
         long documents = 0;
@@ -92,10 +56,7 @@ int backup_command(const fs::path& dir, const fs::path& dest, std::ostream& out,
         std::string db = journal_file_name;
         std::vector<std::string> not_copied = copy_directory_contents(
             dir, dest, {db, db + "-journal", db + "-wal", db + "-shm", lock_file_name});
-        long files = 0;
-        for (const auto& e : fs::recursive_directory_iterator(dest)) {
-            if (e.is_regular_file()) ++files;
-        }
+        long files = count_files(dest);
         for (const auto& name : not_copied) {
             out << "not copied: " << name << " (a link or special file, not a data file)\n";
         }
@@ -110,7 +71,7 @@ int backup_command(const fs::path& dir, const fs::path& dest, std::ostream& out,
         out.flush();
         return 0;
     } catch (const BasicError& e) {
-        take_back();
+        remove_contents(dest, made);
         err << "quirva: the backup failed: error " << e.number << " " << e.detail
             << "; the partial copy in " << dest.string() << " was removed.\n";
         return 1;

@@ -1,8 +1,9 @@
 #pragma once
 // quirva --backup DEST: a copy of the whole data directory that is itself a data directory,
 // taken while nothing else changes it.
-#include <filesystem>
 #include <iosfwd>
+
+#include "platform/path.hpp"
 
 namespace quirva {
 
@@ -11,7 +12,6 @@ namespace quirva {
 // other file as it is, while the directory's lock is held so that no program changes a file
 // meanwhile. A `dest` that holds anything, or lies inside `dir`, is refused with nothing
 // written; a copy that fails is taken away again. Returns the exit status: 0 copied, 1 not.
-int backup_command(const std::filesystem::path& dir, const std::filesystem::path& dest,
-                   std::ostream& out, std::ostream& err);
+int backup_command(const Path& dir, const Path& dest, std::ostream& out, std::ostream& err);
 
 }  // namespace quirva

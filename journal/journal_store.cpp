@@ -755,7 +755,7 @@ LeftOut JournalStore::left_out(const JournalFilter& filter) const {
     return out;
 }
 
-bool JournalStore::backup_to(const std::filesystem::path& to) const {
+bool JournalStore::backup_to(const Path& to) const {
     if (!open(false)) return false;
     db_.backup_to(to);
     return true;

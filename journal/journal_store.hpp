@@ -10,7 +10,6 @@
 // of a newer version or not a journal at all).
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -231,7 +230,7 @@ public:
     LeftOut left_out(const JournalFilter& filter) const;
     // A consistent copy of the journal, made while it is in use (SQLite's online backup),
     // to the new file `to`; nothing when there is no journal. False when there is none.
-    bool backup_to(const std::filesystem::path& to) const;
+    bool backup_to(const Path& to) const;
 
 private:
     // Opens the file when it exists (or `create`); false when there is none to read. Opened

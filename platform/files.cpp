@@ -256,6 +256,17 @@ std::string DataDirectory::read_all(std::string_view name, std::size_t max_bytes
     return read_start(name, max_bytes).bytes;
 }
 
+bool directory_exists(const Path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec);
+}
+
+void make_directories(const Path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw BasicError{error_number_for_errno(ec.value()), dir.string() + ": " + ec.message()};
+}
+
 bool write_file(const std::filesystem::path& file, std::string_view content) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -359,6 +370,44 @@ std::vector<std::string> copy_directory_contents(const std::filesystem::path& fr
     std::vector<std::string> not_copied;
     copy_contents(from, to, leave_out, "", not_copied);
     return not_copied;
+}
+
+PlaceState place_state(const Path& place) {
+    std::error_code ec;
+    auto status = fs::symlink_status(place, ec);
+    if (status.type() == fs::file_type::not_found) return PlaceState::missing;
+    if (ec) return PlaceState::taken;
+    if (status.type() == fs::file_type::directory && fs::is_empty(place, ec) && !ec) {
+        return PlaceState::empty_directory;
+    }
+    return PlaceState::taken;
+}
+
+bool lies_inside(const Path& inner, const Path& outer) {
+    std::error_code ec;
+    Path a = fs::weakly_canonical(fs::absolute(inner, ec), ec);
+    Path b = fs::weakly_canonical(fs::absolute(outer, ec), ec);
+    if (ec) return false;
+    auto [end, rest] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return end == b.end();
+}
+
+void remove_contents(const Path& dir, bool itself) {
+    std::error_code ec;
+    if (itself) {
+        fs::remove_all(dir, ec);
+        return;
+    }
+    for (const auto& e : fs::directory_iterator(dir, ec)) fs::remove_all(e.path(), ec);
+}
+
+long count_files(const Path& dir) {
+    long n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
+        if (e.is_regular_file(ec)) ++n;
+    }
+    return n;
 }
 
 std::string read_file(const std::filesystem::path& path) {
