@@ -174,8 +174,8 @@ TEST(SetupScreen, RateOfOneOrMoreIsAskedAbout) {
         // The question's row while it waits for its answer; the next item is not drawn yet.
         SetupRun run(enters(4) + "5.5<Enter>");
         ASSERT_TRUE(run.ran_out);
-        EXPECT_EQ(run.h.row_cp437(8), " 5. Sales Tax - Use Decimal Number     :  5.5" +
-                                          std::string(35, ' '));
+        EXPECT_EQ(run.h.row_cp437(8),
+                  " 5. Sales Tax - Use Decimal Number     :  5.5" + std::string(35, ' '));
         EXPECT_EQ(run.h.row_cp437(16), question + std::string(80 - question.size(), ' '));
         EXPECT_EQ(run.h.screen.cursor_row(), 16);
         EXPECT_EQ(run.h.screen.cursor_col(), static_cast<int>(question.size()) + 2);
@@ -191,7 +191,7 @@ TEST(SetupScreen, RateOfOneOrMoreIsAskedAbout) {
         std::string kept;
     };
     const Case cases[] = {
-        {"5.5<Enter>x<Enter>yes<Enter>", "5.5"},   // confirmed: kept as typed
+        {"5.5<Enter>x<Enter>yes<Enter>", "5.5"},    // confirmed: kept as typed
         {"5.5<Enter>N<Enter>.055<Enter>", ".055"},  // asked again, the corrected rate
         {"5.5<Enter>n<Enter><Enter>", ".06"},       // asked again, Enter keeps the old one
         {"12%<Enter>Y<Enter>", "12%"},

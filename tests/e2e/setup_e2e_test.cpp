@@ -31,7 +31,7 @@ TEST(SetupEndToEnd, RateOfOneOrMoreIsAskedAboutAndKeptAsTypedWhenConfirmed) {
     EXPECT_EQ(t.row(16), question + std::string(80 - question.size(), ' '));
     EXPECT_EQ(t.format("#{cursor_y},#{cursor_x}"),
               "15," + std::to_string(question.size() + 1));  // from 0: row 16, after a space
-    EXPECT_EQ(t.row(9), std::string(80, ' '));              // item 6 waits for the answer
+    EXPECT_EQ(t.row(9), std::string(80, ' '));               // item 6 waits for the answer
 
     t.send_text("Y");
     t.send_keys({"Enter"});
