@@ -60,6 +60,10 @@ const char* usage =
     "                     added; every row is checked first and nothing is written if\n"
     "                     one is wrong\n"
     "  --dry-run          with --import: check and show what would change, write nothing\n"
+    "  --encoding ENC     with --import: read the CSV file as utf-8 or windows-1252\n"
+    "                     (found from the file when not given)\n"
+    "  --transliterate    with --import: store letters that code page 437 lacks as their\n"
+    "                     nearest plain letters (ø as o, œ as oe), each change listed\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -94,6 +98,8 @@ struct Options {
     std::optional<std::string> into;
     std::optional<char> separator;
     bool dry_run = false;
+    std::optional<quirva::TextEncoding> encoding;
+    bool transliterate = false;
     quirva::JournalOptions journal;
     bool external_addrcd = false;
 };
@@ -132,6 +138,12 @@ Options parse(int argc, char** argv) {
             o.repair = true;
         } else if (a == "--export") {
             o.export_file = value();
+        } else if (a == "--encoding") {
+            std::string name = value();
+            o.encoding = quirva::encoding_named(name);
+            if (!o.encoding) fail_usage("--encoding is utf-8 or windows-1252, not '" + name + "'");
+        } else if (a == "--transliterate") {
+            o.transliterate = true;
         } else if (a == "--import") {
             o.import_csv = value();
         } else if (a == "--into") {
@@ -201,6 +213,10 @@ std::unique_ptr<quirva::DirectoryLock> lock_directory(const std::string& dir) {
 int run_records_csv(const Options& o) {
     if (o.separator && !o.export_file) fail_usage("--separator goes with --export");
     if (o.dry_run && !(o.import_csv || o.into)) fail_usage("--dry-run goes with --import");
+    if (o.encoding && !(o.import_csv || o.into)) fail_usage("--encoding goes with --import");
+    if (o.transliterate && !(o.import_csv || o.into)) {
+        fail_usage("--transliterate goes with --import");
+    }
     if (o.export_file) {
         return quirva::export_records_command(o.dir, *o.export_file, o.separator.value_or(','));
     }
@@ -210,7 +226,8 @@ int run_records_csv(const Options& o) {
         lock = lock_directory(o.dir);
         if (!lock) return 1;
     }
-    return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run);
+    return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run, o.encoding,
+                                          o.transliterate);
 }
 
 // The printer of --printer, else of $QUIRVA_PRINTER, else PRINTER.OUT in the data directory.
@@ -291,7 +308,8 @@ int main(int argc, char** argv) {
     Options o = parse(argc, argv);
     if (o.init_dir) return run_init(o);
     if (o.repair && !o.check_dir) fail_usage("--repair goes with --check");
-    if (o.export_file || o.import_csv || o.into || o.separator || o.dry_run) {
+    if (o.export_file || o.import_csv || o.into || o.separator || o.dry_run || o.encoding ||
+        o.transliterate) {
         return run_records_csv(o);
     }
     if (o.check_dir) return run_check(o);

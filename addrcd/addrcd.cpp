@@ -156,8 +156,10 @@ int export_records_command(const std::filesystem::path& dir, const std::string& 
 
 int import_records_command(const std::filesystem::path& dir,
                            const std::optional<std::string>& csv_path,
-                           const std::optional<std::string>& into, bool dry_run) {
-    return addrcd::import_command(dir, csv_path, into, dry_run, std::cout, std::cerr);
+                           const std::optional<std::string>& into, bool dry_run,
+                           std::optional<TextEncoding> encoding, bool transliterate) {
+    return addrcd::import_command(dir, csv_path, into, dry_run, {encoding, transliterate},
+                                  std::cout, std::cerr);
 }
 
 }  // namespace quirva

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "addrcd/text_reading.hpp"
+
 namespace quirva {
 
 // Runs the address-records program; returns the exit status. Leaving it in a terminal
@@ -19,7 +21,9 @@ int export_records_command(const std::filesystem::path& dir, const std::string& 
                            char separator);
 int import_records_command(const std::filesystem::path& dir,
                            const std::optional<std::string>& csv_path,
-                           const std::optional<std::string>& into, bool dry_run);
+                           const std::optional<std::string>& into, bool dry_run,
+                           std::optional<TextEncoding> encoding = std::nullopt,
+                           bool transliterate = false);
 
 namespace addrcd {
 

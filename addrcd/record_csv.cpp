@@ -8,7 +8,10 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "addrcd/column_names.hpp"
 #include "addrcd/field_rules.hpp"
+#include "addrcd/spreadsheet_zip.hpp"
+#include "addrcd/transliteration.hpp"
 #include "basic/cp437.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
@@ -32,9 +35,7 @@ std::string lower_trimmed(std::string_view text) {
 }
 
 bool is_column_name(std::string_view text) {
-    std::string name = lower_trimmed(text);
-    return std::find(std::begin(column_names), std::end(column_names), name) !=
-           std::end(column_names);
+    return import_column_named(text).has_value();
 }
 
 // The separator of a first row: the one of comma, semicolon and tab that splits it into the
@@ -323,29 +324,6 @@ Sequence utf8_sequence(std::string_view text) {
     return {Utf8::character, length, code_point};
 }
 
-// A file is read as Windows-1252 only when nothing in it looks like UTF-8: some bytes are
-// not UTF-8 and no sequence of several bytes is (well formed or not). A file that mixes the
-// two is refused row by row rather than guessed at.
-bool is_windows_1252(const std::vector<CsvRow>& rows, bool byte_order_mark) {
-    if (byte_order_mark) return false;
-    bool malformed = false;
-    for (const CsvRow& row : rows) {
-        for (const std::string& field : row.fields) {
-            std::string_view text = field;
-            while (!text.empty()) {
-                Sequence s = utf8_sequence(text);
-                if (s.kind == Utf8::malformed) {
-                    malformed = true;
-                } else if (s.length > 1) {
-                    return false;
-                }
-                text.remove_prefix(s.length);
-            }
-        }
-    }
-    return malformed;
-}
-
 // The characters of Windows-1252 from 0x80 to 0x9F; 0 where it has none. From 0xA0 it is
 // Latin-1, the first 256 code points.
 constexpr char32_t windows_1252_high[32] = {
@@ -365,9 +343,16 @@ std::string hex_bytes(std::string_view bytes) {
     return out;
 }
 
-// A CSV field in code page 437, or the reason it has none.
-std::optional<std::string> to_cp437(std::string_view text, bool windows_1252,
-                                    std::string& problem) {
+// A letter taken in its plain form: the letter as UTF-8, and the plain form.
+struct PlainLetter {
+    std::string letter;
+    std::string_view plain;
+};
+
+// A CSV field in code page 437, or the reason it has none. With `plain_letters`, a
+// character without a code page 437 form that has a plain one is taken so, and noted there.
+std::optional<std::string> to_cp437(std::string_view text, bool windows_1252, std::string& problem,
+                                    std::vector<PlainLetter>* plain_letters = nullptr) {
     std::string out;
     while (!text.empty()) {
         char32_t code_point = 0;
@@ -410,7 +395,19 @@ std::optional<std::string> to_cp437(std::string_view text, bool windows_1252,
         if (byte < 0) {
             std::string shown;
             append_utf8(shown, code_point);
-            problem = "The character \"" + shown + "\" has no code page 437 form.";
+            std::optional<std::string_view> plain = plain_form(code_point);
+            if (plain && plain_letters) {
+                plain_letters->push_back({shown, *plain});
+                out += *plain;
+                text.remove_prefix(length);
+                continue;
+            }
+            problem = "The character \"" + shown + "\" has no code page 437 form";
+            if (plain) {
+                problem += "; --transliterate stores it as \"" + std::string(*plain) + "\".";
+            } else {
+                problem += plain_letters ? ", nor a plain one." : ".";
+            }
             return std::nullopt;
         }
         out += static_cast<char>(byte);
@@ -442,10 +439,17 @@ std::string one_line(std::string_view text, bool windows_1252) {
 }
 
 // Where each column of the file goes: a field, or the record number.
+bool all_empty(const CsvRow& row) {
+    return std::all_of(row.fields.begin(), row.fields.end(),
+                       [](const std::string& f) { return is_blank(f); });
+}
+
 struct Columns {
     std::optional<std::size_t> number;
     std::array<std::optional<std::size_t>, 6> field;
     std::size_t count = 0;
+    std::vector<std::size_t> unknown;  // columns left out
+    std::vector<std::size_t> aliased;  // columns known by another name than the program's
 };
 
 std::string column_list(char separator) {
@@ -458,37 +462,53 @@ std::optional<Columns> read_header(const CsvRow& header, char separator,
     Columns columns;
     columns.count = header.fields.size();
     std::string where = row_text(header.row) + ": ";
-    std::vector<std::string> unknown;
+    std::array<std::optional<std::size_t>*, 7> slots = {&columns.number};
+    for (std::size_t f = 0; f < 6; ++f) slots[f + 1] = &columns.field[f];
     bool any_known = false;
     for (std::size_t c = 0; c < header.fields.size(); ++c) {
-        std::string name = lower_trimmed(header.fields[c]);
-        std::optional<std::size_t>* slot = nullptr;
-        if (name == "number") slot = &columns.number;
-        for (std::size_t f = 0; f < 6; ++f) {
-            if (name == field_column(all_fields[f])) slot = &columns.field[f];
-        }
-        if (slot == nullptr) {
-            unknown.push_back(header.fields[c]);
+        std::optional<ImportColumn> column = import_column_named(header.fields[c]);
+        if (!column) {
+            columns.unknown.push_back(c);
             continue;
         }
         any_known = true;
-        if (*slot) {
-            problems.push_back(where + "The column \"" + name + "\" is named twice.");
+        std::optional<std::size_t>& slot = *slots[static_cast<std::size_t>(*column)];
+        if (slot) {
+            problems.push_back(where + "The columns \"" + one_line(header.fields[*slot], false) +
+                               "\" and \"" + one_line(header.fields[c], false) +
+                               "\" both name the column " + own_column_name(*column) + ".");
         } else {
-            *slot = c;
+            slot = c;
+            if (column_key(header.fields[c]) != own_column_name(*column)) {
+                columns.aliased.push_back(c);
+            }
         }
     }
     if (!any_known || !columns.field[0]) {
         problems.push_back(where + "The first row must name the columns, code among them: " +
-                           column_list(separator) + " (number may be left out).");
+                           column_list(separator) +
+                           " (number may be left out; Customer No, Company, Street, Town, "
+                           "Zip Code and other common names are understood).");
         return std::nullopt;
-    }
-    for (const std::string& name : unknown) {
-        problems.push_back(where + "The column \"" + one_line(name, false) +
-                           "\" is not one of number, code, name, addr, city, opt, zip.");
     }
     if (!problems.empty()) return std::nullopt;
     return columns;
+}
+
+// A code as rows and records are matched by it: without surrounding spaces, the letters
+// A to Z in lower case, as the journal compares customer codes.
+std::string code_key(std::string_view code) {
+    return lower_trimmed(code);
+}
+
+std::vector<long> numbers_with_code_key(const RecordBook& book, const std::string& key,
+                                        long except = 0) {
+    std::vector<long> numbers;
+    if (key.empty()) return numbers;
+    for (long n = 1; n <= book.record_count(); ++n) {
+        if (n != except && code_key(book.record(n).code) == key) numbers.push_back(n);
+    }
+    return numbers;
 }
 
 struct Entry {
@@ -496,11 +516,6 @@ struct Entry {
     std::optional<long> number;
     AddressRecord record;
 };
-
-bool all_empty(const CsvRow& row) {
-    return std::all_of(row.fields.begin(), row.fields.end(),
-                       [](const std::string& f) { return is_blank(f); });
-}
 
 std::string numbers_text(const std::vector<long>& numbers) {
     std::string text;
@@ -517,7 +532,7 @@ std::string rows_text(long n) {
 
 }  // namespace
 
-ImportResult import_csv(CsvReader& reader, RecordBook& book) {
+ImportResult import_csv(CsvReader& reader, RecordBook& book, const ImportOptions& options) {
     ImportResult result;
     result.separator = reader.separator();
     std::vector<std::string>& problems = result.problems;
@@ -529,6 +544,12 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
     long rest = 0;         // rows not read after so many problems
     long rest_from = 0;    // the row they follow
     std::string too_many;  // the problem of a file longer than a record file, said last
+    ReadingChooser chooser;
+    auto decide_reading = [&] {
+        result.reading = chooser.decide(options.encoding, reader.had_byte_order_mark());
+        result.windows_1252 = result.reading.encoding == TextEncoding::windows_1252;
+    };
+    CsvRow header_row;
     try {
         std::optional<CsvRow> header = reader.next();
         if (!header) {
@@ -536,8 +557,22 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
                                column_list(result.separator));
             return result;
         }
+        header_row = *header;
+        for (const std::string& field : header->fields) chooser.add(header->row, field);
         columns = read_header(*header, result.separator, problems);
-        if (!columns) return result;
+        if (!columns) {
+            // The reading is still told, from as much of the file as a record file holds.
+            long records = 0;
+            try {
+                while (std::optional<CsvRow> row = reader.next()) {
+                    if (++records > highest_record_number) break;
+                    for (const std::string& field : row->fields) chooser.add(row->row, field);
+                }
+            } catch (const std::invalid_argument&) {
+            }
+            decide_reading();
+            return result;
+        }
         long records = 0;
         std::size_t misshapen = 0;
         while (std::optional<CsvRow> row = reader.next()) {
@@ -563,7 +598,26 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
     } catch (const std::invalid_argument& e) {
         problems.push_back(e.what());
     }
-    result.windows_1252 = is_windows_1252(rows, reader.had_byte_order_mark());
+    for (const CsvRow& row : rows) {
+        for (const std::string& field : row.fields) chooser.add(row.row, field);
+    }
+    decide_reading();
+    if (!columns) return result;
+    for (std::size_t c : columns->aliased) {
+        std::optional<ImportColumn> column = import_column_named(header_row.fields[c]);
+        result.notes.push_back(row_text(header_row.row) + ": The column \"" +
+                               one_line(header_row.fields[c], result.windows_1252) +
+                               "\" is read as " + own_column_name(*column) + ".");
+    }
+    for (std::size_t c : columns->unknown) {
+        const std::string& name = header_row.fields[c];
+        result.notes.push_back(row_text(header_row.row) + ": " +
+                               (is_blank(name)
+                                    ? "Column " + std::to_string(c + 1) + " has no name"
+                                    : "The column \"" + one_line(name, result.windows_1252) +
+                                          "\" is not one this program knows") +
+                               "; it is left out.");
+    }
 
     std::vector<Entry> entries;
     std::map<long, long> row_of_number;  // record number -> row that names it
@@ -612,12 +666,32 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
                 columns->field[f] ? unguarded_cell(row.fields[*columns->field[f]]) : "";
             std::string about = at + ", " + field_column(field) + " \"" +
                                 one_line(typed, result.windows_1252) + "\": ";
+            // A spreadsheet that took the ZIP code for a number dropped its leading zeros.
+            if (field == Field::zip) {
+                if (std::optional<std::string> padded = zip_with_leading_zeros(typed)) {
+                    typed = *padded;
+                    result.zip_rows.push_back(row.row);
+                }
+            }
             std::string problem;
-            std::optional<std::string> text = to_cp437(typed, result.windows_1252, problem);
+            std::vector<PlainLetter> plain_letters;
+            std::optional<std::string> text =
+                to_cp437(typed, result.windows_1252, problem,
+                         options.transliterate ? &plain_letters : nullptr);
             if (!text) {
                 problems.push_back(about + problem);
                 good = false;
                 continue;
+            }
+            if (!plain_letters.empty()) {
+                std::string changes;
+                for (const PlainLetter& p : plain_letters) {
+                    std::string change = "\"" + p.letter + "\" as \"" + std::string(p.plain) + "\"";
+                    if (changes.find(change) != std::string::npos) continue;
+                    changes += (changes.empty() ? "" : ", ") + change;
+                }
+                result.notes.push_back(about + "Stored as \"" + cp437_to_utf8(*text) + "\" (" +
+                                       changes + ").");
             }
             Checked checked = check_field(field, *text);
             if (!checked.value) {
@@ -646,14 +720,15 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
             break;
         }
         std::string code = trim_padding(entry.record.code);
+        std::string key = code_key(code);
         std::string at = row_text(entry.row) + ", code \"" + cp437_to_utf8(code) + "\": ";
-        if (auto [it, added] = row_of_code.emplace(code, entry.row); !added) {
+        if (auto [it, added] = row_of_code.emplace(key, entry.row); !added) {
             problems.push_back(at + "Row " + std::to_string(it->second) +
                                " has this code too; a row without a record number is matched "
                                "by its code, so each such code may come only once.");
             continue;
         }
-        std::vector<long> matches = book.numbers_with_code(code);
+        std::vector<long> matches = numbers_with_code_key(book, key);
         if (matches.size() > 1) {
             problems.push_back(at + "Records " + numbers_text(matches) +
                                " have this code: give the record number of the one to replace.");
@@ -664,6 +739,15 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
             } else {
                 entry.number = matches[0];
                 row_of_number.emplace(matches[0], entry.row);
+                // Matched without regard to case or spaces: the record keeps its code.
+                const std::string& kept = book.record(matches[0]).code;
+                if (kept != entry.record.code) {
+                    result.notes.push_back(at + "Matched record " + std::to_string(matches[0]) +
+                                           ", code \"" + cp437_to_utf8(trim_padding(kept)) +
+                                           "\", without regard to case and spaces; the record "
+                                           "keeps its code.");
+                    entry.record.code = kept;
+                }
             }
         }
     }
@@ -705,7 +789,7 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
     for (const Entry& entry : entries) {
         long n = *entry.number;
         if (book.record(n).to_bytes() == entry.record.to_bytes()) continue;
-        std::vector<long> others = changed.numbers_with_code(entry.record.code, n);
+        std::vector<long> others = numbers_with_code_key(changed, code_key(entry.record.code), n);
         if (others.empty()) continue;
         result.notes.push_back(row_text(entry.row) + ": Its code \"" +
                                cp437_to_utf8(trim_padding(entry.record.code)) + "\" is also " +
@@ -716,9 +800,9 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
     return result;
 }
 
-ImportResult import_csv(std::string_view csv, RecordBook& book) {
+ImportResult import_csv(std::string_view csv, RecordBook& book, const ImportOptions& options) {
     CsvReader reader(csv);
-    return import_csv(reader, book);
+    return import_csv(reader, book, options);
 }
 
 namespace {
@@ -776,8 +860,8 @@ int export_command(const std::filesystem::path& dir, const std::string& file, ch
 }
 
 int import_command(const std::filesystem::path& dir, const std::optional<std::string>& csv_path,
-                   const std::optional<std::string>& file, bool dry_run, std::ostream& out,
-                   std::ostream& err) {
+                   const std::optional<std::string>& file, bool dry_run,
+                   const ImportOptions& options, std::ostream& out, std::ostream& err) {
     if (!csv_path || !file) {
         err << "quirva: --import CSV needs --into CUSTn, and --into needs --import CSV\n";
         return 2;
@@ -812,23 +896,32 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
     try {
         InputFile in(*csv_path);
         CsvReader reader([&in](char* buffer, std::size_t n) { return in.read(buffer, n); });
-        result = import_csv(reader, book);
+        result = import_csv(reader, book, options);
     } catch (const BasicError& e) {
         err << "quirva: cannot read " << e.detail << "\n";
         return 1;
     }
-    if (result.windows_1252 || result.separator != ',') {
-        out << *csv_path << ": read as "
-            << (result.windows_1252 ? "Windows-1252 text (it is not UTF-8)" : "UTF-8 text")
-            << ", fields separated by " << separator_name(result.separator) << ".\n";
+    // Every message quotes the file as it was read: the reading comes first, and a refusal
+    // names it again.
+    const char* encoding = encoding_name(result.reading.encoding);
+    out << *csv_path << ": read as " << encoding << " text"
+        << (result.reading.why.empty() ? "" : " (" + result.reading.why + ")")
+        << ", fields separated by " << separator_name(result.separator) << ".\n";
+    for (const std::string& note : result.notes) out << *csv_path << ": " << note << "\n";
+    if (!result.zip_rows.empty()) {
+        std::size_t n = result.zip_rows.size();
+        out << *csv_path << ": " << n << (n == 1 ? " ZIP code" : " ZIP codes")
+            << " of fewer than 5 digits " << (n == 1 ? "was given its" : "were given their")
+            << " leading zeros, as a spreadsheet drops them (" << (n == 1 ? "row " : "rows ")
+            << numbers_text(result.zip_rows) << ").\n";
     }
     if (!result.problems.empty()) {
         for (const std::string& problem : result.problems)
             err << *csv_path << ": " << problem << "\n";
-        err << "quirva: nothing was written to " << path << "\n";
+        err << "quirva: nothing was written to " << path << " (the file read as " << encoding
+            << ")\n";
         return 1;
     }
-    for (const std::string& note : result.notes) out << *csv_path << ": " << note << "\n";
     if (result.written() > 0 && !dry_run) {
         try {
             book.save(data, name);

@@ -57,12 +57,10 @@ TEST(SpreadsheetRoundTrip, LibreOfficeSavedExportImportsBackWithEveryZip) {
     EXPECT_NE(resaved.find(",2110\n"), std::string::npos) << resaved;
     EXPECT_NE(resaved.find(",501\n"), std::string::npos) << resaved;
 
-    testing::ProgramRun back =
-        run_within({"--dir", data, "--import", (dir.path() / "saved/export.csv").string(),
-                    "--into", "CUST1"});
+    testing::ProgramRun back = run_within(
+        {"--dir", data, "--import", (dir.path() / "saved/export.csv").string(), "--into", "CUST1"});
     EXPECT_EQ(back.status, 0) << back.err;
-    EXPECT_NE(back.out.find("0 records replaced, 0 added, 5 left as they were"),
-              std::string::npos)
+    EXPECT_NE(back.out.find("0 records replaced, 0 added, 5 left as they were"), std::string::npos)
         << back.out;
     EXPECT_NE(back.out.find("2 ZIP codes of fewer than 5 digits were given their leading zeros"),
               std::string::npos)
