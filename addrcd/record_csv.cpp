@@ -438,12 +438,12 @@ std::string one_line(std::string_view text, bool windows_1252) {
     return out;
 }
 
-// Where each column of the file goes: a field, or the record number.
 bool all_empty(const CsvRow& row) {
     return std::all_of(row.fields.begin(), row.fields.end(),
                        [](const std::string& f) { return is_blank(f); });
 }
 
+// Where each column of the file goes: a field, or the record number.
 struct Columns {
     std::optional<std::size_t> number;
     std::array<std::optional<std::size_t>, 6> field;
