@@ -8,7 +8,8 @@
 #include "basic/numbers.hpp"
 #include "core/document.hpp"
 #include "core/program.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
+#include "journal/program_journal.hpp"
 #include "platform/error.hpp"
 #include "printing/document_name.hpp"
 #include "ui/bar_menu.hpp"
@@ -363,7 +364,7 @@ std::vector<std::vector<std::string>> printed_pages(std::string_view bytes) {
 }
 
 void run_documents(Program& program) {
-    Session s{program, program.journal, 0, std::nullopt, {}, {}, 0, 0, {}, {}};
+    Session s{program, journal_of(program), 0, std::nullopt, {}, {}, 0, 0, {}, {}};
     for (;;) {
         try {
             load_page(s);

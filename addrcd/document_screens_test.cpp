@@ -8,7 +8,7 @@
 #include "core/document.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
 #include "tests/test_support.hpp"

@@ -1,6 +1,7 @@
 #include "app/journal_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <set>
 #include <sstream>
@@ -11,7 +12,7 @@
 #include "core/document.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "platform/error.hpp"
 #include "platform/printers/heavy/pdf_port.hpp"
 #include "printing/printing_screens.hpp"
@@ -216,6 +217,44 @@ TEST(JournalCommands, ReprintSendsTheSameBytesAndNotesIt) {
 
     Result bad = run(dir, {"--reprint", "1001"}, "nowhere:x");
     EXPECT_EQ(bad.status, 2);
+}
+
+TEST(JournalCommands, ReprintRefusesAMissingOrAlteredCopyNamingTheEntry) {
+    struct Case {
+        const char* what;
+        const char* sql;  // run by SQLite itself on the journal, as another tool would
+        const char* says;
+    };
+    const Case cases[] = {
+        {"205.77 edited to 999.99",
+         "UPDATE printed_copies SET copy_format = 'raw',"
+         " bytes = CAST('***INVOICE*** 999.99' AS BLOB)",
+         "its kept copy is altered"},
+        {"the copy deleted", "DELETE FROM printed_copies", "its kept copy is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        auto id = JournalStore(dir.path())
+                      .record(document(JournalKind::invoice, 1001, "2026-12-20 09:00:00", "ACME01",
+                                       "Acme"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.path() / "JOURNAL.DB").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        for (auto args : {std::initializer_list<std::string>{"--reprint", "1001"},
+                          std::initializer_list<std::string>{"--entry", std::to_string(id)}}) {
+            Result r = run(dir, args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find("INVOICE-1001-ACME01 (entry " + std::to_string(id) +
+                                 ") is not reprinted: " + c.says),
+                      std::string::npos)
+                << r.err;
+            EXPECT_FALSE(dir.exists("PRINTER.OUT")) << "something was sent";
+        }
+        EXPECT_EQ(JournalStore(dir.path()).entry(id)->reprints, 0);
+    }
 }
 
 TEST(JournalCommands, TaxSummaryPerRateWithTotals) {

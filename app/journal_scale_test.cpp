@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/journal_commands.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "platform/printer.hpp"
 #include "tests/journal_fill.hpp"
 #include "tests/test_support.hpp"

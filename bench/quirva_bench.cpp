@@ -48,7 +48,7 @@
 #include "bench/curses_reference.hpp"
 #include "core/program.hpp"
 #include "platform/clock.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 #include "platform/program_launcher.hpp"

@@ -4,17 +4,14 @@
 #include "core/document.hpp"
 #include "core/printer_command_set.hpp"
 #include "core/sort_table.hpp"
-#include "platform/database/journal_store.hpp"
 
 namespace quirva {
 
 struct Program::Records {
-    explicit Records(const std::filesystem::path& dir) : journal(dir) {}
     Document document;
     SortTable sort_table;
     DescriptionCatalogue catalogue;
     PrinterCommandSet printer_commands;
-    JournalStore journal;
 };
 
 Program::Program(const Services& services)
@@ -24,12 +21,11 @@ Program::Program(const Services& services)
       dir(services.dir),
       clock(services.clock),
       launcher(services.launcher),
-      records_(std::make_unique<Records>(services.dir.dir())),
+      records_(std::make_unique<Records>()),
       document(records_->document),
       sort_table(records_->sort_table),
       catalogue(records_->catalogue),
-      printer_commands(records_->printer_commands),
-      journal(records_->journal) {
+      printer_commands(records_->printer_commands) {
     services.printer_port.set_delivery_watch(&number_watch);
 }
 

@@ -97,7 +97,9 @@ public:
     SortTable& sort_table;
     DescriptionCatalogue& catalogue;
     PrinterCommandSet& printer_commands;
-    JournalStore& journal;  // the printed documents, JOURNAL.DB
+    // The printed documents, JOURNAL.DB. The store belongs to the journal's layer above,
+    // which makes it at its first use: see journal/program_journal.hpp.
+    std::unique_ptr<JournalStore, void (*)(JournalStore*)> journal_store{nullptr, nullptr};
     JournalState journal_state;
     // Moves the document number on when a document first reaches the printer.
     DocumentNumberWatch number_watch{*this};

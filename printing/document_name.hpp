@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 
 namespace quirva {
 

@@ -8,6 +8,7 @@
 #include "basic/numbers.hpp"
 #include "core/document.hpp"
 #include "core/program.hpp"
+#include "journal/program_journal.hpp"
 #include "platform/error.hpp"
 #include "printing/document_name.hpp"
 #include "printing/printed_form.hpp"
@@ -220,10 +221,10 @@ void RecordedPrint::copy(const std::function<void()>& print_copy) {
                           entry.printed_at.substr(0, 10));
     try {
         if (reprint_) {
-            reprint_id_ = p_.journal.record_reprint(p_.journal_state.last_entry, entry.printed_at,
-                                                    entry.printer, 1);
+            reprint_id_ = journal_of(p_).record_reprint(p_.journal_state.last_entry,
+                                                        entry.printed_at, entry.printer, 1);
         } else {
-            entry_ = p_.journal.record(entry);
+            entry_ = journal_of(p_).record(entry);
         }
     } catch (const BasicError&) {
         // Nothing went to the printer: the document is as it was before this print.
@@ -293,9 +294,9 @@ void RecordedPrint::finish() {
 void RecordedPrint::note(PrintOutcome outcome, int error_number) {
     noted_ = true;
     if (reprint_id_ != 0) {
-        p_.journal.set_reprint_outcome(reprint_id_, outcome, error_number);
+        journal_of(p_).set_reprint_outcome(reprint_id_, outcome, error_number);
     } else if (entry_ != 0) {
-        p_.journal.set_outcome(entry_, outcome, error_number);
+        journal_of(p_).set_outcome(entry_, outcome, error_number);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "platform/screen.hpp"
 
 namespace quirva {

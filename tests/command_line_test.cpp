@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {

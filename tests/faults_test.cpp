@@ -16,7 +16,7 @@
 
 #include "core/address_record.hpp"
 #include "core/setup_record.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/printers/device_port.hpp"

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "core/address_record.hpp"
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "tests/e2e/tmux.hpp"
 #include "tests/test_support.hpp"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 
 namespace quirva::testing {
 
@@ -51,16 +51,20 @@ inline std::string fill_journal(const std::filesystem::path& dir, long count,
         " INSERT INTO entries (kind, number, date_text, printed_at, record_file, record_number,"
         " customer_code, customer_name, address, ship_to, terms, sub_total, discount_percent,"
         " discount, tax_rate, taxable_total, sales_tax, ship_hand, amount_paid, total_due,"
-        " message, page, page_count, copies, printer, outcome, error_number)"
+        " message, page, page_count, copies, printer, outcome, error_number, document_date,"
+        " effective_date)"
         " SELECT kind, i, date_text,"
         " datetime('2024-01-01 09:00:00', '+' || (i * 900) || ' seconds'), record_file,"
         " record_number, printf('C%04d', i % 1000), printf('Customer %04d', i % 1000), address,"
         " ship_to, terms, sub_total, discount_percent, discount, tax_rate, taxable_total,"
         " sales_tax, ship_hand, amount_paid, total_due + i, message, page, page_count, copies,"
-        " printer, outcome, error_number FROM entries, k WHERE id = 1;"
+        " printer, outcome, error_number, document_date,"
+        " coalesce(document_date, date(datetime('2024-01-01 09:00:00', '+' || (i * 900) ||"
+        " ' seconds'))) FROM entries, k WHERE id = 1;"
         "INSERT INTO lines SELECT e.id, l.slot, l.qty, l.description, l.unit_price, l.tax_flag,"
         " l.extension FROM entries e, lines l WHERE e.id > 1 AND l.entry_id = 1;"
-        "INSERT INTO printed_copies SELECT e.id, c.bytes FROM entries e, printed_copies c"
+        "INSERT INTO printed_copies SELECT e.id, c.bytes, c.copy_format, c.copy_length,"
+        " c.copy_sha256 FROM entries e, printed_copies c"
         " WHERE e.id > 1 AND c.entry_id = 1;"
         "COMMIT;";
     char* error = nullptr;

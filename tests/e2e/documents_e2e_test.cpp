@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 #include "tests/e2e/tmux.hpp"
 
 namespace quirva {

@@ -1,4 +1,4 @@
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "basic/sha256.hpp"
 #include "platform/error.hpp"
 #include "tests/test_support.hpp"
 
@@ -134,8 +135,9 @@ TEST(JournalStore, RollbackJournalFullSyncAndAVersionNumber) {
     TempDir dir;
     JournalStore store(dir.path());
     store.record(invoice(1, "2026-01-01 10:00:00"));
-    EXPECT_EQ(pragma(store.path(), "journal_mode"), "delete");
-    EXPECT_EQ(pragma(store.path(), "user_version"), std::to_string(journal_schema_version));
+    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "journal_mode"), "delete");
+    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "user_version"),
+              std::to_string(journal_schema_version));
     EXPECT_FALSE(dir.exists("JOURNAL.DB-wal"));
     EXPECT_FALSE(dir.exists("JOURNAL.DB-journal")) << "no journal left after a commit";
 }
@@ -147,7 +149,8 @@ TEST(JournalStore, AnEmptyFileIsMadeAJournal) {
     EXPECT_EQ(store.count(), 0);
     store.record(invoice(5, "2026-01-01 10:00:00"));
     EXPECT_EQ(store.count(), 1);
-    EXPECT_EQ(pragma(store.path(), "user_version"), std::to_string(journal_schema_version));
+    EXPECT_EQ(pragma(dir.path() / "JOURNAL.DB", "user_version"),
+              std::to_string(journal_schema_version));
 }
 
 TEST(JournalStore, RefusesAJournalItCannotUseAndLeavesItAlone) {
@@ -158,6 +161,8 @@ TEST(JournalStore, RefusesAJournalItCannotUseAndLeavesItAlone) {
     const Case cases[] = {
         {"newer version", ""},
         {"another program's database", "CREATE TABLE t(x); INSERT INTO t VALUES (1);"},
+        // No version of the program writes one; it must not pick a layout step either.
+        {"negative version", "PRAGMA user_version=-3;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,6 +400,268 @@ TEST(JournalStore, AReadOnlyDirectoryIsError70) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "JOURNAL.DB"));
     EXPECT_EQ(store.count(), 0);
+}
+
+// A journal as the program wrote it before version 2, made with that version's own layout.
+const char* const version_1_layout =
+    "CREATE TABLE entries ("
+    " id INTEGER PRIMARY KEY,"
+    " kind TEXT NOT NULL,"
+    " number INTEGER,"
+    " date_text TEXT NOT NULL,"
+    " printed_at TEXT NOT NULL,"
+    " record_file TEXT NOT NULL,"
+    " record_number INTEGER NOT NULL,"
+    " customer_code TEXT NOT NULL COLLATE NOCASE,"
+    " customer_name TEXT NOT NULL COLLATE NOCASE,"
+    " address TEXT NOT NULL,"
+    " ship_to TEXT NOT NULL,"
+    " terms TEXT NOT NULL,"
+    " sub_total INTEGER NOT NULL,"
+    " discount_percent REAL NOT NULL,"
+    " discount INTEGER NOT NULL,"
+    " tax_rate REAL NOT NULL,"
+    " taxable_total INTEGER NOT NULL,"
+    " sales_tax INTEGER NOT NULL,"
+    " ship_hand INTEGER NOT NULL,"
+    " amount_paid INTEGER NOT NULL,"
+    " total_due INTEGER NOT NULL,"
+    " message TEXT NOT NULL,"
+    " page INTEGER NOT NULL,"
+    " page_count INTEGER NOT NULL,"
+    " copies INTEGER NOT NULL,"
+    " printer TEXT NOT NULL,"
+    " outcome TEXT NOT NULL,"
+    " error_number INTEGER NOT NULL,"
+    " replaced INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE lines ("
+    " entry_id INTEGER NOT NULL REFERENCES entries(id),"
+    " slot INTEGER NOT NULL,"
+    " qty TEXT NOT NULL,"
+    " description TEXT NOT NULL,"
+    " unit_price TEXT NOT NULL,"
+    " tax_flag TEXT NOT NULL,"
+    " extension TEXT NOT NULL,"
+    " PRIMARY KEY (entry_id, slot)) WITHOUT ROWID;"
+    "CREATE TABLE printed_copies ("
+    " entry_id INTEGER PRIMARY KEY REFERENCES entries(id),"
+    " bytes BLOB NOT NULL);"
+    "CREATE TABLE reprints ("
+    " id INTEGER PRIMARY KEY,"
+    " entry_id INTEGER NOT NULL REFERENCES entries(id),"
+    " printed_at TEXT NOT NULL,"
+    " printer TEXT NOT NULL,"
+    " copies INTEGER NOT NULL,"
+    " outcome TEXT NOT NULL,"
+    " error_number INTEGER NOT NULL);"
+    "CREATE UNIQUE INDEX entries_current_number ON entries(number, kind, page)"
+    " WHERE number IS NOT NULL AND replaced = 0;"
+    "CREATE INDEX entries_time ON entries(printed_at);"
+    "CREATE INDEX entries_customer_code ON entries(customer_code);"
+    "CREATE INDEX entries_customer_name ON entries(customer_name);"
+    "CREATE INDEX reprints_entry ON reprints(entry_id);";
+
+std::string query_text(const std::filesystem::path& db_path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    std::string out;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            const unsigned char* t = sqlite3_column_text(s, i);
+            out += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "NULL");
+        }
+        out += "\n";
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(JournalStore, AVersion1JournalIsBroughtToVersion2KeepingEveryCopy) {
+    TempDir dir;
+    const auto db = dir.path() / "JOURNAL.DB";
+    const std::string copy_a(
+        "INVOICE 1001\r\n\0\x1b"
+        "E 205.77\f",
+        25);
+    const std::string copy_b = "STATEMENT\r\n\f";
+    run_sql(
+        db, std::string(version_1_layout) +
+                "INSERT INTO entries VALUES (1, 'invoice', 1001, 'Dec 21 2026',"
+                " '2027-01-01 09:00:00', '', 0, 'BAKER01', 'Baker', '', '', 'NET 30', 20577,"
+                " 0, 0, 0, 0, 0, 0, 0, 20577, '', 0, 0, 1, 'file:', 'printed', 0, 0);"
+                "INSERT INTO entries VALUES (2, 'statement', NULL, 'end of month',"
+                " '2027-01-02 10:00:00', '', 0, 'SMITH01', 'Smith', '', '', '', 0, 0, 0, 0,"
+                " 0, 0, 0, 0, 0, '', 0, 0, 1, 'file:', 'printed', 0, 0);"
+                "INSERT INTO printed_copies VALUES (1, CAST(x'" +
+                [&] {
+                    std::string hex;
+                    for (unsigned char c : copy_a) {
+                        static const char* digits = "0123456789abcdef";
+                        hex += digits[c >> 4];
+                        hex += digits[c & 15];
+                    }
+                    return hex;
+                }() +
+                "' AS BLOB)), (2, CAST('STATEMENT' || char(13, 10, 12) AS BLOB));"
+                "PRAGMA user_version=1;");
+
+    JournalStore store(dir.path());
+    EXPECT_EQ(store.count(), 2);
+    EXPECT_EQ(pragma(db, "user_version"), "2");
+    EXPECT_EQ(store.entry(1)->bytes, copy_a);
+    EXPECT_EQ(store.entry(2)->bytes, copy_b);
+    EXPECT_EQ(store.check_copy(1), CopyState::sound);
+    EXPECT_EQ(store.check_copy(2), CopyState::sound);
+    EXPECT_EQ(store.entry(1)->document_date, "2026-12-21");
+    EXPECT_EQ(store.entry(2)->document_date, "");
+    // Read back by SQLite itself: old copies stay unpacked, with their length and checksum.
+    EXPECT_EQ(query_text(db,
+                         "SELECT entry_id, copy_format, copy_length, copy_sha256,"
+                         " bytes = CAST(x'' AS BLOB) FROM printed_copies ORDER BY entry_id"),
+              "1|raw|25|" + sha256_hex(copy_a) + "|0\n2|raw|12|" + sha256_hex(copy_b) + "|0\n");
+    EXPECT_EQ(query_text(db, "SELECT id, document_date, effective_date FROM entries ORDER BY id"),
+              "1|2026-12-21|2026-12-21\n2|NULL|2027-01-02\n");
+    // The December invoice printed in January is found by its own date, through the index.
+    JournalFilter december;
+    december.from = "2026-12-01";
+    december.to = "2026-12-31";
+    december.kind = JournalKind::invoice;
+    december.by_document_date = true;
+    EXPECT_EQ(store.count(december), 1);
+    december.by_document_date = false;
+    EXPECT_EQ(store.count(december), 0);
+    EXPECT_NE(query_text(db,
+                         "EXPLAIN QUERY PLAN SELECT count(*) FROM entries WHERE kind ="
+                         " 'invoice' AND effective_date >= '2026-12-01' AND effective_date"
+                         " <= '2026-12-31' AND replaced = 0")
+                  .find("entries_kind_effective_date"),
+              std::string::npos);
+    // A later run finds version 2 and changes nothing.
+    std::string before = file_bytes(db);
+    JournalStore(dir.path()).count();
+    EXPECT_EQ(file_bytes(db), before);
+}
+
+TEST(JournalStore, CopiesArePackedAndAMissingOrAlteredCopyIsSeen) {
+    TempDir dir;
+    const auto db = dir.path() / "JOURNAL.DB";
+    JournalStore store(dir.path());
+    JournalEntry e = invoice(1001, "2027-01-01 09:00:00");
+    e.bytes.clear();
+    for (int line = 0; line < 60; ++line) {
+        e.bytes += "  2  Widget, large          10.00  Tx     " + std::to_string(line * 7) + "\r\n";
+    }
+    e.bytes += std::string("\0\xff\x1b@\f", 5);
+    auto id = store.record(e);
+    EXPECT_EQ(store.entry(id)->bytes, e.bytes);
+    EXPECT_EQ(store.check_copy(id), CopyState::sound);
+    EXPECT_EQ(query_text(db, "SELECT copy_format, copy_length, copy_sha256, length(bytes) < " +
+                                 std::to_string(e.bytes.size() / 3) + " FROM printed_copies"),
+              "zlib|" + std::to_string(e.bytes.size()) + "|" + sha256_hex(e.bytes) + "|1\n");
+    EXPECT_EQ(store.check_copy(id + 1), CopyState::missing);
+
+    struct Case {
+        const char* what;
+        const char* sql;
+        CopyState state;
+    };
+    const Case cases[] = {
+        {"an edited copy put back unpacked",
+         "UPDATE printed_copies SET copy_format = 'raw',"
+         " bytes = CAST('999.99' AS BLOB)",
+         CopyState::altered},
+        {"packed bytes that do not unpack", "UPDATE printed_copies SET bytes = zeroblob(40)",
+         CopyState::altered},
+        {"a changed checksum", "UPDATE printed_copies SET copy_sha256 = 'x'", CopyState::altered},
+        {"a length that no longer fits", "UPDATE printed_copies SET copy_length = 3",
+         CopyState::altered},
+        {"an unknown packing", "UPDATE printed_copies SET copy_format = 'lz4'", CopyState::altered},
+        {"the copy deleted", "DELETE FROM printed_copies", CopyState::missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir other;
+        JournalStore(other.path()).record(e);
+        run_sql(other.path() / "JOURNAL.DB", c.sql);
+        EXPECT_EQ(JournalStore(other.path()).check_copy(1), c.state);
+    }
+}
+
+TEST(JournalStore, PaymentsAreAddedListedAndVoidedButKept) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    auto invoice_id = store.record(invoice(1001, "2027-01-01 09:00:00"));
+    Payment typed{
+        0, invoice_id, 5000, "2026-12-20", "", PaymentSource::invoice, "2027-01-01 09:00:00", ""};
+    Payment later{0,
+                  invoice_id,
+                  1234,
+                  "2027-01-15",
+                  "cheque 88; 'quoted'",
+                  PaymentSource::entered,
+                  "2027-01-15 11:00:00",
+                  ""};
+    auto first = store.add_payment(later);
+    auto second = store.add_payment(typed);
+    EXPECT_NE(first, second);
+    auto got = JournalStore(dir.path()).payments(invoice_id);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].paid_on, "2026-12-20");  // by the day paid
+    EXPECT_EQ(got[0].source, PaymentSource::invoice);
+    EXPECT_EQ(got[1].amount, 1234);
+    EXPECT_EQ(got[1].note, "cheque 88; 'quoted'");
+    EXPECT_EQ(got[1].voided_at, "");
+
+    EXPECT_TRUE(store.void_payment(first, "2027-01-16 08:00:00"));
+    EXPECT_FALSE(store.void_payment(first, "2027-01-17 08:00:00")) << "voided twice";
+    EXPECT_FALSE(store.void_payment(999, "2027-01-17 08:00:00"));
+    got = store.payments(invoice_id);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].voided_at, "2027-01-16 08:00:00");
+    EXPECT_TRUE(store.payments(invoice_id + 1).empty());
+    EXPECT_EQ(query_text(dir.path() / "JOURNAL.DB",
+                         "SELECT source, amount, voided_at FROM payments ORDER BY id"),
+              "entered|1234|2027-01-16 08:00:00\ninvoice|5000|NULL\n");
+}
+
+TEST(JournalStore, AJournalThatIsALinkIsRefusedAndNotFollowed) {
+    TempDir dir;
+    TempDir elsewhere;
+    struct Case {
+        const char* what;
+        bool target_exists;
+    };
+    for (const Case& c :
+         {Case{"a link to a missing path", false}, Case{"a link to an empty file", true}}) {
+        SCOPED_TRACE(c.what);
+        auto target = elsewhere.path() / (std::string(c.what) + ".db");
+        if (c.target_exists) elsewhere.write(target.filename().string(), "");
+        std::filesystem::remove(dir.path() / "JOURNAL.DB");
+        std::filesystem::create_symlink(target, dir.path() / "JOURNAL.DB");
+        JournalStore store(dir.path());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                if (attempt == 0) {
+                    store.record(invoice(1, "2027-01-01 09:00:00"));
+                } else {
+                    store.count();
+                }
+                ADD_FAILURE() << "the link was followed";
+            } catch (const BasicError& e) {
+                EXPECT_EQ(e.number, error_number::permission_denied);
+                EXPECT_EQ(e.file, "JOURNAL.DB");
+                EXPECT_NE(e.detail.find("JOURNAL.DB is a symbolic link"), std::string::npos)
+                    << e.detail;
+            }
+        }
+        EXPECT_EQ(std::filesystem::exists(target), c.target_exists);
+        if (c.target_exists) {
+            EXPECT_EQ(std::filesystem::file_size(target), 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 // of a newer version or not a journal at all).
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,16 +17,16 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+#include "platform/database/database.hpp"
 
 namespace quirva {
 
 inline constexpr const char* journal_file_name = "JOURNAL.DB";
 // The journal's layout version, kept in the database header (user_version).
-inline constexpr int journal_schema_version = 1;
+inline constexpr int journal_schema_version = 2;
 // Raised for a journal this program cannot use as it is: written by a newer version, or not
 // a journal at all. The file is left untouched.
-inline constexpr int journal_unusable_error = 54;
+inline constexpr int journal_unusable_error = unusable_database_error;
 
 enum class JournalKind { statement, invoice, purchase_order };
 // "statement", "invoice", "po": the words of the command line and of the stored rows.
@@ -50,6 +49,9 @@ struct JournalEntry {
     std::optional<long> number;  // none: a statement, or a document without a number
     std::string date_text;       // the date as printed
     std::string printed_at;      // local time of printing, "YYYY-MM-DD HH:MM:SS"
+    // "YYYY-MM-DD" when the printed date reads as a date (see document_date_of), else empty.
+    // Set by the store when the entry is recorded.
+    std::string document_date;
     // The customer (or vendor): the record file and number when fetched from one.
     std::string record_file;  // "CUST1".."CUST5", empty when typed
     long record_number = 0;   // 0 when typed
@@ -100,6 +102,9 @@ struct JournalFilter {
     std::string to;    // printed on or before that day
     std::optional<JournalKind> kind;
     std::string customer_code;  // the whole code, letter case aside; empty: every customer
+    // From and to go by the effective date (the document's own date, else the day of
+    // printing) instead of the day of printing.
+    bool by_document_date = false;
 };
 
 // Sums over the documents of one tax rate.
@@ -115,16 +120,47 @@ struct TaxSummaryRow {
     std::int64_t total_due = 0;
 };
 
+// The document's own date: the printed date when it reads as a date in the forms the
+// header accepts ("Dec 21 2026", "12/21/26", "12/21/2026"), as "YYYY-MM-DD"; else empty.
+std::string document_date_of(std::string_view date_text);
+// The date the books go by: the document's own date, else the day of printing.
+std::string effective_date_of(const JournalEntry& entry);
+
+// What became of an entry's kept copy.
+enum class CopyState {
+    sound,    // the bytes read back are those printed: length and SHA-256 agree
+    missing,  // no copy is kept
+    altered,  // the bytes no longer have the length or SHA-256 recorded with them
+};
+const char* copy_state_words(CopyState state);
+
+// A payment against a printed invoice: money owed that came in.
+enum class PaymentSource {
+    invoice,  // the amount paid typed on the invoice itself
+    entered,  // recorded later
+};
+struct Payment {
+    std::int64_t id = 0;        // given by the store
+    std::int64_t entry_id = 0;  // the invoice's entry
+    std::int64_t amount = 0;    // cents, above zero
+    std::string paid_on;        // "YYYY-MM-DD"
+    std::string note;
+    PaymentSource source = PaymentSource::entered;
+    std::string recorded_at;  // local time, "YYYY-MM-DD HH:MM:SS"
+    std::string voided_at;    // empty unless taken back
+};
+
 class JournalStore {
 public:
     // The journal of a data directory. Nothing is opened or created yet: reading a journal
     // that does not exist finds nothing, and the file is made by the first write.
-    explicit JournalStore(std::filesystem::path dir);
+    explicit JournalStore(DatabaseDirectory dir);
     ~JournalStore();
     JournalStore(const JournalStore&) = delete;
     JournalStore& operator=(const JournalStore&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    // The journal file's whole name, for messages.
+    std::string path_text() const { return db_.path_text(); }
     bool exists() const;
 
     // Records a printed document and returns its id; committed to disk when this returns,
@@ -159,6 +195,16 @@ public:
     // One entry with its lines and bytes; none for an unknown id.
     std::optional<JournalEntry> entry(std::int64_t id) const;
     std::vector<JournalLine> lines(std::int64_t id) const;
+    // Whether the kept copy of an entry is the one printed (sound for an unknown id is
+    // never given: an unknown id is missing).
+    CopyState check_copy(std::int64_t id) const;
+
+    // Payments. add_payment returns the payment's id; the caller has checked the amount and
+    // the invoice. void_payment keeps the payment, marked voided at `voided_at`, and is
+    // false for an unknown or already voided payment.
+    std::int64_t add_payment(const Payment& payment);
+    std::vector<Payment> payments(std::int64_t entry_id) const;
+    bool void_payment(std::int64_t payment_id, std::string_view voided_at);
     // Invoices and statements (or the kind of the filter), one row per tax rate, lowest rate
     // first. Purchase orders are purchases, not sales: they count only when asked for.
     std::vector<TaxSummaryRow> tax_summary(const JournalFilter& filter) const;
@@ -166,8 +212,16 @@ public:
 private:
     // Opens the file when it exists (or `create`); false when there is none to read.
     bool open(bool create) const;
-    std::filesystem::path path_;
-    mutable sqlite3* db_ = nullptr;
+    // Brings the layout up to this version's, or refuses a journal it cannot use.
+    void check_schema() const;
+    struct KeptCopy {
+        std::string bytes;     // unpacked
+        std::string sha256;    // as recorded
+        bool damaged = false;  // the packed bytes do not unpack
+        bool sound = false;    // length and SHA-256 agree with the bytes
+    };
+    std::optional<KeptCopy> read_copy(std::int64_t id) const;
+    mutable Database db_;
 };
 
 }  // namespace quirva

@@ -1,13 +1,10 @@
-#include "platform/database/journal_store.hpp"
+#include "journal/journal_store.hpp"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
+#include "basic/calendar_date.hpp"
+#include "basic/sha256.hpp"
+#include "platform/compression.hpp"
 #include "platform/error.hpp"
 
 namespace quirva {
@@ -16,7 +13,7 @@ namespace {
 
 // The layout of each version, applied in turn from the version a file has. A step is run
 // once, inside the transaction that also raises the version number.
-const char* const schema_steps[journal_schema_version] = {
+const char* const schema_sql[journal_schema_version] = {
     // 1: documents, their lines, the bytes of one copy, and later prints of them.
     "CREATE TABLE entries ("
     " id INTEGER PRIMARY KEY,"
@@ -74,143 +71,60 @@ const char* const schema_steps[journal_schema_version] = {
     "CREATE INDEX entries_customer_code ON entries(customer_code);"
     "CREATE INDEX entries_customer_name ON entries(customer_name);"
     "CREATE INDEX reprints_entry ON reprints(entry_id);",
+    // 2: the document's own date and the date the books go by, kept copies packed with
+    // their length and SHA-256, and payments against invoices.
+    "ALTER TABLE entries ADD COLUMN document_date TEXT;"
+    "ALTER TABLE entries ADD COLUMN effective_date TEXT;"
+    "ALTER TABLE printed_copies ADD COLUMN copy_format TEXT NOT NULL DEFAULT 'raw';"
+    "ALTER TABLE printed_copies ADD COLUMN copy_length INTEGER;"
+    "ALTER TABLE printed_copies ADD COLUMN copy_sha256 TEXT;"
+    "CREATE TABLE payments ("
+    " id INTEGER PRIMARY KEY,"
+    " entry_id INTEGER NOT NULL REFERENCES entries(id),"
+    " amount INTEGER NOT NULL,"
+    " paid_on TEXT NOT NULL,"
+    " note TEXT NOT NULL,"
+    " source TEXT NOT NULL,"
+    " recorded_at TEXT NOT NULL,"
+    " voided_at TEXT);"
+    "CREATE INDEX payments_entry ON payments(entry_id);"
+    "CREATE INDEX payments_paid_on ON payments(paid_on);"
+    "CREATE INDEX entries_kind_effective_date ON entries(kind, effective_date);",
 };
 
-// The program's error number for a failed SQLite call, from the result code and, for
-// input/output failures, the system's own reason.
-int error_number_for(sqlite3* db, int code) {
-    int err = db ? sqlite3_system_errno(db) : 0;
-    switch (code & 0xff) {
-        case SQLITE_FULL:
-            return error_number::disk_full;
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return error_number::permission_denied;
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-            return journal_unusable_error;
-        case SQLITE_CANTOPEN:
-        case SQLITE_IOERR:
-            if (err == ENOSPC || err == EDQUOT || err == EFBIG) return error_number::disk_full;
-            if (err == EACCES || err == EPERM || err == EROFS) {
-                return error_number::permission_denied;
+// The rows a step fills in after its SQL: for version 2, the dates of every entry and the
+// length and SHA-256 of every copy (the copies stay unpacked).
+void fill_version_2(Database& db) {
+    {
+        Statement read(db, "SELECT id, date_text, printed_at FROM entries");
+        Statement write(db,
+                        "UPDATE entries SET document_date = ?, effective_date = ? WHERE id = ?");
+        while (read.step()) {
+            std::string date = document_date_of(read.text(1));
+            std::string effective = date.empty() ? read.text(2).substr(0, 10) : date;
+            if (date.empty()) {
+                write.bind_null(1);
+            } else {
+                write.bind(1, std::string_view(date));
             }
-            if (err == ENXIO || err == ENODEV || err == ENOMEDIUM) {
-                return error_number::disk_not_ready;
-            }
-            if (err == ENOENT || err == ENOTDIR) return error_number::file_not_found;
-            return error_number::device_io_error;
-        default:
-            return error_number::device_io_error;
-    }
-}
-
-[[noreturn]] void fail(sqlite3* db, int code, const std::filesystem::path& path) {
-    std::string detail = path.string() + ": ";
-    detail += db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    if (int err = db ? sqlite3_system_errno(db) : 0; err != 0) {
-        detail += std::string(" (") + std::strerror(err) + ")";
-    }
-    throw BasicError{error_number_for(db, code), detail, path.filename().string()};
-}
-
-// One prepared statement; values are only ever bound, never written into the SQL.
-class Statement {
-public:
-    Statement(sqlite3* db, const std::filesystem::path& path, const std::string& sql)
-        : db_(db), path_(path) {
-        int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
-        if (rc != SQLITE_OK) fail(db_, rc, path_);
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(int i, std::string_view text) {
-        check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
-                                SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& bind_blob(int i, std::string_view bytes) {
-        check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()),
-                                SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& bind(int i, std::int64_t value) {
-        check(sqlite3_bind_int64(stmt_, i, value));
-        return *this;
-    }
-    Statement& bind(int i, double value) {
-        check(sqlite3_bind_double(stmt_, i, value));
-        return *this;
-    }
-    Statement& bind(int i, std::optional<long> value) {
-        check(value ? sqlite3_bind_int64(stmt_, i, *value) : sqlite3_bind_null(stmt_, i));
-        return *this;
-    }
-    // True while there is a row.
-    bool step() {
-        int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail(db_, rc, path_);
-        // Done: ready to run again with new values.
-        sqlite3_reset(stmt_);
-        return false;
-    }
-    void run() {
-        while (step()) {
+            write.bind(2, std::string_view(effective)).bind(3, read.integer(0));
+            write.run();
         }
     }
-    std::string text(int i) const {
-        const auto* p = sqlite3_column_blob(stmt_, i);
-        int n = sqlite3_column_bytes(stmt_, i);
-        return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n))
-                 : std::string();
+    Statement read(db, "SELECT entry_id, bytes FROM printed_copies");
+    Statement write(db,
+                    "UPDATE printed_copies SET copy_format = 'raw', copy_length = ?,"
+                    " copy_sha256 = ? WHERE entry_id = ?");
+    while (read.step()) {
+        std::string bytes = read.text(1);
+        write.bind(1, static_cast<std::int64_t>(bytes.size()))
+            .bind(2, std::string_view(sha256_hex(bytes)))
+            .bind(3, read.integer(0));
+        write.run();
     }
-    std::int64_t integer(int i) const { return sqlite3_column_int64(stmt_, i); }
-    int whole(int i) const { return sqlite3_column_int(stmt_, i); }
-    double real(int i) const { return sqlite3_column_double(stmt_, i); }
-    bool is_null(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
-
-private:
-    void check(int rc) {
-        if (rc != SQLITE_OK) fail(db_, rc, path_);
-    }
-    sqlite3* db_;
-    const std::filesystem::path& path_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-void exec(sqlite3* db, const std::filesystem::path& path, const char* sql) {
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) fail(db, rc, path);
 }
 
-// A write transaction that is rolled back unless committed.
-class Transaction {
-public:
-    Transaction(sqlite3* db, const std::filesystem::path& path) : db_(db), path_(path) {
-        exec(db_, path_, "BEGIN IMMEDIATE");
-    }
-    ~Transaction() {
-        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit() {
-        exec(db_, path_, "COMMIT");
-        done_ = true;
-    }
-
-private:
-    sqlite3* db_;
-    const std::filesystem::path& path_;
-    bool done_ = false;
-};
+void (*const schema_fill[journal_schema_version])(Database&) = {nullptr, fill_version_2};
 
 std::string joined_lines(const std::vector<std::string>& lines) {
     std::string out;
@@ -253,13 +167,24 @@ struct FilterSql {
 
 FilterSql filter_sql(const JournalFilter& f) {
     FilterSql out;
-    if (!f.from.empty()) {
-        out.where += " AND printed_at >= ?";
-        out.values.push_back(f.from);
-    }
-    if (!f.to.empty()) {
-        out.where += " AND printed_at < date(?, '+1 day')";
-        out.values.push_back(f.to);
+    if (f.by_document_date) {
+        if (!f.from.empty()) {
+            out.where += " AND effective_date >= ?";
+            out.values.push_back(f.from);
+        }
+        if (!f.to.empty()) {
+            out.where += " AND effective_date <= ?";
+            out.values.push_back(f.to);
+        }
+    } else {
+        if (!f.from.empty()) {
+            out.where += " AND printed_at >= ?";
+            out.values.push_back(f.from);
+        }
+        if (!f.to.empty()) {
+            out.where += " AND printed_at < date(?, '+1 day')";
+            out.values.push_back(f.to);
+        }
     }
     if (f.kind) {
         out.where += " AND kind = ?";
@@ -304,7 +229,7 @@ const char* const entry_columns =
     " customer_name, address, ship_to, terms, sub_total, discount_percent, discount, tax_rate,"
     " taxable_total, sales_tax, ship_hand, amount_paid, total_due, message, page, page_count,"
     " copies, printer, outcome, error_number,"
-    " (SELECT count(*) FROM reprints WHERE reprints.entry_id = entries.id)";
+    " (SELECT count(*) FROM reprints WHERE reprints.entry_id = entries.id), document_date";
 
 JournalEntry entry_from(const Statement& s) {
     JournalEntry e;
@@ -337,6 +262,7 @@ JournalEntry entry_from(const Statement& s) {
     e.outcome = outcome_from_word(s.text(26));
     e.error_number = s.whole(27);
     e.reprints = s.whole(28);
+    e.document_date = s.text(29);
     return e;
 }
 
@@ -371,6 +297,28 @@ std::optional<JournalKind> journal_kind_from_word(std::string_view word) {
     return std::nullopt;
 }
 
+std::string document_date_of(std::string_view date_text) {
+    auto date = CalendarDate::from_typed(date_text);
+    return date ? date->iso() : std::string();
+}
+
+std::string effective_date_of(const JournalEntry& e) {
+    std::string date = document_date_of(e.date_text);
+    return date.empty() ? e.printed_at.substr(0, 10) : date;
+}
+
+const char* copy_state_words(CopyState state) {
+    switch (state) {
+        case CopyState::sound:
+            return "sound";
+        case CopyState::missing:
+            return "missing";
+        case CopyState::altered:
+            return "altered";
+    }
+    return "altered";
+}
+
 const char* print_outcome_word(PrintOutcome outcome) {
     switch (outcome) {
         case PrintOutcome::printing:
@@ -385,92 +333,59 @@ const char* print_outcome_word(PrintOutcome outcome) {
     return "printing";
 }
 
-JournalStore::JournalStore(std::filesystem::path dir) : path_(std::move(dir) / journal_file_name) {}
+JournalStore::JournalStore(DatabaseDirectory dir) : db_(std::move(dir), journal_file_name) {}
 
-JournalStore::~JournalStore() {
-    sqlite3_close(db_);
-}
+JournalStore::~JournalStore() = default;
 
 bool JournalStore::exists() const {
-    struct stat st {};
-    return ::stat(path_.c_str(), &st) == 0;
+    return db_.exists();
 }
 
 bool JournalStore::open(bool create) const {
-    if (db_) return true;
-    if (!create && !exists()) return false;
-    sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path_.c_str(), &db, flags, nullptr);
-    struct Closer {
-        sqlite3*& db;
-        ~Closer() {
-            if (db) sqlite3_close(db);
-        }
-    } closer{db};
-    if (rc != SQLITE_OK) {
-        // SQLite tries a read-only opening after a failed creation, and reports the reason of
-        // that one (the file is missing); the directory tells why the file could not be made.
-        if (create && !exists() && ::access(path_.parent_path().c_str(), W_OK) != 0) {
-            int err = errno;
-            throw BasicError{error_number_for_errno(err),
-                             path_.string() + ": cannot be created (" + std::strerror(err) + ")",
-                             path_.filename().string()};
-        }
-        fail(db, rc, path_);
+    if (db_.is_open()) return true;
+    if (!db_.open(create)) return false;
+    try {
+        check_schema();
+    } catch (...) {
+        db_.close();
+        throw;
     }
-    sqlite3_extended_result_codes(db, 1);
-    // A journal may come from anywhere (a copied directory): its schema is not trusted to run
-    // functions of its own, and nothing may write to it behind SQLite's back.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_busy_timeout(db, 2000);
-    // A rollback journal and a full sync at every commit: a data directory may sit on a
-    // network share or a FAT stick, where a write-ahead log cannot be relied on.
-    exec(db, path_, "PRAGMA journal_mode=DELETE");
-    exec(db, path_, "PRAGMA synchronous=FULL");
-    exec(db, path_, "PRAGMA foreign_keys=ON");
+    return true;
+}
 
-    int version = 0;
-    {
-        Statement s(db, path_, "PRAGMA user_version");
-        if (s.step()) version = s.whole(0);
+void JournalStore::check_schema() const {
+    int version = db_.user_version();
+    if (version < 0) {
+        db_.unusable(" has journal version " + std::to_string(version) +
+                     ", which no version of the program writes: it is not a journal of this "
+                     "program, and it is left as it is.");
     }
     if (version > journal_schema_version) {
-        throw BasicError{journal_unusable_error,
-                         path_.string() + " was written by a newer version of the program " +
-                             "(journal version " + std::to_string(version) + ", this one knows " +
-                             std::to_string(journal_schema_version) +
-                             "); it is left as it is. Use the newer program.",
-                         path_.filename().string()};
+        db_.unusable(" was written by a newer version of the program (journal version " +
+                     std::to_string(version) + ", this one knows " +
+                     std::to_string(journal_schema_version) +
+                     "); it is left as it is. Use the newer program.");
     }
     if (version < journal_schema_version) {
-        Transaction t(db, path_);
-        if (version == 0) {
-            Statement s(db, path_, "SELECT count(*) FROM sqlite_schema");
-            if (s.step() && s.integer(0) > 0) {
-                throw BasicError{journal_unusable_error,
-                                 path_.string() +
-                                     " is a database of some other program, not a journal; "
-                                     "it is left as it is.",
-                                 path_.filename().string()};
-            }
+        Transaction t(db_);
+        if (version == 0 && db_.schema_objects() > 0) {
+            db_.unusable(
+                " is a database of some other program, not a journal; it is left as it is.");
         }
         for (int v = version; v < journal_schema_version; ++v) {
-            exec(db, path_, schema_steps[v]);
+            db_.exec(schema_sql[v]);
+            if (schema_fill[v]) schema_fill[v](db_);
         }
-        exec(db, path_, ("PRAGMA user_version=" + std::to_string(journal_schema_version)).c_str());
+        db_.set_user_version(journal_schema_version);
         t.commit();
     }
-    db_ = std::exchange(db, nullptr);
-    return true;
 }
 
 std::int64_t JournalStore::record(const JournalEntry& e) {
     open(true);
-    Transaction t(db_, path_);
+    Transaction t(db_);
     if (e.number) {
-        Statement s(db_, path_,
+        Statement s(db_,
                     "UPDATE entries SET replaced = 1 WHERE number = ? AND kind = ? AND page = ?"
                     " AND replaced = 0");
         s.bind(1, e.number).bind(2, journal_kind_word(e.kind)).bind(3, std::int64_t{e.page});
@@ -478,13 +393,14 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
     }
     std::int64_t id = 0;
     {
-        Statement s(db_, path_,
+        Statement s(db_,
                     "INSERT INTO entries (kind, number, date_text, printed_at, record_file,"
                     " record_number, customer_code, customer_name, address, ship_to, terms,"
                     " sub_total, discount_percent, discount, tax_rate, taxable_total, sales_tax,"
                     " ship_hand, amount_paid, total_due, message, page, page_count, copies,"
-                    " printer, outcome, error_number) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                    " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    " printer, outcome, error_number, document_date, effective_date) VALUES (?, ?,"
+                    " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                    " ?, ?)");
         s.bind(1, journal_kind_word(e.kind))
             .bind(2, e.number)
             .bind(3, e.date_text)
@@ -512,11 +428,18 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
             .bind(25, e.printer)
             .bind(26, print_outcome_word(e.outcome))
             .bind(27, std::int64_t{e.error_number});
+        std::string date = document_date_of(e.date_text);
+        if (date.empty()) {
+            s.bind_null(28);
+        } else {
+            s.bind(28, std::string_view(date));
+        }
+        s.bind(29, std::string_view(effective_date_of(e)));
         s.run();
-        id = sqlite3_last_insert_rowid(db_);
+        id = db_.last_insert_id();
     }
     {
-        Statement s(db_, path_,
+        Statement s(db_,
                     "INSERT INTO lines (entry_id, slot, qty, description, unit_price, tax_flag,"
                     " extension) VALUES (?, ?, ?, ?, ?, ?, ?)");
         for (const auto& l : e.lines) {
@@ -531,8 +454,13 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
         }
     }
     {
-        Statement s(db_, path_, "INSERT INTO printed_copies (entry_id, bytes) VALUES (?, ?)");
-        s.bind(1, id).bind_blob(2, e.bytes);
+        Statement s(db_,
+                    "INSERT INTO printed_copies (entry_id, bytes, copy_format, copy_length,"
+                    " copy_sha256) VALUES (?, ?, 'zlib', ?, ?)");
+        s.bind(1, id)
+            .bind_blob(2, zlib_compress(e.bytes))
+            .bind(3, static_cast<std::int64_t>(e.bytes.size()))
+            .bind(4, std::string_view(sha256_hex(e.bytes)));
         s.run();
     }
     t.commit();
@@ -541,7 +469,7 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
 
 void JournalStore::set_outcome(std::int64_t id, PrintOutcome outcome, int error_number) {
     open(true);
-    Statement s(db_, path_, "UPDATE entries SET outcome = ?, error_number = ? WHERE id = ?");
+    Statement s(db_, "UPDATE entries SET outcome = ?, error_number = ? WHERE id = ?");
     s.bind(1, print_outcome_word(outcome)).bind(2, std::int64_t{error_number}).bind(3, id);
     s.run();
 }
@@ -549,18 +477,18 @@ void JournalStore::set_outcome(std::int64_t id, PrintOutcome outcome, int error_
 std::int64_t JournalStore::record_reprint(std::int64_t entry_id, std::string_view printed_at,
                                           std::string_view printer, int copies) {
     open(true);
-    Statement s(db_, path_,
+    Statement s(db_,
                 "INSERT INTO reprints (entry_id, printed_at, printer, copies, outcome,"
                 " error_number) VALUES (?, ?, ?, ?, 'printing', 0)");
     s.bind(1, entry_id).bind(2, printed_at).bind(3, printer).bind(4, std::int64_t{copies});
     s.run();
-    return sqlite3_last_insert_rowid(db_);
+    return db_.last_insert_id();
 }
 
 void JournalStore::set_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome,
                                        int error_number) {
     open(true);
-    Statement s(db_, path_, "UPDATE reprints SET outcome = ?, error_number = ? WHERE id = ?");
+    Statement s(db_, "UPDATE reprints SET outcome = ?, error_number = ? WHERE id = ?");
     s.bind(1, print_outcome_word(outcome)).bind(2, std::int64_t{error_number}).bind(3, reprint_id);
     s.run();
 }
@@ -568,7 +496,7 @@ void JournalStore::set_reprint_outcome(std::int64_t reprint_id, PrintOutcome out
 long JournalStore::count(const JournalFilter& filter) const {
     if (!open(false)) return 0;
     FilterSql f = filter_sql(filter);
-    Statement s(db_, path_, "SELECT count(*) FROM entries WHERE " + f.where);
+    Statement s(db_, "SELECT count(*) FROM entries WHERE " + f.where);
     bind_filter(s, f);
     return s.step() ? static_cast<long>(s.integer(0)) : 0;
 }
@@ -578,9 +506,8 @@ std::vector<JournalSummary> JournalStore::list(const JournalFilter& filter, long
     std::vector<JournalSummary> out;
     if (!open(false)) return out;
     FilterSql f = filter_sql(filter);
-    Statement s(db_, path_,
-                std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
-                    " ORDER BY printed_at DESC, id DESC LIMIT ? OFFSET ?");
+    Statement s(db_, std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
+                         " ORDER BY printed_at DESC, id DESC LIMIT ? OFFSET ?");
     int i = bind_filter(s, f);
     s.bind(i, std::int64_t{limit}).bind(i + 1, std::int64_t{offset});
     while (s.step()) out.push_back(summary_from(s));
@@ -591,9 +518,8 @@ void JournalStore::for_each_summary(const JournalFilter& filter,
                                     const std::function<void(const JournalSummary&)>& take) const {
     if (!open(false)) return;
     FilterSql f = filter_sql(filter);
-    Statement s(db_, path_,
-                std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
-                    " ORDER BY printed_at DESC, id DESC");
+    Statement s(db_, std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
+                         " ORDER BY printed_at DESC, id DESC");
     bind_filter(s, f);
     while (s.step()) take(summary_from(s));
 }
@@ -602,11 +528,10 @@ void JournalStore::for_each(const JournalFilter& filter,
                             const std::function<void(const JournalEntry&)>& take) const {
     if (!open(false)) return;
     FilterSql f = filter_sql(filter);
-    Statement s(db_, path_,
-                std::string("SELECT ") + entry_columns + " FROM entries WHERE " + f.where +
-                    " ORDER BY printed_at, id");
+    Statement s(db_, std::string("SELECT ") + entry_columns + " FROM entries WHERE " + f.where +
+                         " ORDER BY printed_at, id");
     bind_filter(s, f);
-    Statement lines_of(db_, path_,
+    Statement lines_of(db_,
                        "SELECT slot, qty, description, unit_price, tax_flag, extension FROM"
                        " lines WHERE entry_id = ? ORDER BY slot");
     while (s.step()) {
@@ -623,10 +548,9 @@ void JournalStore::for_each(const JournalFilter& filter,
 std::vector<JournalSummary> JournalStore::find_number(long number) const {
     std::vector<JournalSummary> out;
     if (!open(false)) return out;
-    Statement s(db_, path_,
-                std::string("SELECT ") + summary_columns +
-                    " FROM entries WHERE number = ? AND replaced = 0"
-                    " ORDER BY printed_at DESC, id DESC");
+    Statement s(db_, std::string("SELECT ") + summary_columns +
+                         " FROM entries WHERE number = ? AND replaced = 0"
+                         " ORDER BY printed_at DESC, id DESC");
     s.bind(1, std::optional<long>(number));
     while (s.step()) out.push_back(summary_from(s));
     return out;
@@ -636,11 +560,10 @@ std::vector<JournalSummary> JournalStore::find_customer(std::string_view start, 
                                                         long limit) const {
     std::vector<JournalSummary> out;
     if (!open(false)) return out;
-    Statement s(db_, path_,
-                std::string("SELECT ") + summary_columns +
-                    " FROM entries WHERE (customer_code LIKE ?1 ESCAPE '\\'"
-                    " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced = 0"
-                    " ORDER BY printed_at DESC, id DESC LIMIT ?2 OFFSET ?3");
+    Statement s(db_, std::string("SELECT ") + summary_columns +
+                         " FROM entries WHERE (customer_code LIKE ?1 ESCAPE '\\'"
+                         " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced = 0"
+                         " ORDER BY printed_at DESC, id DESC LIMIT ?2 OFFSET ?3");
     s.bind(1, starts_with_pattern(start))
         .bind(2, std::int64_t{limit})
         .bind(3, std::int64_t{offset});
@@ -650,7 +573,7 @@ std::vector<JournalSummary> JournalStore::find_customer(std::string_view start, 
 
 long JournalStore::count_customer(std::string_view start) const {
     if (!open(false)) return 0;
-    Statement s(db_, path_,
+    Statement s(db_,
                 "SELECT count(*) FROM entries WHERE (customer_code LIKE ?1 ESCAPE '\\'"
                 " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced = 0");
     s.bind(1, starts_with_pattern(start));
@@ -659,21 +582,102 @@ long JournalStore::count_customer(std::string_view start) const {
 
 std::optional<JournalEntry> JournalStore::entry(std::int64_t id) const {
     if (!open(false)) return std::nullopt;
-    Statement s(db_, path_, std::string("SELECT ") + entry_columns + " FROM entries WHERE id = ?");
+    Statement s(db_, std::string("SELECT ") + entry_columns + " FROM entries WHERE id = ?");
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     JournalEntry e = entry_from(s);
     e.lines = lines(id);
-    Statement b(db_, path_, "SELECT bytes FROM printed_copies WHERE entry_id = ?");
-    b.bind(1, id);
-    if (b.step()) e.bytes = b.text(0);
+    if (auto copy = read_copy(id)) e.bytes = std::move(copy->bytes);
     return e;
+}
+
+std::optional<JournalStore::KeptCopy> JournalStore::read_copy(std::int64_t id) const {
+    Statement b(db_,
+                "SELECT bytes, copy_format, copy_length, copy_sha256 FROM printed_copies"
+                " WHERE entry_id = ?");
+    b.bind(1, id);
+    if (!b.step()) return std::nullopt;
+    KeptCopy copy;
+    std::string stored = b.text(0);
+    std::string format = b.text(1);
+    bool has_length = !b.is_null(2);
+    std::int64_t length = b.integer(2);
+    copy.sha256 = b.text(3);
+    b.run();
+    if (format == "zlib" && has_length && length >= 0) {
+        if (auto bytes = zlib_uncompress(stored, static_cast<std::size_t>(length))) {
+            copy.bytes = std::move(*bytes);
+        } else {
+            copy.damaged = true;
+        }
+    } else if (format == "raw") {
+        copy.bytes = std::move(stored);
+    } else {
+        copy.damaged = true;
+    }
+    copy.sound = !copy.damaged && has_length &&
+                 static_cast<std::int64_t>(copy.bytes.size()) == length &&
+                 sha256_hex(copy.bytes) == copy.sha256;
+    return copy;
+}
+
+CopyState JournalStore::check_copy(std::int64_t id) const {
+    if (!open(false)) return CopyState::missing;
+    auto copy = read_copy(id);
+    if (!copy) return CopyState::missing;
+    return copy->sound ? CopyState::sound : CopyState::altered;
+}
+
+std::int64_t JournalStore::add_payment(const Payment& p) {
+    open(true);
+    Statement s(db_,
+                "INSERT INTO payments (entry_id, amount, paid_on, note, source, recorded_at,"
+                " voided_at) VALUES (?, ?, ?, ?, ?, ?, NULL)");
+    s.bind(1, p.entry_id)
+        .bind(2, p.amount)
+        .bind(3, std::string_view(p.paid_on))
+        .bind(4, std::string_view(p.note))
+        .bind(5, p.source == PaymentSource::invoice ? "invoice" : "entered")
+        .bind(6, std::string_view(p.recorded_at));
+    s.run();
+    return db_.last_insert_id();
+}
+
+std::vector<Payment> JournalStore::payments(std::int64_t entry_id) const {
+    std::vector<Payment> out;
+    if (!open(false)) return out;
+    Statement s(db_,
+                "SELECT id, entry_id, amount, paid_on, note, source, recorded_at, voided_at"
+                " FROM payments WHERE entry_id = ? ORDER BY paid_on, id");
+    s.bind(1, entry_id);
+    while (s.step()) {
+        Payment p;
+        p.id = s.integer(0);
+        p.entry_id = s.integer(1);
+        p.amount = s.integer(2);
+        p.paid_on = s.text(3);
+        p.note = s.text(4);
+        p.source = s.text(5) == "invoice" ? PaymentSource::invoice : PaymentSource::entered;
+        p.recorded_at = s.text(6);
+        p.voided_at = s.text(7);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+bool JournalStore::void_payment(std::int64_t payment_id, std::string_view voided_at) {
+    if (!open(false)) return false;
+    Statement s(db_, "UPDATE payments SET voided_at = ? WHERE id = ? AND voided_at IS NULL");
+    s.bind(1, voided_at).bind(2, payment_id);
+    s.run();
+    Statement changed(db_, "SELECT changes()");
+    return changed.step() && changed.integer(0) > 0;
 }
 
 std::vector<JournalLine> JournalStore::lines(std::int64_t id) const {
     std::vector<JournalLine> out;
     if (!open(false)) return out;
-    Statement s(db_, path_,
+    Statement s(db_,
                 "SELECT slot, qty, description, unit_price, tax_flag, extension FROM lines"
                 " WHERE entry_id = ? ORDER BY slot");
     s.bind(1, id);
@@ -688,7 +692,7 @@ std::vector<TaxSummaryRow> JournalStore::tax_summary(const JournalFilter& filter
     if (!open(false)) return out;
     FilterSql f = filter_sql(filter);
     if (!filter.kind) f.where += " AND kind IN ('invoice', 'statement')";
-    Statement s(db_, path_,
+    Statement s(db_,
                 "SELECT tax_rate, count(*), sum(sub_total), sum(discount), sum(taxable_total),"
                 " sum(sales_tax), sum(ship_hand), sum(amount_paid), sum(total_due) FROM entries"
                 " WHERE " +

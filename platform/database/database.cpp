@@ -1,0 +1,275 @@
+#include "platform/database/database.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/error.hpp"
+
+namespace quirva {
+
+namespace {
+
+// The program's error number for a failed SQLite call, from the result code and, for
+// input/output failures, the system's own reason.
+int error_number_for(sqlite3* db, int code) {
+    int err = db ? sqlite3_system_errno(db) : 0;
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+            return error_number::disk_full;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return error_number::permission_denied;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+            return unusable_database_error;
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+            if (err == ENOSPC || err == EDQUOT || err == EFBIG) return error_number::disk_full;
+            if (err == EACCES || err == EPERM || err == EROFS) {
+                return error_number::permission_denied;
+            }
+            if (err == ENXIO || err == ENODEV || err == ENOMEDIUM) {
+                return error_number::disk_not_ready;
+            }
+            if (err == ENOENT || err == ENOTDIR) return error_number::file_not_found;
+            return error_number::device_io_error;
+        default:
+            return error_number::device_io_error;
+    }
+}
+
+[[noreturn]] void fail_on(sqlite3* db, int code, const std::filesystem::path& path) {
+    std::string detail = path.string() + ": ";
+    detail += db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    if (int err = db ? sqlite3_system_errno(db) : 0; err != 0) {
+        detail += std::string(" (") + std::strerror(err) + ")";
+    }
+    throw BasicError{error_number_for(db, code), detail, path.filename().string()};
+}
+
+void exec_on(sqlite3* db, const std::filesystem::path& path, const char* sql) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail_on(db, rc, path);
+}
+
+bool is_symbolic_link(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+Database::Database(DatabaseDirectory dir, std::string_view name)
+    : path_(dir.path() / std::string(name)) {}
+
+Database::~Database() {
+    sqlite3_close(db_);
+}
+
+bool Database::exists() const {
+    struct stat st {};
+    return ::lstat(path_.c_str(), &st) == 0;
+}
+
+bool Database::open(bool create) {
+    if (db_) return true;
+    if (!create && !exists()) return false;
+    // Never through a link: the database is the directory's own file, like every other.
+    if (is_symbolic_link(path_)) {
+        throw BasicError{error_number::permission_denied,
+                         path_.string() +
+                             " is a symbolic link, not a database file; it is "
+                             "left as it is",
+                         path_.filename().string()};
+    }
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW |
+                (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path_.c_str(), &db, flags, nullptr);
+    struct Closer {
+        sqlite3*& db;
+        ~Closer() {
+            if (db) sqlite3_close(db);
+        }
+    } closer{db};
+    if (rc != SQLITE_OK) {
+        if (is_symbolic_link(path_)) {
+            throw BasicError{error_number::permission_denied,
+                             path_.string() +
+                                 " is a symbolic link, not a database file; it is "
+                                 "left as it is",
+                             path_.filename().string()};
+        }
+        // SQLite tries a read-only opening after a failed creation, and reports the reason of
+        // that one (the file is missing); the directory tells why the file could not be made.
+        if (create && !exists() && ::access(path_.parent_path().c_str(), W_OK) != 0) {
+            int err = errno;
+            throw BasicError{error_number_for_errno(err),
+                             path_.string() + ": cannot be created (" + std::strerror(err) + ")",
+                             path_.filename().string()};
+        }
+        fail_on(db, rc, path_);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // A database may come from anywhere (a copied directory): its schema is not trusted to
+    // run functions of its own, and nothing may write to it behind SQLite's back.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    // A rollback journal and a full sync at every commit: a data directory may sit on a
+    // network share or a FAT stick, where a write-ahead log cannot be relied on.
+    exec_on(db, path_, "PRAGMA journal_mode=DELETE");
+    exec_on(db, path_, "PRAGMA synchronous=FULL");
+    exec_on(db, path_, "PRAGMA foreign_keys=ON");
+    db_ = std::exchange(db, nullptr);
+    return true;
+}
+
+void Database::close() {
+    sqlite3_close(std::exchange(db_, nullptr));
+}
+
+void Database::exec(const std::string& sql) {
+    exec_on(db_, path_, sql.c_str());
+}
+
+int Database::user_version() {
+    Statement s(*this, "PRAGMA user_version");
+    return s.step() ? s.whole(0) : 0;
+}
+
+void Database::set_user_version(int version) {
+    exec("PRAGMA user_version=" + std::to_string(version));
+}
+
+long Database::schema_objects() {
+    Statement s(*this, "SELECT count(*) FROM sqlite_schema");
+    return s.step() ? static_cast<long>(s.integer(0)) : 0;
+}
+
+std::int64_t Database::last_insert_id() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void Database::fail(int code) const {
+    fail_on(db_, code, path_);
+}
+
+void Database::unusable(const std::string& why) const {
+    throw BasicError{unusable_database_error, path_.string() + why, path_.filename().string()};
+}
+
+Statement::Statement(Database& db, const std::string& sql) : db_(db) {
+    int rc =
+        sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) db_.fail(rc);
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::check(int rc) {
+    if (rc != SQLITE_OK) db_.fail(rc);
+}
+
+Statement& Statement::bind(int i, std::string_view text) {
+    check(
+        sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bind_blob(int i, std::string_view bytes) {
+    check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bind(int i, std::int64_t value) {
+    check(sqlite3_bind_int64(stmt_, i, value));
+    return *this;
+}
+
+Statement& Statement::bind(int i, double value) {
+    check(sqlite3_bind_double(stmt_, i, value));
+    return *this;
+}
+
+Statement& Statement::bind(int i, std::optional<long> value) {
+    check(value ? sqlite3_bind_int64(stmt_, i, *value) : sqlite3_bind_null(stmt_, i));
+    return *this;
+}
+
+Statement& Statement::bind_optional(int i, const std::optional<std::string>& text) {
+    return text ? bind(i, std::string_view(*text)) : bind_null(i);
+}
+
+Statement& Statement::bind_null(int i) {
+    check(sqlite3_bind_null(stmt_, i));
+    return *this;
+}
+
+bool Statement::step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) db_.fail(rc);
+    sqlite3_reset(stmt_);
+    return false;
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+std::string Statement::text(int i) const {
+    const auto* p = sqlite3_column_blob(stmt_, i);
+    int n = sqlite3_column_bytes(stmt_, i);
+    return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n))
+             : std::string();
+}
+
+std::optional<std::string> Statement::optional_text(int i) const {
+    if (is_null(i)) return std::nullopt;
+    return text(i);
+}
+
+std::int64_t Statement::integer(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
+
+int Statement::whole(int i) const {
+    return sqlite3_column_int(stmt_, i);
+}
+
+double Statement::real(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
+
+bool Statement::is_null(int i) const {
+    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (!done_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+}
+
+}  // namespace quirva
