@@ -17,16 +17,13 @@ struct PlainForm {
 // its nearest plain form: the letter without its accent or stroke, a ligature spelt out,
 // curly quotes straight. Sorted by code point.
 constexpr PlainForm plain_forms[] = {
-    {0x00A4, "$"},    // ¤
     {0x00A6, "|"},    // ¦
-    {0x00A7, "S"},    // §
     {0x00A8, "\""},   // ¨
     {0x00A9, "(C)"},  // ©
     {0x00AE, "(R)"},  // ®
     {0x00AF, "-"},    // ¯
     {0x00B3, "3"},    // ³
     {0x00B4, "'"},    // ´
-    {0x00B6, "P"},    // ¶
     {0x00B8, ","},    // ¸
     {0x00B9, "1"},    // ¹
     {0x00BE, "3/4"},  // ¾
@@ -578,12 +575,9 @@ constexpr PlainForm plain_forms[] = {
     {0x201D, "\""},   // ”
     {0x201E, "\""},   // „
     {0x201F, "\""},   // ‟
-    {0x2020, "+"},    // †
-    {0x2021, "+"},    // ‡
     {0x2022, "*"},    // •
     {0x2026, "..."},  // …
     {0x202F, " "},    //  
-    {0x2030, "%"},    // ‰
     {0x2032, "'"},    // ′
     {0x2033, "\""},   // ″
     {0x2039, "<"},    // ‹
