@@ -44,8 +44,14 @@ constexpr std::array<std::pair<std::string_view, ImportColumn>, 28> known_names 
 
 std::string column_key(std::string_view name) {
     std::string key;
-    for (char c : name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
         auto b = static_cast<unsigned char>(c);
+        // A no-break space is a space: A0 in Windows-1252, C2 A0 in UTF-8.
+        if (b == 0xA0 || (b == 0xC2 && i + 1 < name.size() && name[i + 1] == '\xA0')) {
+            if (b == 0xC2) ++i;
+            continue;
+        }
         if (b >= 'A' && b <= 'Z') {
             key += static_cast<char>(b + 32);
         } else if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b >= 0x80) {

@@ -32,6 +32,8 @@ TEST(ColumnNames, OwnAndCommonNamesWithoutCaseSpacesOrPunctuation) {
         {"ZIP-Code", ImportColumn::zip},
         {"Postcode", ImportColumn::zip},
         {"Postal Code", ImportColumn::zip},
+        {"Postal\xC2\xA0" "Code", ImportColumn::zip},
+        {"Zip\xA0" "Code", ImportColumn::zip},
         {"No", ImportColumn::number},
         {"No.", ImportColumn::number},
         {"#Record", ImportColumn::number},
