@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "addrcd/text_reading.hpp"
+#include "csv/text_reading.hpp"
 
 namespace quirva {
 

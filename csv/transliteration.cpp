@@ -1,4 +1,4 @@
-#include "addrcd/transliteration.hpp"
+#include "csv/transliteration.hpp"
 
 #include <algorithm>
 #include <array>

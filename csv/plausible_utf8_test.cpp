@@ -1,4 +1,4 @@
-#include "addrcd/plausible_utf8.hpp"
+#include "csv/plausible_utf8.hpp"
 
 #include <gtest/gtest.h>
 

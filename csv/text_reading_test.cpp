@@ -1,4 +1,4 @@
-#include "addrcd/text_reading.hpp"
+#include "csv/text_reading.hpp"
 
 #include <gtest/gtest.h>
 

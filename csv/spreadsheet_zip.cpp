@@ -1,4 +1,4 @@
-#include "addrcd/spreadsheet_zip.hpp"
+#include "csv/spreadsheet_zip.hpp"
 
 #include <algorithm>
 

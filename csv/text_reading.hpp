@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "addrcd/plausible_utf8.hpp"
+#include "csv/plausible_utf8.hpp"
 
 namespace quirva {
 
