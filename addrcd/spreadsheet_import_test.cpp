@@ -122,6 +122,19 @@ TEST(SpreadsheetImport, Windows1252FileThatLooksLikeUtf8) {
               "\"CAF\xC3\x89'S\" (\"\xE2\x80\x99\" as \"'\").");
     EXPECT_EQ(trim_padding(taken.book().record(1).name), "CAF\x90'S");  // É is 144
 
+    // Beside other Windows-1252 letters, which are no UTF-8 at all.
+    Imported more(
+        "Customer No;Name;Street;City\r\nCAFE01;CAF\xC9\x92S;N\xF8rregade 5;TROMS\xD8\r\n", "",
+        {std::nullopt, true});
+    ASSERT_EQ(more.status, 0) << more.err;
+    EXPECT_EQ(more.lines()[0],
+              "read as Windows-1252 text (it is not UTF-8: row 2 holds the byte "
+              "F8), fields separated by semicolons.");
+    AddressRecord r = more.book().record(1);
+    EXPECT_EQ(trim_padding(r.name), "CAF\x90'S");
+    EXPECT_EQ(trim_padding(r.addr), "Norregade 5");
+    EXPECT_EQ(trim_padding(r.city), "TROMSO");
+
     // Read as UTF-8 by hand, the same bytes are the phonetic letter, which the record
     // file cannot hold.
     Imported forced(csv, "", {TextEncoding::utf8, false});

@@ -48,7 +48,9 @@ TextReading ReadingChooser::decide(std::optional<TextEncoding> forced, bool byte
     if (forced) return {*forced, "as --encoding asks", false};
     if (byte_order_mark) return {TextEncoding::utf8, "it starts with UTF-8's byte order mark"};
     if (first_invalid_row_) {
-        if (multibyte_) {
+        // Beside bytes that are no UTF-8, sequences that read as plausible letters say the
+        // file mixes two encodings; implausible ones ("ɒ" for "É’") are Windows-1252 too.
+        if (multibyte_ && !plausibility_.verdict()) {
             return {TextEncoding::utf8,
                     "it holds UTF-8 characters, though not only: row " +
                         std::to_string(*first_invalid_row_) + " holds the byte " +

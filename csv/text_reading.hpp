@@ -22,8 +22,8 @@ std::optional<TextEncoding> encoding_named(std::string_view name);
 struct TextReading {
     TextEncoding encoding = TextEncoding::utf8;
     std::string why;  // "" for plain ASCII or plausible UTF-8
-    // A file that holds UTF-8 characters beside bytes that are no UTF-8 is refused row by
-    // row, read as UTF-8, rather than guessed at.
+    // A file that holds plausible UTF-8 characters beside bytes that are no UTF-8 is
+    // refused row by row, read as UTF-8, rather than guessed at.
     bool mixed = false;
 };
 

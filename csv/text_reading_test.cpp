@@ -31,6 +31,11 @@ TEST(TextReading, Utf8OnlyWhenPlausible) {
         {{"code,name", "A,X", "B,Caf\xE9"},
          TextEncoding::windows_1252,
          "it is not UTF-8: row 3 holds the byte E9"},
+        // "CAFÉ’S" beside "Nørregade", both Windows-1252: the one sequence that is valid
+        // UTF-8 reads as no plausible letter, so the file is not taken as mixed.
+        {{"code,name", "A,CAF\xC9\x92S", "B,N\xF8rregade"},
+         TextEncoding::windows_1252,
+         "it is not UTF-8: row 3 holds the byte F8"},
         // An overlong form is no UTF-8 either.
         {{"code,name", "A,\xC0\xAF"},
          TextEncoding::windows_1252,
