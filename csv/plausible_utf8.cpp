@@ -1,5 +1,7 @@
 #include "csv/plausible_utf8.hpp"
 
+#include "basic/cp437.hpp"
+
 namespace quirva {
 
 namespace {
@@ -35,6 +37,9 @@ int alphabet_of(char32_t c) {
 }  // namespace
 
 void Utf8Plausibility::add(long row, char32_t code_point) {
+    // What code page 437 has (the Greek letters of its mathematics, Ω, Σ, µ) is what this
+    // program's own export writes: always plausible.
+    if (code_point >= 0x80 && unicode_to_cp437(code_point) >= 0) return;
     int alphabet = alphabet_of(code_point);
     if (alphabet == latin || alphabet == not_a_letter) return;
     if (alphabet == never) {

@@ -3,7 +3,8 @@
 // can happen to be valid UTF-8 too: "CAFÉ’S" is the bytes 43 41 46 C9 92 53, and C9 92 is
 // the UTF-8 of "ɒ", a letter of the phonetic alphabet. Such a reading gives letters that
 // no customer list holds, or letters of an alphabet that no other row of the file uses;
-// a real UTF-8 file keeps to its alphabets.
+// a real UTF-8 file keeps to its alphabets. A character that code page 437 has is always
+// plausible: the program's own export writes such characters.
 #include <map>
 #include <optional>
 

@@ -21,9 +21,10 @@ TEST(PlausibleUtf8, RealTextKeepsToItsAlphabets) {
     const std::vector<std::vector<std::u32string>> plausible = {
         {U"code,name", U"A1,CAFÉ MÜLLER", U"A2,Nørregade", U"A3,Łódź"},
         {U"code,name", U"A1,Ελλάς", U"A2,Αθήνα"},  // Greek on two rows
-        {U"code,name", U"A1,Ζ", U"A2,Иван", U"A3,Ω", U"A4,Пётр"},
-        {U"code,name", U"A1,Café’s – “best”"},  // punctuation is no alphabet
-        {U"code,name", U"A1,Cafe\u0301"},       // written decomposed
+        {U"code,name", U"A1,Ζ", U"A2,Иван", U"A3,Λ", U"A4,Пётр"},
+        {U"code,name", U"A1,Café’s – “best”"},                 // punctuation is no alphabet
+        {U"code,name", U"A1,Cafe\u0301"},                      // written decomposed
+        {U"code,name", U"A1,PLAIN", U"A2,\u03A9MEGA \u03A3"},  // code page 437's Greek
     };
     for (const auto& rows : plausible) EXPECT_EQ(verdict_of(rows), std::nullopt);
 }
