@@ -146,6 +146,23 @@ TEST(SpreadsheetImport, Windows1252FileThatLooksLikeUtf8) {
         << forced.err;
 }
 
+// Every character of code page 437 above ASCII, sixteen to a record, comes back from
+// the program's own export: a UTF-8 reading of its Greek letters and box lines is plausible.
+TEST(SpreadsheetImport, OwnExportOfEveryCodePage437CharacterComesBack) {
+    RecordBook book;
+    long n = 1;
+    for (int from = 0x80; from < 0x100; from += 16) {  // the Greek letters E0 to EF alone
+        std::string name;
+        for (int b = from; b < std::min(from + 16, 0xFF); ++b) name += static_cast<char>(b);
+        book.put(n++, AddressRecord{"C" + std::to_string(from), name, "", "", "", ""});
+    }
+    RecordBook back;
+    ImportResult result = import_csv(export_csv(book), back);
+    ASSERT_TRUE(result.problems.empty()) << result.problems.front();
+    EXPECT_EQ(result.reading.encoding, TextEncoding::utf8) << result.reading.why;
+    EXPECT_EQ(back.bytes(), book.bytes());
+}
+
 TEST(SpreadsheetImport, Utf8FileWithAccents) {
     Imported run(
         "code,name,city\n"
