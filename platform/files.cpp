@@ -256,6 +256,17 @@ std::string DataDirectory::read_all(std::string_view name, std::size_t max_bytes
     return read_start(name, max_bytes).bytes;
 }
 
+bool directory_exists(const Path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec);
+}
+
+void make_directories(const Path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw BasicError{error_number_for_errno(ec.value()), dir.string() + ": " + ec.message()};
+}
+
 bool write_file(const std::filesystem::path& file, std::string_view content) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;

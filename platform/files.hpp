@@ -4,7 +4,7 @@
 // that change together), and the random-access record files.
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include "platform/path.hpp"
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +19,12 @@ namespace quirva {
 std::string read_file(const std::filesystem::path& file);
 // Writes a file outside the data directory whole (a screen dump); false when it failed.
 bool write_file(const std::filesystem::path& file, std::string_view content);
+
+// Whether `dir` is a directory (a link to one too).
+bool directory_exists(const Path& dir);
+// Creates `dir` and the directories above it that are missing; a failure raises its error
+// number, naming the path.
+void make_directories(const Path& dir);
 
 // The lines of a small file of the program's own (the lock file, the commit file), each cut
 // at its first `separator` into a name and a value; lines without one are left out.
