@@ -155,22 +155,29 @@ TEST(SetupScreen, CheckedItems) {
 
 // A rate of 1 or more is most likely a percentage: the screen asks before it keeps it.
 TEST(SetupScreen, RateOfOneOrMoreIsAskedAbout) {
-    const std::string question = "5.5 is 550 %. Keep it? Y/N; a rate is a decimal: .055";
     {
-        // The question's row while it waits for its answer; the next item is not drawn yet.
+        // The question below the items waits for its answer, the cursor after it; the next
+        // item is not drawn yet.
         SetupRun run(enters(4) + "5.5<Enter>");
         ASSERT_TRUE(run.ran_out);
-        EXPECT_EQ(run.h.row_cp437(8),
-                  " 5. Sales Tax - Use Decimal Number     :  5.5" + std::string(35, ' '));
-        EXPECT_EQ(run.h.row_cp437(16), question + std::string(80 - question.size(), ' '));
+        expect_screen(run.h.screen, "rate_question_asked");
         EXPECT_EQ(run.h.screen.cursor_row(), 16);
-        EXPECT_EQ(run.h.screen.cursor_col(), static_cast<int>(question.size()) + 2);
-        EXPECT_EQ(run.h.row_cp437(9), std::string(80, ' '));
+        EXPECT_EQ(run.h.screen.cursor_col(), 55);
     }
     {
         // An answer other than Y or N is blanked and asked again.
         SetupRun run(enters(4) + "5.5<Enter>maybe<Enter>");
-        EXPECT_EQ(run.h.row_cp437(16), question + std::string(80 - question.size(), ' '));
+        expect_screen(run.h.screen, "rate_question_asked");
+    }
+    {
+        SetupRun run(enters(4) + "12<Enter>");
+        expect_screen(run.h.screen, "rate_question_twelve");
+    }
+    {
+        // Once answered, the question's row is empty again and item 6 is asked.
+        SetupRun run(enters(4) + "12<Enter>Y<Enter>");
+        expect_screen(run.h.screen, "rate_question_answered");
+        EXPECT_EQ(run.h.screen.cursor_row(), 9);
     }
     struct Case {
         std::string answers;  // at item 5
@@ -192,13 +199,6 @@ TEST(SetupScreen, RateOfOneOrMoreIsAskedAbout) {
         EXPECT_EQ(run.setup().sales_tax_rate, c.kept);
         EXPECT_NE(run.saved().find("\"" + c.kept + "\"\r\n"), std::string::npos);
     }
-    // Once answered, the question's row is empty again and item 6 is asked.
-    SetupRun asked(enters(4) + "12<Enter>Y<Enter>");
-    EXPECT_EQ(asked.h.row_cp437(16), std::string(80, ' '));
-    EXPECT_EQ(asked.h.screen.cursor_row(), 9);
-    SetupRun shown(enters(4) + "12<Enter>");
-    const std::string twelve = "12 is 1200 %. Keep it? Y/N; a rate is a decimal: .12";
-    EXPECT_EQ(shown.h.row_cp437(16), twelve + std::string(80 - twelve.size(), ' '));
 }
 
 TEST(SetupScreen, RejectedAnswersAreBlanked) {
