@@ -169,7 +169,9 @@ void draw_list(Session& s) {
         p.write_at(row, kind_col, kind_text(d.kind));
         p.write_at(row, code_col, cut(for_screen(d.customer_code), code_width));
         p.write_at(row, name_col, cut(for_screen(d.customer_name), name_width));
-        p.write_at(row, total_col, money_pattern(static_cast<double>(d.total_due) / 100));
+        // A purchase order prints no total due: its amount is its sub total.
+        std::int64_t amount = document_amount(d.kind, d.sub_total, d.total_due);
+        p.write_at(row, total_col, money_pattern(static_cast<double>(amount) / 100));
         if (d.kind == JournalKind::invoice) {
             if (auto item = book.item(d.id, open_to_come)) {
                 p.write_at(row, balance_col,

@@ -57,8 +57,6 @@ std::vector<OptionRow> money_option_rows(MoneyOptions& o) {
          "print a statement of account for the customer CODE\n"
          "(--as-of DATE, --printer PRINTER)",
          set(o.statement_of_account)},
-        {"--decimal-comma", "", take::nothing,
-         "with --csv: amounts written 1234,50 (with --separator ';')", set(o.decimal_comma)},
     };
 }
 
@@ -205,7 +203,7 @@ std::string padded(std::string text, std::size_t width, bool right_aligned = fal
     return right_aligned ? fill + text : text + fill;
 }
 
-int list_payments(const JournalStore& store, const MoneyOptions& o, const MoneyContext& c,
+int list_payments(const JournalStore& store, const MoneyContext& c,
                   std::ostream& out) {
     PaymentFilter f;
     f.from = iso_option(c.journal.from, "--from", "");
@@ -216,7 +214,7 @@ int list_payments(const JournalStore& store, const MoneyOptions& o, const MoneyC
     if (c.journal.customer) f.customer_code = trimmed(*c.journal.customer);
     std::vector<PaymentRow> rows = MoneyBook(store).payments(f);
     if (c.journal.csv) {
-        CsvWriter csv(out, csv_options(c, o.decimal_comma));
+        CsvWriter csv(out, csv_options(c, c.journal.decimal_comma));
         csv.row({"id", "paid_on", "number", "customer_code", "customer_name", "amount", "source",
                  "note", "voided_at"});
         for (const auto& r : rows) {
@@ -259,7 +257,7 @@ int open_items(const JournalStore& store, const MoneyOptions& o, const MoneyCont
     std::string code = c.journal.customer ? trimmed(*c.journal.customer) : "";
     std::vector<OpenItem> items = MoneyBook(store).open_items(as_of, code);
     if (c.journal.csv) {
-        CsvWriter csv(out, csv_options(c, o.decimal_comma));
+        CsvWriter csv(out, csv_options(c, c.journal.decimal_comma));
         csv.row({"number", "document_date", "due_date", "customer_code", "customer_name",
                  "total_due", "paid", "balance", "days_overdue"});
         for (const auto& i : items) {
@@ -299,7 +297,7 @@ int aging(const JournalStore& store, const MoneyOptions& o, const MoneyContext& 
     std::string as_of = iso_option(o.as_of, "--as-of", today_of(c.clock));
     std::vector<AgingRow> rows = MoneyBook(store).aging(as_of);
     if (c.journal.csv) {
-        CsvWriter csv(out, csv_options(c, o.decimal_comma));
+        CsvWriter csv(out, csv_options(c, c.journal.decimal_comma));
         csv.row({"customer_code", "customer_name", "current", "days_1_30", "days_31_60",
                  "days_61_90", "over_90", "balance"});
         for (const auto& r : rows) {
@@ -472,7 +470,7 @@ int money_command(const Path& dir, const MoneyOptions& o, const MoneyContext& c,
                (o.open_items ? 1 : 0) + (o.aging ? 1 : 0) + (o.statement_of_account ? 1 : 0);
     if (jobs == 0) {
         throw UsageError{
-            "--amount, --date, --note, --as-of and --decimal-comma go with --payment, "
+            "--amount, --date, --note and --as-of go with --payment, "
             "--open-items, --aging or --statement-of-account"};
     }
     if (jobs > 1 || j.journal || j.tax_summary || j.reprint || j.lines) {
@@ -490,14 +488,14 @@ int money_command(const Path& dir, const MoneyOptions& o, const MoneyContext& c,
     if (j.csv && !(o.payments || o.open_items || o.aging)) {
         throw UsageError{"--csv goes with --payments, --open-items or --aging"};
     }
-    if ((c.separator || o.decimal_comma) && !j.csv) {
+    if ((c.separator || j.decimal_comma) && !j.csv) {
         throw UsageError{"--separator and --decimal-comma go with --csv"};
     }
     if (j.customer && !(o.payments || o.open_items)) {
         throw UsageError{"--customer goes with --payments or --open-items"};
     }
     if ((j.from || j.to) && !o.payments) throw UsageError{"--from and --to go with --payments"};
-    if (j.kind) throw UsageError{"--kind does not go with the jobs on money owed"};
+    if (j.kind || j.by) throw UsageError{"--kind and --by do not go with the jobs on money owed"};
     if (j.customer && trimmed(*j.customer).empty()) refuse("--customer needs a customer code");
 
     JournalStore store(dir);
@@ -508,7 +506,7 @@ int money_command(const Path& dir, const MoneyOptions& o, const MoneyContext& c,
         } else if (o.void_payment) {
             status = void_payment(store, o, c, out);
         } else if (o.payments) {
-            status = list_payments(store, o, c, out);
+            status = list_payments(store, c, out);
         } else if (o.open_items) {
             status = open_items(store, o, c, out);
         } else if (o.aging) {

@@ -25,7 +25,7 @@ struct MoneyOptions {
     bool decimal_comma = false;                       // --decimal-comma
     bool any() const {
         return payment || amount || date || note || payments || void_payment || open_items ||
-               aging || as_of || statement_of_account || decimal_comma;
+               aging || as_of || statement_of_account;
     }
     // The jobs that write the journal, and so take the directory's lock.
     bool writes() const { return payment || void_payment || statement_of_account; }
@@ -33,8 +33,8 @@ struct MoneyOptions {
 
 std::vector<OptionRow> money_option_rows(MoneyOptions& options);
 
-// What the jobs share with the journal's options: --customer, --from, --to, --csv, --entry;
-// and the CSV separator and the printer.
+// What the jobs share with the journal's options: --customer, --from, --to, --csv, --entry,
+// --decimal-comma; and the CSV separator and the printer.
 struct MoneyContext {
     const JournalOptions& journal;
     std::optional<char> separator;

@@ -4,6 +4,7 @@
 
 #include "basic/calendar_date.hpp"
 #include "journal/journal_reports.hpp"
+#include "journal/journal_views.hpp"
 #include "platform/error.hpp"
 
 namespace quirva {
@@ -26,7 +27,7 @@ std::string items_sql(const std::string& as_of, const std::string& more_where = 
                          " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
                          " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= " +
                          as_of + ") AS paid FROM entries e";
-    std::string where = std::string(" WHERE ") + delivered_current_invoice_sql +
+    std::string where = std::string(" WHERE ") + delivered_current_invoice_sql() +
                         " AND e.effective_date <= " + as_of + more_where;
     // A customer's invoices are found by the code; all of them by the index of the invoices
     // not settled, which holds few of the many printed.
@@ -90,20 +91,22 @@ std::string dollars(const char* column) {
 
 }  // namespace
 
-std::vector<ViewDefinition> money_views() {
-    const std::string today = "date('now', 'localtime')";
-    return {
-        {"open_items",
-         "SELECT entry_id, number, page, document_date, due_date, customer_code, customer_name, " +
-             dollars("total_due") + ", " + dollars("paid") + ", " + dollars("balance") +
-             ", days_overdue FROM (" + open_sql(today) + ") WHERE balance > 0"},
-        {"payments_made",
-         "SELECT p.id AS id, p.entry_id AS entry_id, e.number AS number,"
-         " e.customer_code AS customer_code, e.customer_name AS customer_name,"
-         " round(p.amount / 100.0, 2) AS amount, p.paid_on AS paid_on, p.note AS note,"
-         " p.source AS source, p.recorded_at AS recorded_at, p.voided_at AS voided_at"
-         " FROM payments p JOIN entries e ON e.id = p.entry_id"},
-    };
+std::string delivered_current_invoice_sql() {
+    return "e.kind = 'invoice' AND e.replaced = 0 AND " + delivered_condition("e");
+}
+
+std::string open_items_view_select() {
+    return "SELECT entry_id, number, page, document_date, due_date, customer_code, customer_name, " +
+           dollars("total_due") + ", " + dollars("paid") + ", " + dollars("balance") +
+           ", days_overdue FROM (" + open_sql("date('now', 'localtime')") + ") WHERE balance > 0";
+}
+
+std::string payments_made_view_select() {
+    return "SELECT p.id AS id, p.entry_id AS entry_id, e.number AS number,"
+           " e.customer_code AS customer_code, e.customer_name AS customer_name,"
+           " round(p.amount / 100.0, 2) AS amount, p.paid_on AS paid_on, p.note AS note,"
+           " p.source AS source, p.recorded_at AS recorded_at, p.voided_at AS voided_at"
+           " FROM payments p JOIN entries e ON e.id = p.entry_id";
 }
 
 std::optional<std::int64_t> cents_typed(std::string_view text) {
@@ -153,7 +156,7 @@ std::optional<OpenItem> MoneyBook::item(std::int64_t entry_id, const std::string
                     " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
                     " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= ?1)"
                     " AS paid FROM entries e WHERE e.id = ?2 AND " +
-                    delivered_current_invoice_sql + ")");
+                    delivered_current_invoice_sql() + ")");
     s.bind(1, std::string_view(as_of)).bind(2, entry_id);
     std::optional<OpenItem> out;
     if (s.step()) out = item_from(s);

@@ -18,9 +18,10 @@
 
 namespace quirva {
 
-// The condition, on entries as `e`, of an invoice that owes money: delivered and current.
-inline constexpr const char* delivered_current_invoice_sql =
-    "e.kind = 'invoice' AND e.replaced = 0 AND e.outcome = 'printed'";
+// The condition, on entries as `e`, of an invoice that owes money: current (not replaced)
+// and delivered as the books count it (journal_views.hpp's delivered_condition: its print
+// ended as printed, or a reprint of its copy did).
+std::string delivered_current_invoice_sql();
 
 // An invoice's due date from its columns: the effective date, plus the days after NET in the
 // terms (at most a hundred years); kept with the invoice when it is recorded.
@@ -69,13 +70,11 @@ struct PaymentFilter {
     std::string customer_code;
 };
 
-// The views for SQL tools that are kept beside the tables: the name and the SELECT.
-struct ViewDefinition {
-    const char* name;
-    std::string select;
-};
-// open_items (as of today) and payments_made (every payment, with its invoice).
-std::vector<ViewDefinition> money_views();
+// The SELECTs of the views for SQL tools (entries of journal_views()): open_items, the
+// columns of the open items as of today in dollars; payments_made, every payment with its
+// invoice's number and customer.
+std::string open_items_view_select();
+std::string payments_made_view_select();
 
 // An amount as typed: digits with at most two after a point ("100", "100.5", "100.00"), at
 // most ten before it; none for anything else.
