@@ -1,11 +1,14 @@
 #include "journal/journal_store.hpp"
 
+#include <filesystem>
+#include <sstream>
 #include <utility>
 
 #include "basic/calendar_date.hpp"
 #include "basic/sha256.hpp"
 #include "platform/compression.hpp"
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 
 namespace quirva {
 
@@ -335,7 +338,91 @@ const char* print_outcome_word(PrintOutcome outcome) {
 
 JournalStore::JournalStore(DatabaseDirectory dir) : db_(std::move(dir), journal_file_name) {}
 
-JournalStore::~JournalStore() = default;
+JournalStore::~JournalStore() {
+    if (noted_.empty()) return;
+    try {
+        write_noted_outcomes();
+    } catch (const BasicError&) {
+        keep_noted_for_next_start();
+    }
+}
+
+void JournalStore::note_outcome(std::int64_t id, std::string_view printed_at,
+                                PrintOutcome outcome, int error_number) {
+    noted_.push_back({false, id, std::string(printed_at), outcome, error_number});
+}
+
+void JournalStore::note_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome,
+                                        int error_number) {
+    noted_.push_back({true, reprint_id, {}, outcome, error_number});
+}
+
+void JournalStore::write_noted_in_transaction() {
+    for (const NotedOutcome& n : noted_) {
+        Statement s(db_, n.reprint ? "UPDATE reprints SET outcome = ?, error_number = ?"
+                                     " WHERE id = ? AND outcome = 'printing'"
+                                   : "UPDATE entries SET outcome = ?, error_number = ?"
+                                     " WHERE id = ? AND outcome = 'printing' AND printed_at = ?");
+        s.bind(1, print_outcome_word(n.outcome)).bind(2, std::int64_t{n.error_number}).bind(3, n.id);
+        if (!n.reprint) s.bind(4, std::string_view(n.printed_at));
+        s.run();
+    }
+}
+
+void JournalStore::write_noted_outcomes() {
+    if (noted_.empty()) return;
+    open(true);
+    Transaction t(db_);
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
+}
+
+void JournalStore::keep_noted_for_next_start() noexcept {
+    try {
+        DataDirectory dir(std::filesystem::path(db_.path_text()).parent_path());
+        std::string text;
+        if (dir.status(noted_outcomes_file_name).kind == FileStatus::Kind::regular) {
+            text = dir.read_all(noted_outcomes_file_name, 1 << 20);
+        }
+        for (const NotedOutcome& n : noted_) {
+            text += std::string(n.reprint ? "reprint" : "entry") + "\t" + std::to_string(n.id) +
+                    "\t" + n.printed_at + "\t" + print_outcome_word(n.outcome) + "\t" +
+                    std::to_string(n.error_number) + "\n";
+        }
+        dir.replace(noted_outcomes_file_name, text);
+        noted_.clear();
+    } catch (...) {
+        // Nowhere to keep them: the entries stay "printing", as after a crash.
+    }
+}
+
+void JournalStore::note_outcomes_of_last_run() {
+    DataDirectory dir(std::filesystem::path(db_.path_text()).parent_path());
+    if (dir.status(noted_outcomes_file_name).kind != FileStatus::Kind::regular) return;
+    std::stringstream in(dir.read_all(noted_outcomes_file_name, 1 << 20));
+    std::vector<NotedOutcome> found;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        if (fields.size() == 4) fields.insert(fields.begin() + 2, "");  // a reprint's
+        if (fields.size() != 5 || (fields[0] != "entry" && fields[0] != "reprint")) continue;
+        char* end = nullptr;
+        long long id = std::strtoll(fields[1].c_str(), &end, 10);
+        if (end == fields[1].c_str() || *end != '\0' || id <= 0) continue;
+        PrintOutcome outcome = outcome_from_word(fields[3]);
+        if (outcome == PrintOutcome::printing) continue;
+        found.push_back({fields[0] == "reprint", id, fields[2], outcome,
+                         static_cast<int>(std::strtol(fields[4].c_str(), nullptr, 10))});
+    }
+    if (!found.empty() && exists()) {
+        noted_.insert(noted_.begin(), found.begin(), found.end());
+        write_noted_outcomes();
+    }
+    std::error_code ec;
+    std::filesystem::remove(dir.path(noted_outcomes_file_name), ec);
+}
 
 bool JournalStore::exists() const {
     return db_.exists();
@@ -463,34 +550,49 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
             .bind(4, std::string_view(sha256_hex(e.bytes)));
         s.run();
     }
+    write_noted_in_transaction();
     t.commit();
+    noted_.clear();
     return id;
 }
 
 void JournalStore::set_outcome(std::int64_t id, PrintOutcome outcome, int error_number) {
     open(true);
+    Transaction t(db_);
     Statement s(db_, "UPDATE entries SET outcome = ?, error_number = ? WHERE id = ?");
     s.bind(1, print_outcome_word(outcome)).bind(2, std::int64_t{error_number}).bind(3, id);
     s.run();
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
 }
 
 std::int64_t JournalStore::record_reprint(std::int64_t entry_id, std::string_view printed_at,
                                           std::string_view printer, int copies) {
     open(true);
+    Transaction t(db_);
     Statement s(db_,
                 "INSERT INTO reprints (entry_id, printed_at, printer, copies, outcome,"
                 " error_number) VALUES (?, ?, ?, ?, 'printing', 0)");
     s.bind(1, entry_id).bind(2, printed_at).bind(3, printer).bind(4, std::int64_t{copies});
     s.run();
-    return db_.last_insert_id();
+    std::int64_t id = db_.last_insert_id();
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
+    return id;
 }
 
 void JournalStore::set_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome,
                                        int error_number) {
     open(true);
+    Transaction t(db_);
     Statement s(db_, "UPDATE reprints SET outcome = ?, error_number = ? WHERE id = ?");
     s.bind(1, print_outcome_word(outcome)).bind(2, std::int64_t{error_number}).bind(3, reprint_id);
     s.run();
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
 }
 
 long JournalStore::count(const JournalFilter& filter) const {
@@ -630,6 +732,7 @@ CopyState JournalStore::check_copy(std::int64_t id) const {
 
 std::int64_t JournalStore::add_payment(const Payment& p) {
     open(true);
+    Transaction t(db_);
     Statement s(db_,
                 "INSERT INTO payments (entry_id, amount, paid_on, note, source, recorded_at,"
                 " voided_at) VALUES (?, ?, ?, ?, ?, ?, NULL)");
@@ -640,7 +743,11 @@ std::int64_t JournalStore::add_payment(const Payment& p) {
         .bind(5, p.source == PaymentSource::invoice ? "invoice" : "entered")
         .bind(6, std::string_view(p.recorded_at));
     s.run();
-    return db_.last_insert_id();
+    std::int64_t id = db_.last_insert_id();
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
+    return id;
 }
 
 std::vector<Payment> JournalStore::payments(std::int64_t entry_id) const {

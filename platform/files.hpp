@@ -24,6 +24,12 @@ bool write_file(const std::filesystem::path& file, std::string_view content);
 // at its first `separator` into a name and a value; lines without one are left out.
 std::vector<std::pair<std::string, std::string>> named_lines(std::string_view text, char separator);
 
+// Run before every durable write of the program's files (a replacement, a journal commit):
+// the directory lock sets it while it is held, to stop a write when its lock file is gone
+// (a BasicError is raised, nothing is written). None by default.
+void set_durable_write_check(void (*check)());
+void check_before_durable_write();
+
 // What a name of the data directory is.
 struct FileStatus {
     enum class Kind { missing, regular, other };
@@ -80,6 +86,11 @@ public:
     // is replaced at the link's target, the link staying a link. The file keeps its
     // permissions, never the set-user-ID and set-group-ID bits.
     void replace(std::string_view name, std::string_view content) const;
+    // As replace, but nothing is synced: a program killed at any moment leaves the old file
+    // or the new one whole, and the system writes it out in its own time. For a change that
+    // is kept durably elsewhere first, and made durable here later (the document number of
+    // a series: the journal's entry keeps it; the series' end saves SETUP2.DAT durably).
+    void replace_following(std::string_view name, std::string_view content) const;
     // Several files that belong together, replaced all or none: each is written to its
     // temporary file first, then the commit file names them all, then they are renamed, then
     // the commit file goes. A crash after the commit file was written is finished by
@@ -104,6 +115,7 @@ public:
     int injected(std::string_view name, FileFault::Step step) const;
 
 private:
+    void replace_one(std::string_view name, std::string_view content, bool sync) const;
     std::filesystem::path dir_;
     std::shared_ptr<std::vector<FileFault>> faults_ = std::make_shared<std::vector<FileFault>>();
 };

@@ -3,6 +3,7 @@
 #include "printing/print_journal.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
 #include "document/document_screens.hpp"
+#include "journal/program_journal.hpp"
 #include "platform/error.hpp"
 #include "printing/print_test_support.hpp"
 #include "printing/printing_screens.hpp"
@@ -138,8 +140,14 @@ TEST_F(PrintJournal, EachDocumentOfASeriesIsAnEntryOfItsOwn) {
         p->record = AddressRecord::from_bytes(p->record.to_bytes());
         print_series_record(*p);
     }
+    // Each entry carried the outcome of the document before it; the last one's comes with
+    // the end of the series.
     auto all = entries();
     ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].outcome, PrintOutcome::printed);
+    EXPECT_EQ(all[2].outcome, PrintOutcome::printing);
+    write_noted_outcomes(*p);
+    all = entries();
     std::string printed;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(codes[i]);
@@ -275,6 +283,92 @@ TEST_F(PrintJournal, AJournalThatCannotBeWrittenStopsThePrintBeforeAnything) {
     EXPECT_EQ(ro.printed(), "");
     EXPECT_EQ(d->header.number_text, "1001");
     EXPECT_FALSE(ro.dir.exists("JOURNAL.DB"));
+}
+
+
+// Once the printer has the document, the print is a print: a journal that cannot note the
+// outcome (a full disk, an I/O error) gets it noted at its next write, or at the next start
+// when the program ends first.
+TEST_F(PrintJournal, ADeliveredPrintWhoseOutcomeCannotBeWrittenIsStillAPrint) {
+    start();
+    sample_document();
+    run_print_document(*p);  // 1001: the journal exists
+    struct Healed {
+        ~Healed() { inject_commit_failure("", 0, 0); }
+    } healed;
+    const struct {
+        const char* what;
+        int sqlite_error;
+        int error;
+    } failures[] = {{"disk full", SQLITE_FULL, error_number::disk_full},
+                    {"input/output error", SQLITE_IOERR, error_number::device_io_error}};
+    long number = 1002;
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        std::size_t before = h.printed().size();
+        // The entry's commit succeeds; the outcome's fails.
+        inject_commit_failure("JOURNAL.DB", 1, f.sqlite_error);
+        Next next = Next::quit;
+        ASSERT_NO_THROW(next = run_print_document(*p));
+        EXPECT_EQ(next, Next::after_print_menu);
+        EXPECT_GT(h.printed().size(), before) << "the document went to the printer";
+        EXPECT_EQ(p->journal_state.printed_note,
+                  "Printed INVOICE-" + std::to_string(number) +
+                      "; the journal notes it later (error " + std::to_string(f.error) + ")");
+        EXPECT_EQ(h.row(24).substr(4, 40), p->journal_state.printed_note.substr(0, 40));
+        auto all = entries();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.back().number, number);
+        EXPECT_EQ(all.back().outcome, PrintOutcome::printing);
+        EXPECT_EQ(saved_number(), " " + std::to_string(number + 1)) << "the number is used";
+        inject_commit_failure("", 0, 0);
+        ++number;
+    }
+    // The next write carries both outcomes.
+    run_print_document(*p);
+    auto all = entries();
+    ASSERT_EQ(all.size(), 4u);
+    for (const JournalEntry& e : all) EXPECT_EQ(e.outcome, PrintOutcome::printed) << *e.number;
+
+    // The program ends before the journal can be written again: the outcome is kept beside
+    // the journal and noted at the next start.
+    inject_commit_failure("JOURNAL.DB", 1, SQLITE_FULL);
+    run_print_document(*p);
+    p->journal_store.reset();
+    inject_commit_failure("", 0, 0);
+    EXPECT_TRUE(h.dir.exists(noted_outcomes_file_name));
+    EXPECT_EQ(entries().back().outcome, PrintOutcome::printing);
+    note_outcomes_of_last_run(*p);
+    EXPECT_FALSE(h.dir.exists(noted_outcomes_file_name));
+    EXPECT_EQ(entries().back().outcome, PrintOutcome::printed);
+    EXPECT_EQ(entries().back().number, 1005);
+}
+
+// A series costs one commit a document: each entry carries the outcome of the one before.
+TEST_F(PrintJournal, ASeriesCommitsOnceADocument) {
+    start();
+    sample_document();
+    d->address.address_source = AddressSource::series;
+    d->series.series_copies = 1;
+    d->series.series_copies_left = 1;
+    run_print_document(*p);  // the journal exists
+    struct Healed {
+        ~Healed() { inject_commit_failure("", 0, 0); }
+    } healed;
+    // Three documents, three commits: a fourth would fail.
+    inject_commit_failure("JOURNAL.DB", 3, SQLITE_IOERR);
+    for (const char* code : {"JONES", "SMITH", "ALVAREZ"}) {
+        p->record = AddressRecord::from_bytes(
+            AddressRecord{code, code, "12 ELM ST", "PEORIA, IL", "", "61602"}.to_bytes());
+        ASSERT_NO_THROW(print_series_record(*p)) << code;
+    }
+    inject_commit_failure("", 0, 0);
+    write_noted_outcomes(*p);
+    auto all = entries();
+    ASSERT_EQ(all.size(), 4u);
+    for (const JournalEntry& e : all) EXPECT_EQ(e.outcome, PrintOutcome::printed) << *e.number;
+    p->number_watch.make_durable();
+    EXPECT_EQ(saved_number(), " 1005");
 }
 
 }  // namespace

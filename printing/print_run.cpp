@@ -205,7 +205,7 @@ void print_series_record(Program& program) {
     }
     begin_document_print(p, false);
     // Each document of the series is a job of its own: one PDF file per document.
-    RecordedPrint print(p);
+    RecordedPrint print(p, true);
     while (d.series.series_copies_left > 0) {
         print.copy([&] {
             print_document_top(p);
