@@ -241,12 +241,15 @@ int reprint(JournalStore& store, const JournalOptions& o, const std::string& pri
             << e.detail << "\n";
         reprint_ids.clear();
     }
+    // How the reprint ended; a journal that cannot note it now gets it noted at its next
+    // write or the next start (see JournalStore's commit rule). False then.
     auto note = [&](PrintOutcome outcome, int number) {
-        for (auto id : reprint_ids) {
-            try {
-                store.set_reprint_outcome(id, outcome, number);
-            } catch (const BasicError&) {
-            }
+        for (auto id : reprint_ids) store.note_reprint_outcome(id, outcome, number);
+        try {
+            store.write_noted_outcomes();
+        } catch (const BasicError& e) {
+            err << "quirva: the journal cannot note the reprint now (error " << e.number
+                << "); it is noted at its next write or the next start\n";
         }
     };
     try {
