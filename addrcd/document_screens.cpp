@@ -168,7 +168,9 @@ void draw_list(Session& s) {
         hint = "Documents " + std::to_string(s.first_shown + 1) + " to " + std::to_string(last) +
                " of " + std::to_string(s.total);
         if (s.find_number) hint += " numbered " + std::to_string(*s.find_number);
-        if (!s.find_start.empty()) hint += " for codes or names starting with " + s.find_start;
+        if (!s.find_start.empty()) {
+            hint += " for codes or names starting with " + for_screen(s.find_start);
+        }
         hint += ", newest first.";
     }
     show_hint(p, hint_row, 2, hint.substr(0, message_width));
@@ -314,7 +316,9 @@ void reprint(Session& s, std::int64_t id) {
         return;
     }
     note(PrintOutcome::printed, 0);
-    s.message = "Printed " + name + (not_noted.empty() ? " to " + port.destination() : not_noted);
+    s.message = not_noted.empty()
+                    ? printed_note(name, for_screen(port.destination()), message_width)
+                    : "Printed " + name + not_noted;
 }
 
 void view(Session& s, std::int64_t id) {

@@ -290,7 +290,7 @@ void RecordedPrint::finish() {
     // The printer has the document: whatever the journal does now, this was a print.
     int failure = 0;
     bool written = note(PrintOutcome::printed, 0, in_series_, &failure);
-    p_.journal_state.printed_note = "Printed " + name_ + " to " + p_.printer.port().destination();
+    p_.journal_state.printed_note = printed_note(name_, p_.printer.port().destination(), 74);
     if (!written) {
         p_.journal_state.printed_note = "Printed " + name_ + "; the journal notes it later (error " +
                                         std::to_string(failure) + ")";
