@@ -162,6 +162,8 @@ public:
     // The journal file's whole name, for messages.
     std::string path_text() const { return db_.path_text(); }
     bool exists() const;
+    // Opens the journal, made with this version's layout when there is none.
+    void create() { open(true); }
 
     // Records a printed document and returns its id; committed to disk when this returns,
     // so a print calls it before the first byte goes out: a journal that cannot be written

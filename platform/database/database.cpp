@@ -187,6 +187,11 @@ void Database::close() {
     sqlite3_close(std::exchange(db_, nullptr));
 }
 
+void Database::read_past_damaged_schema() {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    exec("PRAGMA writable_schema=ON");
+}
+
 bool local_file_system(const std::filesystem::path& dir) {
     struct statfs fs {};
     if (::statfs(dir.empty() ? "." : dir.c_str(), &fs) != 0) return false;

@@ -59,6 +59,9 @@ public:
     // for. Only where the log's shared memory can be trusted (a local file system); on a
     // network share or an unknown file system the rollback journal stays. Before open().
     void use_write_ahead(bool wanted) { write_ahead_wanted_ = wanted; }
+    // For salvaging a damaged database attached to this connection: SQLite reads past a
+    // schema it cannot check (its defensive guard lifted). Only for reading that file.
+    void read_past_damaged_schema();
     // Whether the open file commits to a write-ahead log.
     bool write_ahead() const { return write_ahead_; }
 
