@@ -1,5 +1,6 @@
 #include "journal/journal_store.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <utility>
@@ -162,9 +163,15 @@ JournalKind kind_from_stored(const std::string& word) {
     return journal_kind_from_word(word).value_or(JournalKind::invoice);
 }
 
-// The WHERE conditions of a filter, with their values bound from `first` on.
+// Entries printed again under their number (replaced = 2) are few: they get an index of
+// their own when the first one is made, so that finding a number stays a look-up.
+const char* const printed_again_index_sql =
+    "CREATE INDEX IF NOT EXISTS entries_printed_again ON entries(number) WHERE replaced = 2";
+
+// The WHERE conditions of a filter, with their values bound from `first` on. Listed are the
+// current entries (replaced = 0) and earlier prints of a number printed again (2).
 struct FilterSql {
-    std::string where = "replaced = 0";
+    std::string where = "replaced <> 1";
     std::vector<std::string> values;
 };
 
@@ -472,6 +479,20 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
     open(true);
     Transaction t(db_);
     if (e.number) {
+        // An earlier print of the number that reached the printer stays listed beside this
+        // one (replaced = 2: the operator was asked); one that never did is replaced.
+        Statement delivered(db_,
+                            "UPDATE entries SET replaced = 2 WHERE number = ? AND kind = ? AND"
+                            " page = ? AND replaced = 0 AND outcome IN ('printed', 'stopped')");
+        delivered.bind(1, e.number)
+            .bind(2, journal_kind_word(e.kind))
+            .bind(3, std::int64_t{e.page});
+        delivered.run();
+        Statement changed(db_, "SELECT changes()");
+        if (changed.step() && changed.integer(0) > 0) {
+            changed.run();
+            db_.exec(printed_again_index_sql);
+        }
         Statement s(db_,
                     "UPDATE entries SET replaced = 1 WHERE number = ? AND kind = ? AND page = ?"
                     " AND replaced = 0");
@@ -655,7 +676,33 @@ std::vector<JournalSummary> JournalStore::find_number(long number) const {
                          " ORDER BY printed_at DESC, id DESC");
     s.bind(1, std::optional<long>(number));
     while (s.step()) out.push_back(summary_from(s));
+    Statement again_index(db_,
+                          "SELECT 1 FROM sqlite_schema WHERE name = 'entries_printed_again'");
+    if (again_index.step()) {
+        again_index.run();
+        Statement again(db_, std::string("SELECT ") + summary_columns +
+                                 " FROM entries INDEXED BY entries_printed_again WHERE number = ?"
+                                 " AND replaced = 2");
+        again.bind(1, std::optional<long>(number));
+        while (again.step()) out.push_back(summary_from(again));
+        std::stable_sort(out.begin(), out.end(),
+                         [](const JournalSummary& a, const JournalSummary& b) {
+                             return a.printed_at != b.printed_at ? a.printed_at > b.printed_at
+                                                                 : a.id > b.id;
+                         });
+    }
     return out;
+}
+
+std::optional<JournalSummary> JournalStore::printed_before(JournalKind kind, long number,
+                                                          int page) const {
+    for (const JournalSummary& s : find_number(number)) {
+        if (s.kind == kind && s.page == page &&
+            (s.outcome == PrintOutcome::printed || s.outcome == PrintOutcome::stopped)) {
+            return s;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<JournalSummary> JournalStore::find_customer(std::string_view start, long offset,
@@ -664,7 +711,7 @@ std::vector<JournalSummary> JournalStore::find_customer(std::string_view start, 
     if (!open(false)) return out;
     Statement s(db_, std::string("SELECT ") + summary_columns +
                          " FROM entries WHERE (customer_code LIKE ?1 ESCAPE '\\'"
-                         " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced = 0"
+                         " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced <> 1"
                          " ORDER BY printed_at DESC, id DESC LIMIT ?2 OFFSET ?3");
     s.bind(1, starts_with_pattern(start))
         .bind(2, std::int64_t{limit})
@@ -677,7 +724,7 @@ long JournalStore::count_customer(std::string_view start) const {
     if (!open(false)) return 0;
     Statement s(db_,
                 "SELECT count(*) FROM entries WHERE (customer_code LIKE ?1 ESCAPE '\\'"
-                " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced = 0");
+                " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced <> 1");
     s.bind(1, starts_with_pattern(start));
     return s.step() ? static_cast<long>(s.integer(0)) : 0;
 }

@@ -169,8 +169,14 @@ public:
     // so a print calls it before the first byte goes out: a journal that cannot be written
     // (a full disk, a read-only directory) then stops the print with nothing sent.
     // A document with a number replaces an earlier entry of the same kind, number and page
-    // as the current one; the earlier entry is kept, marked replaced, and no longer listed.
+    // that never reached the printer (its print failed, or the program died before the
+    // first byte); that entry is kept, marked replaced, and no longer listed. An earlier
+    // entry that was printed stays listed beside the new one: printing a number again is
+    // the operator's choice, asked first (see printed_before).
     std::int64_t record(const JournalEntry& entry);
+    // The newest listed entry of `kind`, `number` and `page` that reached the printer
+    // (printed, or stopped after a copy): the print its number is already on.
+    std::optional<JournalSummary> printed_before(JournalKind kind, long number, int page) const;
     // How the print of an entry ended.
     void set_outcome(std::int64_t id, PrintOutcome outcome, int error_number = 0);
     // A later print of the same entry (not a new document); returns the reprint's id.

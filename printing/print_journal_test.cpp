@@ -371,5 +371,76 @@ TEST_F(PrintJournal, ASeriesCommitsOnceADocument) {
     EXPECT_EQ(saved_number(), " 1005");
 }
 
+// A number already printed is asked about before it goes on another document; printed
+// again, both documents stay in the journal: listed, summed and reprintable by entry.
+TEST_F(PrintJournal, ANumberPrintedBeforeIsAskedAboutAndBothAreKept) {
+    start();
+    sample_document();
+    run_print_document(*p);  // 1001 for BAKER BROS.
+    auto typed_again = [&](const std::string& answer) {
+        start(answer);
+        sample_document();
+        d->address.address_line1 = "SMITH & SONS";
+        p->setup.document_number = "1001";  // typed at Date/Term
+        save_setup(p->setup, p->dir);
+        return run_print_document(*p);
+    };
+    std::size_t before = h.printed().size();
+    EXPECT_THROW(typed_again(""), EndOfInput);  // the question waits for its answer
+    EXPECT_EQ(h.row(22), "    No. 1001 was printed on 1991-02-14 for BAKER BROS." +
+                             std::string(26, ' '));
+    EXPECT_EQ(h.row(23), "    Print this document as 1001 too? Y/N" + std::string(40, ' '));
+    EXPECT_EQ(typed_again("N"), Next::print_menu);
+    EXPECT_EQ(h.row(23), "    Not printed: type another number at Date/Term." +
+                             std::string(30, ' '));
+    EXPECT_EQ(h.printed().size(), before) << "nothing went out";
+    EXPECT_EQ(saved_number(), "1001");
+    EXPECT_EQ(entries().size(), 1u);
+
+    EXPECT_EQ(typed_again("Y"), Next::after_print_menu);
+    EXPECT_GT(h.printed().size(), before);
+    EXPECT_EQ(saved_number(), " 1002");
+    auto all = entries();
+    ASSERT_EQ(all.size(), 2u) << "both documents are listed";
+    EXPECT_EQ(all[0].customer_name, "BAKER BROS.");
+    EXPECT_EQ(all[1].customer_name, "SMITH & SONS");
+    JournalStore store(h.dir.path());
+    EXPECT_EQ(store.find_number(1001).size(), 2u);
+    auto sums = store.tax_summary({});
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_EQ(sums[0].documents, 2);
+    EXPECT_EQ(sums[0].total_due, 2 * 7150);
+
+    // --reprint names both and takes --entry.
+    testing::TempDir out;
+    std::string printer = "file:" + (out.path() / "OUT").string();
+    testing::CommandResult r = testing::run_quirva(
+        {"--dir", h.dir.path().string(), "--reprint", "1001", "--printer", printer});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No. 1001 is on 2 documents (entry " + std::to_string(all[1].id) +
+                         ", printed 1991-02-14 for SMITH & SONS; entry " +
+                         std::to_string(all[0].id) + ", printed 1991-02-14 for BAKER BROS.)"),
+              std::string::npos)
+        << r.err;
+    r = testing::run_quirva({"--dir", h.dir.path().string(), "--reprint", "1001", "--entry",
+                             std::to_string(all[0].id), "--printer", printer});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(out.path() / "OUT"), all[0].bytes);
+
+    // A print that never reached the printer gives its number back without a question.
+    start();
+    sample_document();
+    p->setup.document_number = "1002";
+    save_setup(p->setup, p->dir);
+    h.dir.write("PRINTER.OUT.status", "27");
+    EXPECT_THROW(run_print_document(*p), BasicError);
+    std::filesystem::remove(h.dir.path() / "PRINTER.OUT.status");
+    EXPECT_EQ(saved_number(), "1002");
+    start();
+    sample_document();
+    EXPECT_EQ(run_print_document(*p), Next::after_print_menu);
+    EXPECT_EQ(JournalStore(h.dir.path()).find_number(1002).size(), 1u);
+}
+
 }  // namespace
 }  // namespace quirva
