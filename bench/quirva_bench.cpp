@@ -56,6 +56,7 @@
 #include "platform/terminal/glyphs.hpp"
 #include "platform/terminal/reference_model.hpp"
 #include "platform/terminal/terminal.hpp"
+#include "bench/series_commits.hpp"
 #include "tests/journal_fill.hpp"
 #include "utilities/installation.hpp"
 
@@ -1806,7 +1807,7 @@ int main(int argc, char** argv) {
     bool update = false;
     bool quick = false;
     std::string only;  // one section: idle, terminal, tmux, start-up, keys, printing, printer,
-                       // sort, journal
+                       // sort, journal, commits
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -1881,6 +1882,13 @@ int main(int argc, char** argv) {
     if (section("printer")) bench_printer_latency(p, runs);
     if (section("sort")) bench_sort_and_search(p, runs);
     if (section("journal")) bench_journal(p, runs);
+    if (section("commits")) {
+        for (const auto& r : quirva::bench::series_commit_rows(p.quirva, QUIRVA_BENCH_NO_SYNC,
+                                                               p.work, quick ? 1 : 3)) {
+            add_row(r.figure, r.value, r.unit, r.reference, r.reference_name, r.goal_ratio,
+                    r.decimals);
+        }
+    }
     print_terminal_table();
     print_table();
     std::error_code ec;
