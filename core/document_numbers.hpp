@@ -82,7 +82,8 @@ private:
     bool followed_ = false;  // SETUP2.DAT was saved without a sync since make_durable
 };
 
-// The number the entry form shows: the setup's number, exactly (" 1000000000000000").
+// The number the entry form shows: the setup's number, exactly (" 1000000000000000"); while a
+// multi-page run goes on after its first page, the number its pages carry.
 std::string shown_document_number(const Program& program);
 
 }  // namespace quirva

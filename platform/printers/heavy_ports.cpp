@@ -29,8 +29,8 @@ std::vector<std::filesystem::path> module_places() {
     return {dir / "quirva-ports.so", dir.parent_path() / "lib" / "quirva" / "quirva-ports.so"};
 }
 
-const quirva_port_module_v2& load_module() {
-    static const quirva_port_module_v2* module = nullptr;
+const quirva_port_module_v3& load_module() {
+    static const quirva_port_module_v3* module = nullptr;
     if (module != nullptr) return *module;
     std::string tried;
     for (const auto& place : module_places()) {
@@ -40,7 +40,7 @@ const quirva_port_module_v2& load_module() {
             continue;
         }
         module =
-            static_cast<const quirva_port_module_v2*>(::dlsym(handle, QUIRVA_PORT_MODULE_SYMBOL));
+            static_cast<const quirva_port_module_v3*>(::dlsym(handle, QUIRVA_PORT_MODULE_SYMBOL));
         if (module != nullptr) return *module;
         tried += "\n  " + place.string() + ": not a ports module of this program";
     }
@@ -53,7 +53,7 @@ const quirva_port_module_v2& load_module() {
 // A port of the module, seen from the program: its failures become BasicError here.
 class ModulePort : public PrinterPort {
 public:
-    ModulePort(const quirva_port_module_v2& module, quirva_module_port* port, std::string kind,
+    ModulePort(const quirva_port_module_v3& module, quirva_module_port* port, std::string kind,
                std::string name)
         : module_(module), port_(port), pdf_(kind == "pdf"), name_(std::move(name)) {}
     ~ModulePort() override {
@@ -68,7 +68,7 @@ public:
     void send_bytes(std::string_view bytes) override {
         char detail[512];
         int number = module_.send(port_, bytes.data(), bytes.size(), detail, sizeof detail);
-        if (number != 0) throw BasicError{number, detail};
+        if (number != 0) fail(number, detail);
         if (!bytes.empty()) job_pending_ = true;
     }
     // The job reaches the printer (the PDF file, the CUPS queue) only here.
@@ -79,7 +79,7 @@ public:
         int number = module_.end_job(port_, detail, sizeof detail);
         // A failed PDF leaves no file; a failed CUPS job may have been partly queued.
         if (number == 0 || !pdf_) hand_over.taken();
-        if (number != 0) throw BasicError{number, detail};
+        if (number != 0) fail(number, detail);
     }
     void abandon_job() override {
         job_pending_ = false;
@@ -90,6 +90,11 @@ public:
         module_.name_job(port_, name.data(), name.size());
     }
     void continue_job() override { module_.continue_job(port_); }
+    void add_typeset_page(const TypesetPage& page) override {
+        std::string text = encode_typeset_page(page);
+        module_.add_typeset_page(port_, text.data(), text.size());
+    }
+    bool takes_typeset_pages() const override { return module_.takes_typeset_pages(port_) != 0; }
     std::string describe() const override { return name_; }
     std::string destination() const override {
         char text[512] = {};
@@ -98,7 +103,15 @@ public:
     }
 
 private:
-    const quirva_port_module_v2& module_;
+    [[noreturn]] void fail(int number, const char* detail) {
+        char message[512] = {};
+        char file[512] = {};
+        module_.last_failure(port_, message, sizeof message, file, sizeof file);
+        BasicError error{number, detail, file};
+        error.message = message;
+        throw error;
+    }
+    const quirva_port_module_v3& module_;
     quirva_module_port* port_;
     bool pdf_;
     bool job_pending_ = false;
@@ -113,7 +126,7 @@ void register_heavy_port_maker(HeavyPortMaker maker) {
 
 std::unique_ptr<PrinterPort> make_heavy_port_from_module(const std::string& kind,
                                                          const std::string& where) {
-    const quirva_port_module_v2& module = load_module();
+    const quirva_port_module_v3& module = load_module();
     char detail[512] = {};
     quirva_module_port* port = module.open(kind.c_str(), where.c_str(), detail, sizeof detail);
     if (port == nullptr) throw std::invalid_argument(detail);
