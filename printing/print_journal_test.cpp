@@ -18,6 +18,7 @@
 #include "core/setup_record.hpp"
 #include "document/document_screens.hpp"
 #include "journal/program_journal.hpp"
+#include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 #include "printing/print_test_support.hpp"
 #include "printing/printing_screens.hpp"
@@ -440,6 +441,26 @@ TEST_F(PrintJournal, ANumberPrintedBeforeIsAskedAboutAndBothAreKept) {
     sample_document();
     EXPECT_EQ(run_print_document(*p), Next::after_print_menu);
     EXPECT_EQ(JournalStore(h.dir.path()).find_number(1002).size(), 1u);
+}
+
+// QUIRVA.LCK removed while the program runs (a second program could then lock a new one):
+// the print stops before anything goes out, naming the lock file.
+TEST_F(PrintJournal, APrintStopsWhenTheLockFileIsGone) {
+    start();
+    sample_document();
+    DirectoryLock lock(h.dir.path());
+    ASSERT_TRUE(lock.held());
+    std::filesystem::remove(h.dir.path() / lock_file_name);
+    try {
+        run_print_document(*p);
+        ADD_FAILURE() << "printed without the lock";
+    } catch (const BasicError& e) {
+        EXPECT_EQ(e.number, error_number::permission_denied);
+        EXPECT_EQ(e.file, lock_file_name);
+        EXPECT_NE(e.message.find("QUIRVA.LCK is gone"), std::string::npos) << e.message;
+    }
+    EXPECT_EQ(h.printed(), "");
+    EXPECT_EQ(saved_number(), "1001");
 }
 
 }  // namespace
