@@ -188,9 +188,16 @@ std::string name_stamp(const std::string& stamp) {
 JournalCheck check_journal(const fs::path& dir) {
     fs::path file = dir / journal_file_name;
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(file, ec))) {
+    fs::file_status status = fs::symlink_status(file, ec);
+    if (fs::is_symlink(status)) {
         return {JournalCheck::State::foreign,
                 "a symbolic link, not a journal; it is left as it is",
+                {}};
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return {JournalCheck::State::foreign,
+                std::string(fs::is_directory(status) ? "a directory" : "not a regular file") +
+                    ", not a journal; it is left as it is",
                 {}};
     }
     // Reading a journal beside a hot rollback journal would roll that back: say so and

@@ -83,6 +83,17 @@ TEST_F(JournalCheck, AForeignJournalIsNamedAndLeftAsItIs) {
             EXPECT_EQ(read_all(journal), before);
         }
     }
+    // A directory by that name is no journal either, and stays where it is.
+    fs::remove(journal);
+    fs::create_directory(journal);
+    for (bool repair : {false, true}) {
+        testing::CommandResult r = check(repair);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("JOURNAL.DB: a directory, not a journal; it is left as it is"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_TRUE(fs::is_directory(journal));
+    }
 }
 
 // A journal cut short, or overwritten with something that is no database: --check says it
