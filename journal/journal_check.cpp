@@ -211,6 +211,11 @@ JournalCheck check_journal(const fs::path& dir) {
                 {}};
     }
     JournalCheck c = read_journal(dir);
+    if (non_empty(dir / noted_outcomes_file_name)) {
+        c.notes.push_back(std::string(noted_outcomes_file_name) +
+                          " holds how prints ended that the journal could not note then; the "
+                          "next start of the program writes them");
+    }
     if (c.state == JournalCheck::State::sound && non_empty(fs::path(file.string() + "-wal"))) {
         c.notes.push_back(std::string(journal_file_name) +
                           "-wal beside it holds its latest commits: keep the two together");
