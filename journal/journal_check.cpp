@@ -1,37 +1,33 @@
 #include "journal/journal_check.hpp"
 
 #include <set>
-#include <system_error>
 
 #include "basic/sha256.hpp"
 #include "journal/journal_store.hpp"
 #include "platform/database/database.hpp"
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 
 namespace quirva {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The files SQLite keeps beside a database.
 const char* const side_files[] = {"-journal", "-wal", "-shm"};
 
-bool present(const fs::path& file) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(file, ec));
+bool present(const DataDirectory& dir, const std::string& name) {
+    return dir.link_status(name).kind != FileStatus::Kind::missing;
 }
 
-bool non_empty(const fs::path& file) {
-    std::error_code ec;
-    return fs::is_regular_file(fs::symlink_status(file, ec)) && fs::file_size(file, ec) > 0;
+bool non_empty(const DataDirectory& dir, const std::string& name) {
+    FileStatus s = dir.link_status(name);
+    return s.kind == FileStatus::Kind::regular && s.size > 0;
 }
 
 // The check proper: the file opened, its version read, SQLite's quick check run.
-JournalCheck read_journal(const fs::path& dir) {
+JournalCheck read_journal(const Path& dir) {
     JournalCheck c;
-    fs::path file = dir / journal_file_name;
-    if (!present(file)) return c;
+    if (!present(DataDirectory(dir), journal_file_name)) return c;
     c.state = JournalCheck::State::sound;
     Database db(dir, journal_file_name);
     try {
@@ -185,89 +181,82 @@ std::string name_stamp(const std::string& stamp) {
 
 }  // namespace
 
-JournalCheck check_journal(const fs::path& dir) {
-    fs::path file = dir / journal_file_name;
-    std::error_code ec;
-    fs::file_status status = fs::symlink_status(file, ec);
-    if (fs::is_symlink(status)) {
-        return {JournalCheck::State::foreign,
-                "a symbolic link, not a journal; it is left as it is",
-                {}};
-    }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        return {JournalCheck::State::foreign,
-                std::string(fs::is_directory(status) ? "a directory" : "not a regular file") +
-                    ", not a journal; it is left as it is",
+JournalCheck check_journal(const Path& dir) {
+    DataDirectory files(dir);
+    const std::string name = journal_file_name;
+    FileStatus status = files.link_status(name);
+    if (status.kind == FileStatus::Kind::other) {
+        return {JournalCheck::State::foreign, status.what + ", not a journal; it is left as it is",
                 {}};
     }
     // Reading a journal beside a hot rollback journal would roll that back: say so and
     // leave both as they are.
-    if (non_empty(fs::path(file.string() + "-journal"))) {
+    if (non_empty(files, name + "-journal")) {
         return {JournalCheck::State::unfinished_commit,
-                std::string("a commit that a crash cut short is in ") + journal_file_name +
+                "a commit that a crash cut short is in " + name +
                     "-journal beside it; the next print rolls it back, or: quirva --check "
                     "--repair " +
                     dir.string(),
                 {}};
     }
     JournalCheck c = read_journal(dir);
-    if (non_empty(dir / noted_outcomes_file_name)) {
+    if (non_empty(files, noted_outcomes_file_name)) {
         c.notes.push_back(std::string(noted_outcomes_file_name) +
                           " holds how prints ended that the journal could not note then; the "
                           "next start of the program writes them");
     }
-    if (c.state == JournalCheck::State::sound && non_empty(fs::path(file.string() + "-wal"))) {
-        c.notes.push_back(std::string(journal_file_name) +
-                          "-wal beside it holds its latest commits: keep the two together");
+    if (c.state == JournalCheck::State::sound && non_empty(files, name + "-wal")) {
+        c.notes.push_back(name + "-wal beside it holds its latest commits: keep the two together");
     }
     return c;
 }
 
-std::vector<std::string> repair_journal(const fs::path& dir, const std::string& stamp) {
+std::vector<std::string> repair_journal(const Path& dir, const std::string& stamp) {
     std::vector<std::string> done;
     JournalCheck c = check_journal(dir);
-    fs::path file = dir / journal_file_name;
+    DataDirectory files(dir);
+    const std::string name = journal_file_name;
     if (c.state == JournalCheck::State::unfinished_commit) {
         // SQLite rolls the cut-short commit back when the journal is next read.
         Database db(dir, journal_file_name);
         db.open(false);
         db.user_version();
         db.close();
-        done.push_back(std::string(journal_file_name) +
-                       ": rolled back a commit that a crash cut short");
+        done.push_back(name + ": rolled back a commit that a crash cut short");
         c = check_journal(dir);
     }
     if (c.state != JournalCheck::State::damaged) return done;
 
     // Aside under a dated name, with the files SQLite keeps beside it.
     std::string aside = "JOURNAL-DAMAGED-" + name_stamp(stamp) + ".DB";
-    for (int n = 2; present(dir / aside); ++n) {
+    for (int n = 2; present(files, aside); ++n) {
         aside = "JOURNAL-DAMAGED-" + name_stamp(stamp) + "-" + std::to_string(n) + ".DB";
     }
-    std::error_code ec;
-    fs::rename(file, dir / aside, ec);
-    if (ec) {
-        throw BasicError{error_number_for_errno(ec.value()),
-                         file.string() + ": cannot be moved aside (" + ec.message() + ")",
-                         journal_file_name};
-    }
+    files.rename(name, aside);
     for (const char* side : side_files) {
-        fs::path from(file.string() + side);
-        if (present(from)) fs::rename(from, dir / (aside + side), ec);
+        if (present(files, name + side)) files.rename(name + side, aside + side);
     }
 
     // A new journal, and every entry of the old one that can still be read. SQLite reads a
     // copy of the damaged file, so that the file moved aside stays exactly as it was.
-    fs::path reading = dir / (aside + ".reading");
-    fs::copy_file(dir / aside, reading, fs::copy_options::overwrite_existing, ec);
+    const std::string reading = aside + ".reading";
+    bool copied = true;
+    try {
+        files.copy(aside, reading);
+    } catch (const BasicError&) {
+        copied = false;
+    }
     struct Removed {
-        fs::path file;
+        const DataDirectory& files;
+        std::string name;
         ~Removed() {
-            std::error_code ignored;
-            fs::remove(file, ignored);
-            fs::remove(fs::path(file.string() + "-journal"), ignored);
+            try {
+                files.remove(name);
+                files.remove(name + "-journal");
+            } catch (const BasicError&) {
+            }
         }
-    } removed{reading};
+    } removed{files, reading};
     JournalStore(dir).create();
     Database db(dir, journal_file_name);
     db.open(false);
@@ -281,11 +270,11 @@ std::vector<std::string> repair_journal(const fs::path& dir, const std::string& 
         done.push_back(line);
         return done;
     };
-    bool attached = !ec;
+    bool attached = copied;
     if (attached) {
         try {
             Statement attach(db, "ATTACH DATABASE ? AS old");
-            attach.bind(1, std::string_view(reading.string()));
+            attach.bind(1, std::string_view((dir / reading).string()));
             attach.run();
         } catch (const BasicError&) {
             attached = false;

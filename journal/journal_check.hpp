@@ -10,9 +10,10 @@
 // The repair moves a damaged journal aside under a dated name (with the files SQLite keeps
 // beside it), makes a new one, and copies into it every entry that can still be read, with
 // its lines, kept copy, reprints and payments. A foreign file is never moved or changed.
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/path.hpp"
 
 namespace quirva {
 
@@ -24,12 +25,12 @@ struct JournalCheck {
 };
 
 // Reads the journal of `dir` without changing it.
-JournalCheck check_journal(const std::filesystem::path& dir);
+JournalCheck check_journal(const Path& dir);
 
 // With the directory lock held: mends the journal of `dir` as above; `stamp` (the local
 // time "YYYY-MM-DD HH:MM:SS") dates the name a damaged journal is moved to. What was done,
 // a line each; nothing for a sound or absent journal. Raises BasicError when the new
 // journal cannot be written.
-std::vector<std::string> repair_journal(const std::filesystem::path& dir, const std::string& stamp);
+std::vector<std::string> repair_journal(const Path& dir, const std::string& stamp);
 
 }  // namespace quirva

@@ -1,7 +1,6 @@
 #include "journal/journal_store.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -387,7 +386,7 @@ void JournalStore::write_noted_outcomes() {
 
 void JournalStore::keep_noted_for_next_start() noexcept {
     try {
-        DataDirectory dir(std::filesystem::path(db_.path_text()).parent_path());
+        DataDirectory dir(Path(db_.path_text()).parent_path());
         std::string text;
         if (dir.status(noted_outcomes_file_name).kind == FileStatus::Kind::regular) {
             text = dir.read_all(noted_outcomes_file_name, 1 << 20);
@@ -405,7 +404,7 @@ void JournalStore::keep_noted_for_next_start() noexcept {
 }
 
 void JournalStore::note_outcomes_of_last_run() {
-    DataDirectory dir(std::filesystem::path(db_.path_text()).parent_path());
+    DataDirectory dir(Path(db_.path_text()).parent_path());
     if (dir.status(noted_outcomes_file_name).kind != FileStatus::Kind::regular) return;
     std::stringstream in(dir.read_all(noted_outcomes_file_name, 1 << 20));
     std::vector<NotedOutcome> found;
@@ -427,8 +426,7 @@ void JournalStore::note_outcomes_of_last_run() {
         noted_.insert(noted_.begin(), found.begin(), found.end());
         write_noted_outcomes();
     }
-    std::error_code ec;
-    std::filesystem::remove(dir.path(noted_outcomes_file_name), ec);
+    dir.remove(noted_outcomes_file_name);
 }
 
 bool JournalStore::exists() const {

@@ -1,9 +1,7 @@
 #include "journal/program_journal.hpp"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 
 namespace quirva {
 
@@ -17,8 +15,7 @@ JournalStore& journal_of(Program& program) {
 }
 
 void note_outcomes_of_last_run(Program& program) {
-    std::error_code ec;
-    if (!std::filesystem::exists(program.dir.dir() / noted_outcomes_file_name, ec)) return;
+    if (program.dir.link_status(noted_outcomes_file_name).kind == FileStatus::Kind::missing) return;
     try {
         journal_of(program).note_outcomes_of_last_run();
     } catch (const BasicError&) {

@@ -186,6 +186,35 @@ FileStatus DataDirectory::status(std::string_view name) const {
     return {FileStatus::Kind::regular, static_cast<std::uintmax_t>(st.st_size), {}};
 }
 
+FileStatus DataDirectory::link_status(std::string_view name) const {
+    fs::path where = dir_ / std::string(name);
+    struct stat st {};
+    if (::lstat(where.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return {FileStatus::Kind::other, 0, "a symbolic link"};
+    if (!S_ISREG(st.st_mode)) return {FileStatus::Kind::other, 0, kind_of(st.st_mode)};
+    return {FileStatus::Kind::regular, static_cast<std::uintmax_t>(st.st_size), {}};
+}
+
+void DataDirectory::rename(std::string_view from, std::string_view to) const {
+    fs::path a = dir_ / std::string(from), b = dir_ / std::string(to);
+    if (::rename(a.c_str(), b.c_str()) != 0) fail(errno, a.string(), std::string(from));
+    sync_directory(dir_);
+}
+
+void DataDirectory::copy(std::string_view from, std::string_view to) const {
+    std::error_code ec;
+    fs::copy_file(dir_ / std::string(from), dir_ / std::string(to),
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) fail(ec.value(), (dir_ / std::string(from)).string(), std::string(from));
+}
+
+void DataDirectory::remove(std::string_view name) const {
+    fs::path where = dir_ / std::string(name);
+    if (::unlink(where.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
+        fail(errno, where.string(), std::string(name));
+    }
+}
+
 void DataDirectory::inject_fault(FileFault fault) const {
     faults_->push_back(std::move(fault));
 }
@@ -254,6 +283,17 @@ DataDirectory::Start DataDirectory::read_start(std::string_view name, std::size_
 
 std::string DataDirectory::read_all(std::string_view name, std::size_t max_bytes) const {
     return read_start(name, max_bytes).bytes;
+}
+
+bool directory_exists(const Path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec);
+}
+
+void make_directories(const Path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw BasicError{error_number_for_errno(ec.value()), dir.string() + ": " + ec.message()};
 }
 
 bool write_file(const std::filesystem::path& file, std::string_view content) {

@@ -4,7 +4,7 @@
 // that change together), and the random-access record files.
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include "platform/path.hpp"
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +19,12 @@ namespace quirva {
 std::string read_file(const std::filesystem::path& file);
 // Writes a file outside the data directory whole (a screen dump); false when it failed.
 bool write_file(const std::filesystem::path& file, std::string_view content);
+
+// Whether `dir` is a directory (a link to one too).
+bool directory_exists(const Path& dir);
+// Creates `dir` and the directories above it that are missing; a failure raises its error
+// number, naming the path.
+void make_directories(const Path& dir);
 
 // The lines of a small file of the program's own (the lock file, the commit file), each cut
 // at its first `separator` into a name and a value; lines without one are left out.
@@ -69,6 +75,15 @@ public:
     // without waiting, so that a FIFO by that name never blocks), other failures their own
     // numbers. At most `max_bytes` are read.
     std::string read_all(std::string_view name, std::size_t max_bytes = SIZE_MAX) const;
+    // As status, but a symbolic link is not followed: it is `other`, "a symbolic link".
+    FileStatus link_status(std::string_view name) const;
+    // The file `from` of the directory under the name `to` (a link moves as a link);
+    // failures raise their error numbers, naming the file.
+    void rename(std::string_view from, std::string_view to) const;
+    // A copy of the regular file `from` as `to`, replacing any file `to`.
+    void copy(std::string_view from, std::string_view to) const;
+    // Removes `name` when anything but a directory stands there; nothing when nothing does.
+    void remove(std::string_view name) const;
     // The start of a file that may be far longer than its format reaches: at most
     // `max_bytes` of it, and its whole length.
     struct Start {

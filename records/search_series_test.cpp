@@ -15,11 +15,15 @@
 #include "printing/printing_screens.hpp"
 #include "records/record_screens.hpp"
 #include "records/record_test_files.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 #include "ui/entry_form.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::Harness;
 using testing::record_file_bytes;
@@ -139,8 +143,7 @@ TEST_F(Search, NothingFoundShowsDoneAfterRecord1000) {
         EXPECT_EQ(keys->at_pause[2].substr(47, 13), "RECD#   1000 ") << script;
         EXPECT_EQ(keys->at_pause[2].substr(4, 17), "PRESS ESC TO QUIT") << script;
         // Back at the address menu: message area clear, address panel drawn again.
-        EXPECT_EQ(h.text_at(21, 1, 79), std::string(79, ' '));
-        EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
+        expect_screen(h.screen, "search_nothing_found_shows_done_after_record1000");
         EXPECT_EQ(program->sort_table.next_slot, 0);
     }
 }
@@ -151,8 +154,7 @@ TEST_F(Search, EscEndsTheSearchAtTheCurrentRecord) {
     EXPECT_TRUE(keys->pauses.empty());
     EXPECT_EQ(keys->remaining(), 1u);
     EXPECT_EQ(program->record.name.substr(0, 5), "SMITH");
-    EXPECT_EQ(h.text_at(21, 1, 79), std::string(79, ' '));
-    EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
+    expect_screen(h.screen, "search_esc_ends_the_search_at_the_current_record");
     // Other keys pressed meanwhile are taken and ignored.
     EXPECT_EQ(search("ADAMS<Enter>2<Enter><Now>q", people), Next::confirmation_menu);
     EXPECT_EQ(program->record.name.substr(0, 5), "ADAMS");
@@ -160,8 +162,7 @@ TEST_F(Search, EscEndsTheSearchAtTheCurrentRecord) {
 
 TEST_F(Search, PromptsAndCancels) {
     EXPECT_THROW(search("", people), EndOfInput);
-    EXPECT_EQ(h.text_at(22, 10, 29), "Search For                 : ");
-    EXPECT_EQ(h.text_at(22, 68, 9), "\\ =Cancel");
+    expect_screen(h.screen, "search_prompts_and_cancels");
     EXPECT_EQ(h.screen.cursor_col(), 39);
 
     EXPECT_EQ(search("\\<Enter>", people), Next::address_menu);
@@ -289,10 +290,7 @@ TEST_F(Series, EscAtThePreparePromptPrintsNothing) {
 
 TEST_F(Series, PreparePromptLayout) {
     EXPECT_THROW(series("1<Enter>3<Enter><Enter><Enter>Y<Enter>", coded), EndOfInput);
-    EXPECT_EQ(h.text_at(23, 5, 74),
-              "Prepare to Print!  Press <Enter> Key to Print.   ESC to Cancel.           ");
-    EXPECT_EQ(h.text_at(20, 50, 8), std::string(8, ' '));  // "SORTING!" cleared away
-    EXPECT_EQ(h.text_at(20, 79, 1), " ");
+    expect_screen(h.screen, "series_prepare_prompt_layout");
 }
 
 TEST_F(Series, EscBetweenRecordsStops) {
@@ -308,11 +306,7 @@ TEST_F(Series, EscBetweenRecordsStops) {
 
 TEST_F(Series, PromptsAndAnswersAskedAgain) {
     EXPECT_THROW(series("", coded), EndOfInput);
-    EXPECT_EQ(h.text_at(19, 35, 24), "ENTER STARTING RECD#  ? ");
-    EXPECT_EQ(h.text_at(20, 35, 21), "ENTER ENDING RECD#   ");
-    EXPECT_EQ(h.text_at(21, 2, 54), "ENTER NUMBER CODES ONLY!   \x1a     ENTER STARTING CODE  ");
-    EXPECT_EQ(h.text_at(22, 29, 27), "\x1a     ENTER ENDING CODE    ");
-    EXPECT_EQ(h.text_at(19, 69, 9), "\\ =Cancel");
+    expect_screen(h.screen, "series_prompts_and_answers_asked_again");
     EXPECT_EQ(h.screen.cursor_col(), 59);
 
     struct Case {
@@ -343,7 +337,7 @@ TEST_F(Series, BackslashCancels) {
     EXPECT_EQ(series("\\<Enter>", coded), Next::address_menu);
     EXPECT_TRUE(handed.empty());
     EXPECT_EQ(program->document.entry.frame_only_once, false);  // used by the entry form
-    EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
+    expect_screen(h.screen, "series_backslash_cancels");
     // Also when asked again after a bad starting number.
     EXPECT_EQ(series("0<Enter>\\<Enter>", coded), Next::address_menu);
 }

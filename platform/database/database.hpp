@@ -5,7 +5,7 @@
 // or busy, 71 not ready, 57 other input/output failures, 54 not a usable database). It
 // knows nothing of what is kept in a database.
 #include <cstdint>
-#include <filesystem>
+#include "platform/path.hpp"
 #include <optional>
 #include <string>
 #include <string_view>
