@@ -10,6 +10,7 @@
 
 #include "addrcd/addrcd.hpp"
 #include "app/address_records_check.hpp"
+#include "app/backup_command.hpp"
 #include "app/data_check.hpp"
 #include "app/driver.hpp"
 #include "app/journal_commands.hpp"
@@ -81,6 +82,7 @@ struct Options {
     bool external_addrcd = false;
     bool help = false;
     bool version = false;
+    std::optional<std::string> backup;
 };
 
 // Every option of the billing program, its help and what it sets, in the order of --help.
@@ -128,8 +130,9 @@ OptionTable option_table(Options& o) {
         {"--export", "CUSTn", take::value, "write the records of CUSTn as CSV to standard output",
          set(o.export_file)},
         {"--separator", "SEP", take::value,
-         "with --export: separate the fields with SEP: , (the default),\n"
-         "; (for spreadsheets in most European languages) or tab",
+         "with --export or a journal CSV: separate the fields with SEP:\n"
+         ", (the default), ; (for spreadsheets in most European\n"
+         "languages) or tab",
          [&o](const std::string& v) {
              o.separator = quirva::csv_separator_named(v);
              if (!o.separator) {
@@ -145,6 +148,11 @@ OptionTable option_table(Options& o) {
         {"--into", "CUSTn", take::value, "", set(o.into)},
         {"--dry-run", "", take::nothing,
          "with --import: check and show what would change, write nothing", set(o.dry_run)},
+        {"--backup", "DEST", take::value,
+         "copy the whole data directory (--dir) to DEST, a new or empty\n"
+         "directory: the journal as it stands at that moment, every other\n"
+         "file as it is; the copy is a data directory of its own",
+         set(o.backup)},
         {"--help", "", take::nothing, "show this help", set(o.help)},
         {"--version", "", take::nothing, "show the version", set(o.version)},
         {"", "", take::nothing, printer_help, {}},
@@ -260,7 +268,9 @@ int run_journal(const Options& o) {
         lock = lock_directory(o.dir);
         if (!lock) return 1;
     }
-    return quirva::journal_command(o.dir, o.journal, printer_spec(o), std::cout, std::cerr);
+    quirva::JournalOptions journal = o.journal;
+    journal.separator = o.separator;
+    return quirva::journal_command(o.dir, journal, printer_spec(o), std::cout, std::cerr);
 }
 
 // The billing program in its front end; what it has to report comes after the terminal is
@@ -307,7 +317,14 @@ int run(int argc, char** argv) {
     const Options& o = *parsed;
     if (o.init_dir) return run_init(o);
     if (o.repair && !o.check_dir) throw quirva::UsageError{"--repair goes with --check"};
-    if (o.export_file || o.import_csv || o.into || o.separator || o.dry_run) {
+    if (o.backup) {
+        if (o.check_dir || o.export_file || o.import_csv || o.journal.any()) {
+            throw quirva::UsageError{"--backup goes alone (with --dir)"};
+        }
+        return quirva::backup_command(o.dir, *o.backup, std::cout, std::cerr);
+    }
+    // --separator is --export's, or the journal CSV's when a journal job is asked for.
+    if (o.export_file || o.import_csv || o.into || o.dry_run || (o.separator && !o.journal.any())) {
         return run_records_csv(o);
     }
     if (o.check_dir) return run_check(o);

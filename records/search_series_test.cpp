@@ -12,6 +12,7 @@
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"
+#include "printing/print_journal.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/record_screens.hpp"
 #include "records/record_test_files.hpp"
@@ -129,6 +130,19 @@ TEST_F(Search, FirstRecordWhoseFieldBeginsWithTheText) {
     }
 }
 
+// The journal keeps the number of the record a search found, as for a record typed by number.
+TEST_F(Search, TheJournalEntryGetsTheFoundRecordsNumber) {
+    const std::pair<const char*, long> cases[] = {
+        {"jo<Enter>2<Enter>", 3}, {"JOH<Enter>2<Enter>", 4}, {"a2<Enter>1<Enter>", 2}};
+    for (const auto& [script, number] : cases) {
+        ASSERT_EQ(search(script, people), Next::confirmation_menu) << script;
+        JournalEntry e = journal_entry_for(*program, "");
+        EXPECT_EQ(e.record_number, number) << script;
+        EXPECT_EQ(e.record_file, "CUST4");
+        EXPECT_EQ(e.customer_code, program->record.code.substr(0, 2)) << script;
+    }
+}
+
 TEST_F(Search, TrailingSpacesMustBeMatched) {
     EXPECT_EQ(search("SMITH <Enter>2<Enter>", people), Next::confirmation_menu);
     EXPECT_EQ(search("SMITHS<Enter>2<Enter>", people), Next::address_menu);
@@ -226,6 +240,27 @@ const std::vector<AddressRecord> coded = {
 };
 
 using Names = std::vector<std::string>;
+
+// Each document of a series is journalled with the number of its record, in either order.
+TEST_F(Series, EachJournalEntryGetsItsRecordsNumber) {
+    for (const char* script : {"1<Enter>3<Enter><Enter><Enter>N<Enter><Enter>",
+                               "1<Enter>3<Enter><Enter><Enter>Y<Enter><Enter>"}) {
+        Program& p = start(script, coded);
+        p.document.address.address_source = AddressSource::series;
+        p.document.entry.frame_only_once = true;
+        std::vector<std::pair<std::string, long>> seen;
+        through_address_panel(p, print_series(p, [&](Program& q) {
+                                  JournalEntry e = journal_entry_for(q, "");
+                                  seen.emplace_back(e.customer_name.substr(0, 2), e.record_number);
+                              }));
+        // R1 is record 1, R2 record 2, R3 record 3; by code 100 (R2), 150 (R1), 300 (R3).
+        std::vector<std::pair<std::string, long>> expected =
+            std::string(script).find('Y') == std::string::npos
+                ? std::vector<std::pair<std::string, long>>{{"R1", 1}, {"R2", 2}, {"R3", 3}}
+                : std::vector<std::pair<std::string, long>>{{"R2", 2}, {"R1", 1}, {"R3", 3}};
+        EXPECT_EQ(seen, expected) << script;
+    }
+}
 
 TEST_F(Series, RecordsHandedOverInOrder) {
     struct Case {

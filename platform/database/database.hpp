@@ -66,6 +66,10 @@ public:
     bool write_ahead() const { return write_ahead_; }
 
     void exec(const std::string& sql);
+    // A consistent copy of the open database, taken while it may be in use (SQLite's online
+    // backup), written to the new file `to`: a file or link already at that name is refused
+    // (70) and left as it is. A copy that failed is removed.
+    void backup_to(const Path& to);
     // The layout version kept in the database header.
     int user_version();
     void set_user_version(int version);
