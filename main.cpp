@@ -78,6 +78,8 @@ struct Options {
     std::optional<std::string> into;
     std::optional<char> separator;
     bool dry_run = false;
+    std::optional<quirva::TextEncoding> encoding;
+    bool transliterate = false;
     quirva::JournalOptions journal;
     bool external_addrcd = false;
     bool help = false;
@@ -100,8 +102,8 @@ OptionTable option_table(Options& o) {
          set(o.keys)},
         {"--screen-out", "FILE", take::value, "with --keys: write the final screen to FILE",
          set(o.screen_out)},
-        {"--init", "DIR", take::value, "create a ready data directory DIR (existing files are kept)",
-         set(o.init_dir)},
+        {"--init", "DIR", take::value,
+         "create a ready data directory DIR (existing files are kept)", set(o.init_dir)},
         {"--demo", "DIR", take::value, "like --init, with a sample catalogue and sample customers",
          [&o](const std::string& v) {
              o.init_dir = v;
@@ -153,6 +155,19 @@ OptionTable option_table(Options& o) {
          "directory: the journal as it stands at that moment, every other\n"
          "file as it is; the copy is a data directory of its own",
          set(o.backup)},
+        {"--encoding", "ENC", take::value,
+         "with --import: read the CSV file as utf-8 or windows-1252\n"
+         "(found from the file when not given)",
+         [&o](const std::string& v) {
+             o.encoding = quirva::encoding_named(v);
+             if (!o.encoding) {
+                 throw quirva::UsageError{"--encoding is utf-8 or windows-1252, not '" + v + "'"};
+             }
+         }},
+        {"--transliterate", "", take::nothing,
+         "with --import: store letters that code page 437 lacks as their\n"
+         "nearest plain letters (\xC3\xB8 as o, \xC5\x93 as oe), each change listed",
+         set(o.transliterate)},
         {"--help", "", take::nothing, "show this help", set(o.help)},
         {"--version", "", take::nothing, "show the version", set(o.version)},
         {"", "", take::nothing, printer_help, {}},
@@ -222,7 +237,14 @@ std::unique_ptr<quirva::DirectoryLock> lock_directory(const std::string& dir) {
 // --export and --import: a record file to CSV and back.
 int run_records_csv(const Options& o) {
     if (o.separator && !o.export_file) throw quirva::UsageError{"--separator goes with --export"};
-    if (o.dry_run && !(o.import_csv || o.into)) throw quirva::UsageError{"--dry-run goes with --import"};
+    if (o.dry_run && !(o.import_csv || o.into))
+        throw quirva::UsageError{"--dry-run goes with --import"};
+    if (o.encoding && !(o.import_csv || o.into)) {
+        throw quirva::UsageError{"--encoding goes with --import"};
+    }
+    if (o.transliterate && !(o.import_csv || o.into)) {
+        throw quirva::UsageError{"--transliterate goes with --import"};
+    }
     if (o.export_file) {
         return quirva::export_records_command(o.dir, *o.export_file, o.separator.value_or(','));
     }
@@ -232,7 +254,8 @@ int run_records_csv(const Options& o) {
         lock = lock_directory(o.dir);
         if (!lock) return 1;
     }
-    return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run);
+    return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run, o.encoding,
+                                          o.transliterate);
 }
 
 // The printer of --printer, else of $QUIRVA_PRINTER, else PRINTER.OUT in the data directory.
@@ -324,7 +347,8 @@ int run(int argc, char** argv) {
         return quirva::backup_command(o.dir, *o.backup, std::cout, std::cerr);
     }
     // --separator is --export's, or the journal CSV's when a journal job is asked for.
-    if (o.export_file || o.import_csv || o.into || o.dry_run || (o.separator && !o.journal.any())) {
+    if (o.export_file || o.import_csv || o.into || o.dry_run || o.encoding || o.transliterate ||
+        (o.separator && !o.journal.any())) {
         return run_records_csv(o);
     }
     if (o.check_dir) return run_check(o);

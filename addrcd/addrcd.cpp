@@ -150,8 +150,10 @@ int export_records_command(const Path& dir, const std::string& file,
 
 int import_records_command(const Path& dir,
                            const std::optional<std::string>& csv_path,
-                           const std::optional<std::string>& into, bool dry_run) {
-    return addrcd::import_command(dir, csv_path, into, dry_run, standard_output(), standard_error());
+                           const std::optional<std::string>& into, bool dry_run,
+                           std::optional<TextEncoding> encoding, bool transliterate) {
+    return addrcd::import_command(dir, csv_path, into, dry_run, {encoding, transliterate},
+                                  standard_output(), standard_error());
 }
 
 }  // namespace quirva

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "csv/text_reading.hpp"
 #include "platform/path.hpp"
 
 namespace quirva {
@@ -20,7 +21,9 @@ int export_records_command(const Path& dir, const std::string& file,
                            char separator);
 int import_records_command(const Path& dir,
                            const std::optional<std::string>& csv_path,
-                           const std::optional<std::string>& into, bool dry_run);
+                           const std::optional<std::string>& into, bool dry_run,
+                           std::optional<TextEncoding> encoding = std::nullopt,
+                           bool transliterate = false);
 
 namespace addrcd {
 

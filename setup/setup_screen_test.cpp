@@ -153,11 +153,59 @@ TEST(SetupScreen, CheckedItems) {
     }
 }
 
+// A rate of 1 or more is most likely a percentage: the screen asks before it keeps it.
+TEST(SetupScreen, RateOfOneOrMoreIsAskedAbout) {
+    {
+        // The question below the items waits for its answer, the cursor after it; the next
+        // item is not drawn yet.
+        SetupRun run(enters(4) + "5.5<Enter>");
+        ASSERT_TRUE(run.ran_out);
+        expect_screen(run.h.screen, "rate_question_asked");
+        EXPECT_EQ(run.h.screen.cursor_row(), 16);
+        EXPECT_EQ(run.h.screen.cursor_col(), 55);
+    }
+    {
+        // An answer other than Y or N is blanked and asked again.
+        SetupRun run(enters(4) + "5.5<Enter>maybe<Enter>");
+        expect_screen(run.h.screen, "rate_question_asked");
+    }
+    {
+        SetupRun run(enters(4) + "12<Enter>");
+        expect_screen(run.h.screen, "rate_question_twelve");
+    }
+    {
+        // Once answered, the question's row is empty again and item 6 is asked.
+        SetupRun run(enters(4) + "12<Enter>Y<Enter>");
+        expect_screen(run.h.screen, "rate_question_answered");
+        EXPECT_EQ(run.h.screen.cursor_row(), 9);
+    }
+    struct Case {
+        std::string answers;  // at item 5
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"5.5<Enter>x<Enter>yes<Enter>", "5.5"},    // confirmed: kept as typed
+        {"5.5<Enter>N<Enter>.055<Enter>", ".055"},  // asked again, the corrected rate
+        {"5.5<Enter>n<Enter><Enter>", ".06"},       // asked again, Enter keeps the old one
+        {"12%<Enter>Y<Enter>", "12%"},
+        {"1<Enter>y<Enter>", "1"},
+        {".99<Enter>", ".99"},  // below 1: no question
+        {"0<Enter>", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        SetupRun run(enters(4) + c.answers + enters(6) + "1<Enter>");
+        ASSERT_FALSE(run.ran_out);
+        EXPECT_EQ(run.setup().sales_tax_rate, c.kept);
+        EXPECT_NE(run.saved().find("\"" + c.kept + "\"\r\n"), std::string::npos);
+    }
+}
+
 TEST(SetupScreen, RejectedAnswersAreBlanked) {
     {
         SetupRun run(enters(5) + "xxxxxxxxxxx<Enter>");
         // 8 spaces from column 43; the rest of the answer stays until it is typed over.
-        expect_screen(run.h.screen, "tax_rate_rejected");
+        expect_screen(run.h.screen, "print_return_address_rejected");
     }
     {
         SetupRun run(enters(9) + "777777<Enter>");
