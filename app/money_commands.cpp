@@ -123,15 +123,15 @@ std::int64_t invoice_entry(const JournalStore& store, const MoneyOptions& o,
         refuse("there is no invoice " + n + " in the journal");
     }
     if (invoices.size() > 1) {
+        // The pages of a multi-page invoice, or an invoice printed again under its number.
         std::string ids;
-        std::sort(invoices.begin(), invoices.end(),
-                  [](const JournalSummary& a, const JournalSummary& b) { return a.page < b.page; });
         for (const auto& s : invoices) {
-            ids += (ids.empty() ? "" : ", ") + std::to_string(s.id) + " (page " +
-                   std::to_string(s.page) + ")";
+            ids += (ids.empty() ? "" : ", ") + std::to_string(s.id) + " (printed " +
+                   s.printed_at.substr(0, 16) +
+                   (s.page > 0 ? ", page " + std::to_string(s.page) : std::string()) + ")";
         }
-        refuse("invoice " + n + " was printed on several pages, each with its own total: " +
-               "entries " + ids + "; choose one with --entry ID");
+        refuse("number " + n + " is on several invoice entries, each with its own total: " + ids +
+               "; choose one with --entry ID");
     }
     return invoices.front().id;
 }
@@ -203,8 +203,7 @@ std::string padded(std::string text, std::size_t width, bool right_aligned = fal
     return right_aligned ? fill + text : text + fill;
 }
 
-int list_payments(const JournalStore& store, const MoneyContext& c,
-                  std::ostream& out) {
+int list_payments(const JournalStore& store, const MoneyContext& c, std::ostream& out) {
     PaymentFilter f;
     f.from = iso_option(c.journal.from, "--from", "");
     f.to = iso_option(c.journal.to, "--to", "");

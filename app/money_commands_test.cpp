@@ -241,19 +241,27 @@ TEST(MoneyOwed, PaymentsRecordedRefusedAndVoided) {
     EXPECT_NE(text.out.find("1 payment, 0.00 not voided."), std::string::npos) << text.out;
 }
 
-TEST(MoneyOwed, APrintAgainKeepsThePaymentsAndTheOldJournalCountsPaidOnce) {
+TEST(MoneyOwed, AnInvoicePrintedAgainOwesOnItsOwnAndTheOldJournalCountsPaidOnce) {
     if (!have("sqlite3")) GTEST_SKIP() << "no sqlite3";
     TempDir dir;
     record(dir, {1001, "Jan 5 2027", "", 20000, "BAKER01", "Baker", 5000});
     ASSERT_EQ(quirva(dir, {"--payment", "1001", "--amount", "50", "--date", "2027-01-06"}).status,
               0);
-    // Printed again with a larger total and 10.00 paid at the counter this time: the payment
-    // entered comes along, the earlier counter payment does not.
+    // Printed again under its number once delivered (the operator was asked): the books
+    // count two invoices, each with its own payments.
     record(dir, {1001, "Jan 5 2027", "", 30000, "BAKER01", "Baker", 1000});
     auto items = quirva(dir, {"--open-items", "--as-of", "2027-01-31", "--csv"});
-    EXPECT_NE(items.out.find("1001,2027-01-05,2027-01-05,BAKER01,Baker,310.00,60.00,250.00,26"),
+    EXPECT_NE(items.out.find("1001,2027-01-05,2027-01-05,BAKER01,Baker,250.00,100.00,150.00,26"),
               std::string::npos)
         << items.out;
+    EXPECT_NE(items.out.find("1001,2027-01-05,2027-01-05,BAKER01,Baker,310.00,10.00,300.00,26"),
+              std::string::npos)
+        << items.out;
+    auto which = quirva(dir, {"--payment", "1001", "--amount", "5"});
+    EXPECT_EQ(which.status, 1);
+    EXPECT_NE(which.err.find("number 1001 is on several invoice entries"), std::string::npos)
+        << which.err;
+    EXPECT_EQ(quirva(dir, {"--payment", "1001", "--amount", "5", "--entry", "1"}).status, 0);
 
     // A journal of the version before: the amount typed as paid is made its payment once,
     // however often it is opened.
@@ -380,7 +388,8 @@ TEST(MoneyOwed, StatementOfAccountToAFileAndAPdf) {
                  JournalKind::invoice, "2027-01-03 10:00:00", "CUST1", 7});
     // A note is printed as text, never as a printer command.
     ASSERT_EQ(quirva(dir, {"--payment", "1006", "--amount", "1", "--date", "2027-01-15", "--note",
-                           "\x1b" "E bold"})
+                           "\x1b"
+                           "E bold"})
                   .status,
               0);
     auto from_record = quirva(dir, {"--statement-of-account", "BAKER01", "--as-of", "2027-01-20",

@@ -8,6 +8,7 @@
 // child processes, /proc/PID/stat and /proc/PID/status, clock_gettime, pseudo-terminals,
 // valgrind's callgrind (instruction counts) and strace (system calls).
 #include "bench/bench.hpp"
+#include "bench/series_commits.hpp"
 
 using namespace bench;
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     bool update = false;
     bool quick = false;
     std::string only;  // one section: idle, terminal, tmux, start-up, keys, printing, printer,
-                       // sort, journal, money
+                       // sort, journal, commits, money
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -102,6 +103,13 @@ int main(int argc, char** argv) {
     if (section("printer")) bench_printer_latency(p, runs);
     if (section("sort")) bench_sort_and_search(p, runs);
     if (section("journal")) bench_journal(p, runs);
+    if (section("commits")) {
+        for (const auto& r : quirva::bench::series_commit_rows(p.quirva, QUIRVA_BENCH_NO_SYNC,
+                                                               p.work, quick ? 1 : 3)) {
+            add_row(r.figure, r.value, r.unit, r.reference, r.reference_name, r.goal_ratio,
+                    r.decimals);
+        }
+    }
     if (section("money")) bench_money_owed(p, runs);
     print_terminal_table();
     print_table();

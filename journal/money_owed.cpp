@@ -92,11 +92,12 @@ std::string dollars(const char* column) {
 }  // namespace
 
 std::string delivered_current_invoice_sql() {
-    return "e.kind = 'invoice' AND e.replaced = 0 AND " + delivered_condition("e");
+    return "e.kind = 'invoice' AND e.replaced <> 1 AND " + delivered_condition("e");
 }
 
 std::string open_items_view_select() {
-    return "SELECT entry_id, number, page, document_date, due_date, customer_code, customer_name, " +
+    return "SELECT entry_id, number, page, document_date, due_date, customer_code, "
+           "customer_name, " +
            dollars("total_due") + ", " + dollars("paid") + ", " + dollars("balance") +
            ", days_overdue FROM (" + open_sql("date('now', 'localtime')") + ") WHERE balance > 0";
 }

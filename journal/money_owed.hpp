@@ -2,8 +2,8 @@
 // Money owed: the payments against printed invoices, what is still open on each, and the
 // aging of what is open by the days past its due date.
 //
-// An invoice owes money when it was delivered (its print ended "printed") and is current
-// (not replaced by a later print of its number). Its amount is what it came to before any
+// An invoice owes money when it was delivered and is a document of its own, as the books
+// count them (see delivered_current_invoice_sql). Its amount is what it came to before any
 // payment: the total due as printed plus the amount typed as paid on it, which is kept as a
 // payment of the invoice's own date. It is due on its document date (the typed date when it
 // reads as a date, else the day of printing), or the number of days after it that follows
@@ -18,9 +18,10 @@
 
 namespace quirva {
 
-// The condition, on entries as `e`, of an invoice that owes money: current (not replaced)
-// and delivered as the books count it (journal_views.hpp's delivered_condition: its print
-// ended as printed, or a reprint of its copy did).
+// The condition, on entries as `e`, of an invoice that owes money: a document of its own as
+// the books count it (not replaced by a later print; an earlier print of a number printed
+// again stays one) and delivered (journal_views.hpp's delivered_condition: its print ended
+// as printed, or a reprint of its copy did).
 std::string delivered_current_invoice_sql();
 
 // An invoice's due date from its columns: the effective date, plus the days after NET in the
