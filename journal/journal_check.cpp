@@ -4,6 +4,7 @@
 
 #include "basic/sha256.hpp"
 #include "journal/journal_store.hpp"
+#include "journal/money_owed.hpp"
 #include "platform/database/database.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
@@ -340,6 +341,7 @@ std::vector<std::string> repair_journal(const Path& dir, const std::string& stam
             if (f.payments) copy_rows(db, "payments", payment_columns, "entry_id", f.id);
         }
         fill_what_version_1_lacked(db);
+        fill_money_owed(db);
         t.commit();
     }
     db.exec("DETACH DATABASE old");

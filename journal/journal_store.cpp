@@ -993,4 +993,8 @@ bool JournalStore::backup_to(const Path& to) const {
     return true;
 }
 
+void fill_money_owed(Database& db) {
+    fill_version_3(db);
+}
+
 }  // namespace quirva

@@ -77,6 +77,11 @@ struct PaymentFilter {
 std::string open_items_view_select();
 std::string payments_made_view_select();
 
+// What this version keeps for money owed, made for the entries that lack it (as when the
+// journal is brought up to this version): each invoice's due date, the amount typed as paid
+// on it as its payment, and the day it was settled. Running it again changes nothing.
+void fill_money_owed(Database& db);
+
 // An amount as typed: digits with at most two after a point ("100", "100.5", "100.00"), at
 // most ten before it; none for anything else.
 std::optional<std::int64_t> cents_typed(std::string_view text);

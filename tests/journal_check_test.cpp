@@ -60,7 +60,9 @@ TEST_F(JournalCheck, AForeignJournalIsNamedAndLeftAsItIs) {
         const char* said;
     } cases[] = {
         {"another program's database", "", "a database of some other program"},
-        {"a newer version", "PRAGMA user_version = 3;", "written by a newer version"},
+        {"a newer version",
+         "PRAGMA user_version = " + std::to_string(journal_schema_version + 1) + ";",
+         "written by a newer version"},
         {"a negative version", "PRAGMA user_version = -7;", "which no version of the program"},
     };
     for (const auto& c : cases) {
