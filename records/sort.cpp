@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "basic/numbers.hpp"
 #include "core/current_record.hpp"
@@ -11,10 +13,9 @@ namespace quirva {
 
 int compare_codes(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x < y ? -1 : 1;
+    // memcmp compares the bytes as unsigned char.
+    if (int order = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n); order != 0) {
+        return order < 0 ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
@@ -26,8 +27,43 @@ void reset_sort_table(SortTable& table) {
     table.next_slot = 0;
 }
 
+namespace {
+
+// When no two codes of slots 1 to `end` are equal, the order the exchange sort leaves is the
+// one order by code, which a comparison sort finds in far fewer steps. False (and the table
+// untouched) when two codes are equal: their order is then the exchange sort's own.
+bool sort_distinct_codes(SortTable& table, int end) {
+    auto& codes = table.sort_codes;
+    auto& records = table.sort_records;
+    std::vector<std::size_t> order;
+    order.reserve(static_cast<std::size_t>(std::max(end, 0)));
+    for (int i = 1; i <= end; ++i) order.push_back(static_cast<std::size_t>(i));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return compare_codes(codes[a], codes[b]) < 0;
+    });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (compare_codes(codes[order[i - 1]], codes[order[i]]) == 0) return false;
+    }
+    std::vector<std::string> sorted_codes;
+    std::vector<long> sorted_records;
+    sorted_codes.reserve(order.size());
+    sorted_records.reserve(order.size());
+    for (std::size_t from : order) {
+        sorted_codes.push_back(std::move(codes[from]));
+        sorted_records.push_back(records[from]);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        codes[i + 1] = std::move(sorted_codes[i]);
+        records[i + 1] = sorted_records[i];
+    }
+    return true;
+}
+
+}  // namespace
+
 void sort_by_code(SortTable& table) {
     const int end = std::clamp(table.next_slot, 0, SortTable::last_slot);
+    if (sort_distinct_codes(table, end)) return;
     auto& codes = table.sort_codes;
     auto& records = table.sort_records;
     int gap = end / 2;
@@ -58,10 +94,16 @@ void load_sort_table(Program& program, long first, long last, int progress_row, 
     open_record_file(program);
     table.next_slot = 1;
     const std::string empty_code(AddressRecord::code_width, ' ');
+    // Only the code of each record is taken from its stored bytes; the last record read
+    // becomes the current record, as a record-by-record read leaves it.
+    RecordFile::Record stored{};
+    bool any_read = false;
     for (long r = first; r <= last; ++r) {
-        read_address_record(program, static_cast<double>(r));
-        program.write_at(progress_row, progress_col, number_print(static_cast<double>(r)));
-        const std::string& code = program.record.code;
+        stored = program.record_file->read(r);
+        any_read = true;
+        program.write_at(progress_row, progress_col, WholeNumberPrint(r).text());
+        std::string_view code(reinterpret_cast<const char*>(stored.data()),
+                              AddressRecord::code_width);
         if (range != nullptr && !range->contains(code)) continue;
         if (code == empty_code) continue;
         // A range wider than the table cannot be held; the lists and the series print ask
@@ -72,6 +114,7 @@ void load_sort_table(Program& program, long first, long last, int progress_row, 
         table.sort_codes[slot] = code;
         ++table.next_slot;
     }
+    if (any_read) program.record = AddressRecord::from_bytes(stored);
 }
 
 }  // namespace quirva
