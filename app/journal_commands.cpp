@@ -111,11 +111,11 @@ JournalFilter filter_of(const JournalOptions& o) {
 }
 
 void require_documents(const JournalStore& store, const JournalFilter& f) {
-    if (!store.exists() || store.count() == 0) {
+    if (!store.exists() || !store.any()) {
         throw Fail{
             1, "the journal " + store.path_text() + " is empty: no document has been printed yet"};
     }
-    if (store.count(f) == 0) throw Fail{1, "no document in the journal" + filter_words(f)};
+    if (!store.any(f)) throw Fail{1, "no document in the journal" + filter_words(f)};
 }
 
 std::string csv_row(const std::vector<std::string>& fields) {

@@ -46,6 +46,7 @@
 #include "app/journal_commands.hpp"
 #include "basic/numbers.hpp"
 #include "bench/curses_reference.hpp"
+#include "bench/paired_rows.hpp"
 #include "core/program.hpp"
 #include "platform/clock.hpp"
 #include "journal/journal_store.hpp"
@@ -1806,7 +1807,7 @@ int main(int argc, char** argv) {
     bool update = false;
     bool quick = false;
     std::string only;  // one section: idle, terminal, tmux, start-up, keys, printing, printer,
-                       // sort, journal
+                       // sort, journal, and those of bench/paired_rows.hpp
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -1881,6 +1882,16 @@ int main(int argc, char** argv) {
     if (section("printer")) bench_printer_latency(p, runs);
     if (section("sort")) bench_sort_and_search(p, runs);
     if (section("journal")) bench_journal(p, runs);
+    const quirva::bench::PairedTable paired{add_row, add_limit_row, [](const auto& c) {
+                                                table.push_back({c[0], c[1], c[2], c[3], c[4], c[5]});
+                                            }};
+    for (const std::string& name : quirva::bench::paired_sections()) {
+        if (section(name)) {
+            quirva::bench::run_paired_section(
+                name, {p.quirva, p.minimal, p.work, p.demo, p.records, p.ordered, p.random}, runs,
+                paired);
+        }
+    }
     print_terminal_table();
     print_table();
     std::error_code ec;

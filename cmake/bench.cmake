@@ -5,7 +5,8 @@ add_executable(quirva_bench_minimal_curses EXCLUDE_FROM_ALL bench/minimal_curses
 target_include_directories(quirva_bench_minimal_curses PRIVATE ${CURSES_INCLUDE_DIRS})
 target_link_libraries(quirva_bench_minimal_curses PRIVATE ${CURSES_LIBRARIES})
 
-add_executable(quirva_bench EXCLUDE_FROM_ALL bench/quirva_bench.cpp bench/curses_reference.cpp)
+add_executable(quirva_bench EXCLUDE_FROM_ALL bench/quirva_bench.cpp bench/curses_reference.cpp
+    bench/paired_rows.cpp)
 target_link_libraries(quirva_bench PRIVATE quirva_app util)
 target_include_directories(quirva_bench PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(quirva_bench PRIVATE

@@ -187,7 +187,10 @@ FilterSql filter_sql(const JournalFilter& f) {
         }
     }
     if (f.kind) {
-        out.where += " AND kind = ?";
+        // By the day of printing, the index on that day is the one to use: "+kind" keeps
+        // SQLite from taking the one on kind and the date the books go by instead, which
+        // holds every document of the kind.
+        out.where += f.by_document_date ? " AND kind = ?" : " AND +kind = ?";
         out.values.push_back(journal_kind_word(*f.kind));
     }
     if (!f.customer_code.empty()) {
@@ -501,6 +504,14 @@ long JournalStore::count(const JournalFilter& filter) const {
     return s.step() ? static_cast<long>(s.integer(0)) : 0;
 }
 
+bool JournalStore::any(const JournalFilter& filter) const {
+    if (!open(false)) return false;
+    FilterSql f = filter_sql(filter);
+    Statement s(db_, "SELECT 1 FROM entries WHERE " + f.where + " LIMIT 1");
+    bind_filter(s, f);
+    return s.step();
+}
+
 std::vector<JournalSummary> JournalStore::list(const JournalFilter& filter, long offset,
                                                long limit) const {
     std::vector<JournalSummary> out;
@@ -691,7 +702,11 @@ std::vector<TaxSummaryRow> JournalStore::tax_summary(const JournalFilter& filter
     std::vector<TaxSummaryRow> out;
     if (!open(false)) return out;
     FilterSql f = filter_sql(filter);
-    if (!filter.kind) f.where += " AND kind IN ('invoice', 'statement')";
+    // As in filter_sql: by the day of printing, its own index (see there).
+    if (!filter.kind) {
+        f.where += filter.by_document_date ? " AND kind IN ('invoice', 'statement')"
+                                           : " AND +kind IN ('invoice', 'statement')";
+    }
     Statement s(db_,
                 "SELECT tax_rate, count(*), sum(sub_total), sum(discount), sum(taxable_total),"
                 " sum(sales_tax), sum(ship_hand), sum(amount_paid), sum(total_due) FROM entries"

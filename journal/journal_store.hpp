@@ -178,6 +178,8 @@ public:
 
     // Current entries, newest first.
     long count(const JournalFilter& filter = {}) const;
+    // Whether there is a current entry: count() > 0 without counting them all.
+    bool any(const JournalFilter& filter = {}) const;
     std::vector<JournalSummary> list(const JournalFilter& filter, long offset, long limit) const;
     // Every current entry's summary, newest first, one at a time (for listings of any size).
     void for_each_summary(const JournalFilter& filter,

@@ -42,10 +42,8 @@ std::unique_ptr<PrinterPort> make_directly(const std::string& kind, const std::s
 #endif
 #if QUIRVA_PDF_PRINTING
     if (kind == "pdf") {
+        check_heavy_port_spec(kind, where);
         PortTarget target = split_port_target(where, {"paper"});
-        if (target.where.empty()) {
-            throw std::invalid_argument("pdf: needs a directory, such as pdf:/home/me/invoices");
-        }
         return std::make_unique<PdfPort>(target.where, paper_option(target));
     }
 #endif
