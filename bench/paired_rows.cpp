@@ -494,7 +494,8 @@ void loading_rows(const PairedPaths& p, int runs, const PairedTable& table) {
                         minimal_ms, "(minimal_curses)", 1.3, 2);
     }
 
-    // A series in code order to pdf: beside the same series to file:, each document.
+    // A series in code order to pdf: beside the same series to file:, the CPU of each
+    // document (the durable journal writes of both make their wall times a disk's figure).
     const int few = 1, many = 51;
     fs::path a = keys_file(p, "series-few", script::series(few));
     fs::path b = keys_file(p, "series-many", script::series(many));
@@ -510,17 +511,17 @@ void loading_rows(const PairedPaths& p, int runs, const PairedTable& table) {
             runs,
             [&] {
                 clean();
-                return headless(p, p.records, a, printer).wall_ms;
+                return headless(p, p.records, a, printer).cpu_ms;
             },
             [&] {
                 clean();
-                return headless(p, p.records, b, printer).wall_ms;
+                return headless(p, p.records, b, printer).cpu_ms;
             });
         return (wb - wa) / (many - few);
     };
     double to_file = per_document("file:" + out.string());
     double to_pdf = per_document("pdf:" + pdf_dir.string());
-    table.ratio_row("printing: series to pdf:, wall time a document", to_pdf, "ms", to_file,
+    table.ratio_row("printing: series to pdf:, CPU a document", to_pdf, "ms", to_file,
                     "(the same series to file:)", 1.3, 2);
     fs::remove(p.records / journal_file_name);
 }

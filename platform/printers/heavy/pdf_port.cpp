@@ -153,24 +153,24 @@ std::string pdf_file_stem(std::string_view job_name) {
 
 namespace {
 
-struct PdfSink {
-    int fd = -1;
-    int error = 0;  // the first errno of a failed write
-};
+// The PDF is made in memory and written with as few writes as the file takes.
+cairo_status_t append_to_buffer(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
 
-cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
-    auto* sink = static_cast<PdfSink*>(closure);
-    while (length > 0) {
-        ssize_t n = ::write(sink->fd, data, length);
+// The first errno of a failed write, or 0.
+int write_all(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (sink->error == 0) sink->error = errno;
-            return CAIRO_STATUS_WRITE_ERROR;
+            return errno;
         }
-        data += n;
-        length -= static_cast<unsigned int>(n);
+        done += static_cast<std::size_t>(n);
     }
-    return CAIRO_STATUS_SUCCESS;
+    return 0;
 }
 
 [[noreturn]] void fail_file(int err, const std::string& what) {
@@ -207,7 +207,9 @@ std::unique_ptr<PangoLayout, GObjectUnref> exact_layout(cairo_t* cr) {
 
 }  // namespace
 
-PdfGeometry pdf_geometry(const PaperSize& paper) {
+namespace {
+
+PdfGeometry measured_geometry(const PaperSize& paper) {
     // Measure one cell of the font at a large size, then size the font so that 80 cells fit
     // the width and a line of it the line height.
     std::unique_ptr<cairo_surface_t, CairoDestroy> surface(
@@ -237,6 +239,18 @@ PdfGeometry pdf_geometry(const PaperSize& paper) {
     return g;
 }
 
+}  // namespace
+
+PdfGeometry pdf_geometry(const PaperSize& paper) {
+    // The font is measured once a run for each paper: a series of documents would otherwise
+    // load and measure it again for every one.
+    static const PdfGeometry a4 = measured_geometry(paper_a4);
+    static const PdfGeometry letter = measured_geometry(paper_letter);
+    if (paper.width == paper_a4.width && paper.height == paper_a4.height) return a4;
+    if (paper.width == paper_letter.width && paper.height == paper_letter.height) return letter;
+    return measured_geometry(paper);
+}
+
 void write_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
                const std::string& title, const std::string& path) {
     // A new file only: never an existing file, never through a link.
@@ -247,10 +261,9 @@ void write_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
 
 void write_pdf_to(const std::vector<PrintedPage>& pages, const PaperSize& paper,
                   const std::string& title, int fd, const std::string& path) {
-    PdfSink sink;
-    sink.fd = fd;
+    std::string pdf;
     std::unique_ptr<cairo_surface_t, CairoDestroy> surface(
-        cairo_pdf_surface_create_for_stream(write_to_sink, &sink, paper.width, paper.height));
+        cairo_pdf_surface_create_for_stream(append_to_buffer, &pdf, paper.width, paper.height));
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "QUIRVA");
     std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
@@ -278,12 +291,13 @@ void write_pdf_to(const std::vector<PrintedPage>& pages, const PaperSize& paper,
     cairo_surface_finish(surface.get());
     cairo_status_t status = cairo_surface_status(surface.get());
     surface.reset();
-    int close_error = ::close(sink.fd) < 0 ? errno : 0;
-    if (sink.error != 0) fail_file(sink.error, path);
+    int write_error = status == CAIRO_STATUS_SUCCESS ? write_all(fd, pdf) : 0;
+    int close_error = ::close(fd) < 0 ? errno : 0;
     if (status != CAIRO_STATUS_SUCCESS) {
         throw BasicError{error_number::device_io_error,
                          path + ": " + cairo_status_to_string(status)};
     }
+    if (write_error != 0) fail_file(write_error, path);
     if (close_error != 0) fail_file(close_error, path);
 }
 
