@@ -13,7 +13,9 @@
 #include "app/data_check.hpp"
 #include "app/driver.hpp"
 #include "app/journal_commands.hpp"
+#include "core/option_table.hpp"
 #include "core/program.hpp"
+#include "csv/csv_writer.hpp"
 #include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
@@ -30,40 +32,18 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-const char* usage =
+using quirva::OptionTable;
+using quirva::set;
+using quirva::take;
+
+const char* const usage_head =
     "Usage: quirva [OPTION]...\n"
     "The QUIRVA invoice and statement program.\n"
+    "\n";
+
+const char* const printer_help =
     "\n"
-    "  --dir DIR          run in the data directory DIR (default: the current directory)\n"
-    "  --printer SPEC     print to SPEC (default: $QUIRVA_PRINTER, else file:DIR/PRINTER.OUT)\n"
-    "  --keys FILE        run headless with the keys of FILE (- for standard input);\n"
-    "                     the final screen is written to standard output\n"
-    "  --screen-out FILE  with --keys: write the final screen to FILE\n"
-    "  --init DIR         create a ready data directory DIR (existing files are kept)\n"
-    "  --demo DIR         like --init, with a sample catalogue and sample customers\n"
-    "  --check [DIR]      read every data file of DIR (default: --dir or the current\n"
-    "                     directory) and report each problem; exit status 1 if any\n"
-    "  --repair           with --check: first mend what can be mended (a SETUP2.DAT with\n"
-    "                     fewer than 18 values is completed with the defaults, the old\n"
-    "                     file kept as SETUP2.DAT.BAK; a save a crash cut short)\n"
-    "  --address-records [OPTION]...\n"
-    "                     run the address-records program (main-menu item 5) by hand;\n"
-    "                     its options: --dir, --keys, --screen-out, --printer\n"
-    "  --external-addrcd  main-menu item 5 starts the data directory's own ADDRCD.XCH\n"
-    "                     instead of the address-records program built in\n"
-    "  --export CUSTn     write the records of CUSTn as CSV to standard output\n"
-    "  --separator SEP    with --export: separate the fields with SEP: , (the default),\n"
-    "                     ; (for spreadsheets in most European languages) or tab\n"
-    "  --import CSV --into CUSTn\n"
-    "                     put the records of the CSV file into CUSTn: a row replaces the\n"
-    "                     record of its number, else the one of its code, else it is\n"
-    "                     added; every row is checked first and nothing is written if\n"
-    "                     one is wrong\n"
-    "  --dry-run          with --import: check and show what would change, write nothing\n"
-    "  --help             show this help\n"
-    "  --version          show the version\n"
-    "\n"
-    "Printer SPEC (each job goes out when the program next waits for a key):\n"
+    "PRINTER (each job goes out when the program next waits for a key):\n"
     "  file:PATH          append the printed bytes to the file PATH\n"
     "  device:PATH        a printer device: USB device:/dev/usb/lp0, parallel device:/dev/lp0\n"
     "  socket:HOST[:PORT] a network printer's raw port (9100 if not given),\n"
@@ -78,7 +58,7 @@ const char* usage =
     "                     57 makes the printer fail with that error\n"
     "  device:, socket: and lp: take ?timeout=SECONDS (default $QUIRVA_PRINTER_TIMEOUT,\n"
     "  else 10): a printer that takes nothing for that long gives ERROR 24,\n"
-    "  e.g. device:/dev/usb/lp0?timeout=30\n";
+    "  e.g. device:/dev/usb/lp0?timeout=30";
 
 struct Options {
     std::string dir = ".";
@@ -96,68 +76,93 @@ struct Options {
     bool dry_run = false;
     quirva::JournalOptions journal;
     bool external_addrcd = false;
+    bool help = false;
+    bool version = false;
 };
 
-[[noreturn]] void fail_usage(const std::string& message) {
-    std::cerr << "quirva: " << message << "\nTry 'quirva --help'.\n";
-    std::exit(2);
+// Every option of the billing program, its help and what it sets, in the order of --help.
+OptionTable option_table(Options& o) {
+    OptionTable table({
+        {"--dir", "DIR", take::value,
+         "run in the data directory DIR (default: the current directory)", set(o.dir)},
+        {"--printer", "PRINTER", take::value,
+         "print to PRINTER (default: $QUIRVA_PRINTER,\n"
+         "else file:DIR/PRINTER.OUT)",
+         set(o.printer)},
+        {"--keys", "FILE", take::value,
+         "run headless with the keys of FILE (- for standard input);\n"
+         "the final screen is written to standard output",
+         set(o.keys)},
+        {"--screen-out", "FILE", take::value, "with --keys: write the final screen to FILE",
+         set(o.screen_out)},
+        {"--init", "DIR", take::value, "create a ready data directory DIR (existing files are kept)",
+         set(o.init_dir)},
+        {"--demo", "DIR", take::value, "like --init, with a sample catalogue and sample customers",
+         [&o](const std::string& v) {
+             o.init_dir = v;
+             o.demo = true;
+         }},
+        {"--check", "DIR", take::optional,
+         "read every data file of DIR (default: --dir or the current\n"
+         "directory) and report each problem; exit status 1 if any",
+         set(o.check_dir)},
+        {"--repair", "", take::nothing,
+         "with --check: first mend what can be mended (a SETUP2.DAT with\n"
+         "fewer than 18 values is completed with the defaults, the old\n"
+         "file kept as SETUP2.DAT.BAK; a save a crash cut short)",
+         set(o.repair)},
+        {"--address-records", "", take::nothing,
+         "\nrun the address-records program (main-menu item 5) by hand;\n"
+         "its options: --dir, --keys, --screen-out, --printer",
+         [](const std::string&) {
+             throw quirva::UsageError{"--address-records comes first, before its own options"};
+         },
+         "--address-records [OPTION]..."},
+        {"--external-addrcd", "", take::nothing,
+         "main-menu item 5 starts the data directory's own ADDRCD.XCH\n"
+         "instead of the address-records program built in",
+         set(o.external_addrcd)},
+        {"--export", "CUSTn", take::value, "write the records of CUSTn as CSV to standard output",
+         set(o.export_file)},
+        {"--separator", "SEP", take::value,
+         "with --export: separate the fields with SEP: , (the default),\n"
+         "; (for spreadsheets in most European languages) or tab",
+         [&o](const std::string& v) {
+             o.separator = quirva::csv_separator_named(v);
+             if (!o.separator) {
+                 throw quirva::UsageError{"--separator takes , or ; or tab, not '" + v + "'"};
+             }
+         }},
+        {"--import", "CSV", take::value,
+         "\nput the records of the CSV file into CUSTn: a row replaces the\n"
+         "record of its number, else the one of its code, else it is\n"
+         "added; every row is checked first and nothing is written if\n"
+         "one is wrong",
+         set(o.import_csv), "--import CSV --into CUSTn"},
+        {"--into", "CUSTn", take::value, "", set(o.into)},
+        {"--dry-run", "", take::nothing,
+         "with --import: check and show what would change, write nothing", set(o.dry_run)},
+        {"--help", "", take::nothing, "show this help", set(o.help)},
+        {"--version", "", take::nothing, "show the version", set(o.version)},
+        {"", "", take::nothing, printer_help, {}},
+    });
+    table.add(quirva::journal_option_rows(o.journal));
+    return table;
 }
 
-Options parse(int argc, char** argv) {
+// The options of the command line, or the help or version asked for (written here).
+std::optional<Options> parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) fail_usage(a + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--help") {
-            std::cout << usage << quirva::journal_usage;
-            std::exit(0);
-        } else if (a == "--version") {
-            std::cout << "quirva " << QUIRVA_VERSION << " (built " << __DATE__ << ", "
-                      << QUIRVA_BUILD_OPTIONS << ")\n";
-            std::exit(0);
-        } else if (a == "--dir") {
-            o.dir = value();
-        } else if (a == "--printer") {
-            o.printer = value();
-        } else if (a == "--keys") {
-            o.keys = value();
-        } else if (a == "--screen-out") {
-            o.screen_out = value();
-        } else if (a == "--check") {
-            o.check_dir = (i + 1 < argc && argv[i + 1][0] != '-') ? argv[++i] : "";
-        } else if (a == "--repair") {
-            o.repair = true;
-        } else if (a == "--export") {
-            o.export_file = value();
-        } else if (a == "--import") {
-            o.import_csv = value();
-        } else if (a == "--into") {
-            o.into = value();
-        } else if (a == "--separator") {
-            std::string s = value();
-            if (s == "," || s == ";" || s == "\t") {
-                o.separator = s[0];
-            } else if (s == "tab" || s == "TAB") {
-                o.separator = '\t';
-            } else {
-                fail_usage("--separator takes , or ; or tab, not '" + s + "'");
-            }
-        } else if (a == "--dry-run") {
-            o.dry_run = true;
-        } else if (a == "--external-addrcd") {
-            o.external_addrcd = true;
-        } else if (a == "--init") {
-            o.init_dir = value();
-        } else if (a == "--demo") {
-            o.init_dir = value();
-            o.demo = true;
-        } else if (quirva::take_journal_option(o.journal, a, value)) {
-        } else {
-            fail_usage("unknown option '" + a + "'");
-        }
+    OptionTable table = option_table(o);
+    table.parse(argc, argv);
+    if (o.help) {
+        std::cout << usage_head << table.help();
+        return std::nullopt;
+    }
+    if (o.version) {
+        std::cout << "quirva " << QUIRVA_VERSION << " (built " << __DATE__ << ", "
+                  << QUIRVA_BUILD_OPTIONS << ")\n";
+        return std::nullopt;
     }
     return o;
 }
@@ -199,8 +204,8 @@ std::unique_ptr<quirva::DirectoryLock> lock_directory(const std::string& dir) {
 
 // --export and --import: a record file to CSV and back.
 int run_records_csv(const Options& o) {
-    if (o.separator && !o.export_file) fail_usage("--separator goes with --export");
-    if (o.dry_run && !(o.import_csv || o.into)) fail_usage("--dry-run goes with --import");
+    if (o.separator && !o.export_file) throw quirva::UsageError{"--separator goes with --export"};
+    if (o.dry_run && !(o.import_csv || o.into)) throw quirva::UsageError{"--dry-run goes with --import"};
     if (o.export_file) {
         return quirva::export_records_command(o.dir, *o.export_file, o.separator.value_or(','));
     }
@@ -234,7 +239,7 @@ std::unique_ptr<quirva::PrinterPort> choose_printer(const Options& o) {
         if (!chosen) return quirva::make_default_printer_port(o.dir);
         return quirva::make_printer_port(spec);
     } catch (const std::exception& e) {
-        fail_usage(std::string("printer '") + spec + "': " + e.what());
+        throw quirva::UsageError{std::string("printer '") + spec + "': " + e.what()};
     }
 }
 
@@ -279,7 +284,7 @@ int run_billing(const Options& o, quirva::PrinterPort& port) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     // The same binary serves as the address-records program when started under its name
     // (as main-menu item 5 starts it) or with --address-records first.
     if (argc > 0 && std::filesystem::path(argv[0]).filename() == "ADDRCD.XCH") {
@@ -288,9 +293,11 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--address-records") {
         return quirva::addrcd_main(argc - 1, argv + 1);
     }
-    Options o = parse(argc, argv);
+    std::optional<Options> parsed = parse(argc, argv);
+    if (!parsed) return 0;
+    const Options& o = *parsed;
     if (o.init_dir) return run_init(o);
-    if (o.repair && !o.check_dir) fail_usage("--repair goes with --check");
+    if (o.repair && !o.check_dir) throw quirva::UsageError{"--repair goes with --check"};
     if (o.export_file || o.import_csv || o.into || o.separator || o.dry_run) {
         return run_records_csv(o);
     }
@@ -308,4 +315,18 @@ int main(int argc, char** argv) {
     auto lock = lock_directory(o.dir);
     if (!lock) return 1;
     return run_billing(o, *port);
+}
+
+// The one place a command line's failure ends up: a wrong command line with status 2, a job
+// that could not be done with status 1.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const quirva::UsageError& e) {
+        std::cerr << "quirva: " << e.message << "\nTry 'quirva --help'.\n";
+        return 2;
+    } catch (const quirva::CommandFailure& e) {
+        std::cerr << "quirva: " << e.message << "\n";
+        return 1;
+    }
 }

@@ -9,6 +9,7 @@
 #include "addrcd/record_csv.hpp"
 #include "addrcd/record_screens.hpp"
 #include "core/colour_scheme.hpp"
+#include "core/option_table.hpp"
 #include "core/program.hpp"
 #include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
@@ -19,53 +20,43 @@ namespace quirva {
 
 namespace {
 
-const char* usage =
+const char* const usage_head =
     "Usage: ADDRCD.XCH [OPTION]...\n"
     "The QUIRVA address-records program: keeps the customer files CUST1 to CUST5.\n"
     "Leaving it starts the billing program again in the same directory.\n"
-    "\n"
-    "  --dir DIR          work in the data directory DIR (default: the current directory)\n"
-    "  --keys FILE        run headless with the keys of FILE (- for standard input);\n"
-    "                     the final screen is written to standard output\n"
-    "  --screen-out FILE  with --keys: write the final screen to FILE\n"
-    "  --printer SPEC     where reprints from the documents go (default: $QUIRVA_PRINTER,\n"
-    "                     else file:DIR/PRINTER.OUT; see quirva --help)\n"
-    "  --help             show this help\n";
+    "\n";
 
 struct Options {
     std::string dir = ".";
     std::optional<std::string> keys;
     std::optional<std::string> screen_out;
     std::optional<std::string> printer;
+    bool help = false;
 };
 
-// Options are checked here; a wrong one ends the run with status 2 and this report.
-struct UsageError {
-    std::string message;
-};
-
-Options parse(int argc, char** argv) {
+// The options of the address-records program, through the program's one option parser;
+// nullopt when the help was asked for (and written).
+std::optional<Options> parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw UsageError{a + " needs a value"};
-            return argv[++i];
-        };
-        if (a == "--help") {
-            std::cout << usage;
-            std::exit(0);
-        } else if (a == "--dir") {
-            o.dir = value();
-        } else if (a == "--keys") {
-            o.keys = value();
-        } else if (a == "--screen-out") {
-            o.screen_out = value();
-        } else if (a == "--printer") {
-            o.printer = value();
-        } else {
-            throw UsageError{"unknown option '" + a + "'"};
-        }
+    OptionTable table({
+        {"--dir", "DIR", take::value,
+         "work in the data directory DIR (default: the current directory)", set(o.dir)},
+        {"--keys", "FILE", take::value,
+         "run headless with the keys of FILE (- for standard input);\n"
+         "the final screen is written to standard output",
+         set(o.keys)},
+        {"--screen-out", "FILE", take::value, "with --keys: write the final screen to FILE",
+         set(o.screen_out)},
+        {"--printer", "PRINTER", take::value,
+         "where reprints from the documents go (default: $QUIRVA_PRINTER,\n"
+         "else file:DIR/PRINTER.OUT; see quirva --help)",
+         set(o.printer)},
+        {"--help", "", take::nothing, "show this help", set(o.help)},
+    });
+    table.parse(argc, argv);
+    if (o.help) {
+        std::cout << usage_head << table.help();
+        return std::nullopt;
     }
     return o;
 }
@@ -137,7 +128,9 @@ std::string start_billing_program(const std::filesystem::path& dir) {
 
 int addrcd_main(int argc, char** argv) {
     try {
-        Options o = parse(argc, argv);
+        std::optional<Options> parsed = parse(argc, argv);
+        if (!parsed) return 0;
+        const Options& o = *parsed;
         if (!std::filesystem::is_directory(o.dir)) {
             std::cerr << "ADDRCD.XCH: " << o.dir << " is not a directory.\n";
             return 1;

@@ -197,7 +197,9 @@ void draw_list(Session& s) {
                (total_known(s) ? " of " + std::to_string(s.total)
                                : " of more than " + std::to_string(last));
         if (s.find_number) hint += " numbered " + std::to_string(*s.find_number);
-        if (!s.find_start.empty()) hint += " for codes or names starting with " + s.find_start;
+        if (!s.find_start.empty()) {
+            hint += " for codes or names starting with " + for_screen(s.find_start);
+        }
         hint += ", newest first.";
     }
     show_hint(p, hint_row, 2, hint.substr(0, message_width));
@@ -297,7 +299,7 @@ void reprint(Session& s, std::int64_t id) {
         return;
     }
     for (auto r : noted) s.store.set_reprint_outcome(r, PrintOutcome::printed);
-    s.message = "Printed " + name + " to " + port.destination();
+    s.message = printed_note(name, for_screen(port.destination()), message_width);
 }
 
 void view(Session& s, std::int64_t id) {

@@ -109,6 +109,33 @@ TEST_F(Documents, APageOfExactlyTwentyHasNoNextPage) {
     EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 20, newest first.");
 }
 
+// The journal keeps names in UTF-8; the screen holds them, and a searched name, in code
+// page 437 (0x81 u with two dots, 0x94 o with two dots), shown here in UTF-8 again.
+TEST_F(Documents, NamesFromTheJournalShowInCodePage437) {
+    print_invoices(1);
+    {
+        Program& p = h.start("");
+        Document& d = p.document;
+        p.colours = read_colour_scheme(p.dir);
+        load_setup(p.setup, p.dir);
+        d.header.kind = DocumentKind::invoice;
+        d.header.number_text = p.setup.document_number;
+        d.run.copies_text = "1";
+        d.address.address_source = AddressSource::typed;
+        d.address.address_line1 = "M\x81LLER & S\x94HNE";
+        d.slot(1).qty = "1";
+        d.slot(1).description = "ITEM";
+        d.slot(1).extension = " 1";
+        d.totals.sub_total = 1;
+        d.totals.total_due = 1;
+        run_print_document(p);
+    }
+    run(documents + find + "m\x81ller<Enter>");
+    EXPECT_EQ(trimmed_row(23),
+              " Documents 1 to 1 of 1 for codes or names starting with m\u00fcller, newest first.");
+    EXPECT_NE(trimmed_row(2).find("M\u00fcLLER & S\u00f6HNE"), std::string::npos) << trimmed_row(2);
+}
+
 TEST_F(Documents, FindViewAndReprint) {
     print_invoices(3);
     std::string printed = h.printed();

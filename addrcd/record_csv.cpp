@@ -6,9 +6,12 @@
 #include <cstring>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "addrcd/field_rules.hpp"
+#include "csv/csv_writer.hpp"
+#include "csv/encoding.hpp"
 #include "basic/cp437.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
@@ -19,242 +22,6 @@ namespace {
 
 constexpr const char* column_names[] = {"number", "code", "name", "addr", "city", "opt", "zip"};
 constexpr std::size_t most_problems = 100;
-constexpr std::size_t read_size = 65536;
-
-std::string lower_trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
-}
-
-bool is_column_name(std::string_view text) {
-    std::string name = lower_trimmed(text);
-    return std::find(std::begin(column_names), std::end(column_names), name) !=
-           std::end(column_names);
-}
-
-// The separator of a first row: the one of comma, semicolon and tab that splits it into the
-// most known column names. A spreadsheet in a European locale saves semicolons, since the
-// comma is its decimal mark.
-char find_separator(std::string_view line) {
-    char best = ',';
-    int best_known = 0;
-    for (char separator : {',', ';', '\t'}) {
-        int known = 0;
-        std::string field;
-        bool quoted = false;
-        for (char c : line) {
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c == separator && !quoted) {
-                known += is_column_name(field);
-                field.clear();
-            } else if (c != '\r') {
-                field += c;
-            }
-        }
-        known += is_column_name(field);
-        if (known > best_known) {
-            best = separator;
-            best_known = known;
-        }
-    }
-    return best;
-}
-
-std::string row_text(long row) {
-    return "row " + std::to_string(row);
-}
-
-}  // namespace
-
-CsvReader::CsvReader(Source source) : source_(std::move(source)) {
-    fill(max_row_bytes + 3);
-    if (buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        pos_ = 3;
-        byte_order_mark_ = true;
-    }
-    std::string_view start = std::string_view(buffer_).substr(pos_);
-    std::size_t line_end = std::min(start.find('\n'), start.size());
-    std::string_view first = start.substr(0, line_end);
-    if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-    // Excel may write its separator on a line of its own before the header: "sep=;".
-    if (first.size() == 5 && first.substr(0, 4) == "sep=" &&
-        std::string_view(",;\t").find(first[4]) != std::string_view::npos) {
-        separator_ = first[4];
-        pos_ += std::min(line_end + 1, start.size());
-        ++line_;
-        return;
-    }
-    separator_ = find_separator(first);
-}
-
-CsvReader::CsvReader(std::string_view text)
-    : CsvReader([text, at = std::size_t{0}](char* buffer, std::size_t n) mutable {
-          std::size_t k = std::min(n, text.size() - at);
-          std::memcpy(buffer, text.data() + at, k);
-          at += k;
-          return k;
-      }) {}
-
-void CsvReader::fill(std::size_t wanted) {
-    while (!ended_ && buffer_.size() - pos_ < wanted) {
-        if (pos_ >= read_size) {
-            buffer_.erase(0, pos_);
-            pos_ = 0;
-        }
-        std::size_t had = buffer_.size();
-        buffer_.resize(had + read_size);
-        std::size_t got = 0;
-        try {
-            got = source_(buffer_.data() + had, read_size);
-        } catch (...) {
-            buffer_.resize(had);
-            throw;
-        }
-        buffer_.resize(had + got);
-        if (got == 0) ended_ = true;
-    }
-}
-
-int CsvReader::peek(std::size_t ahead) {
-    if (buffer_.size() - pos_ <= ahead) fill(ahead + 1);
-    if (buffer_.size() - pos_ <= ahead) return -1;
-    return static_cast<unsigned char>(buffer_[pos_ + ahead]);
-}
-
-std::optional<CsvRow> CsvReader::next() {
-    CsvRow row;
-    std::string field;
-    bool has_text = false;  // anything at all on the row, so that blank lines drop out
-    std::size_t bytes = 0;
-    auto take = [&] {
-        if (++bytes > max_row_bytes) {
-            throw std::invalid_argument(row_text(row.row) + ": The row is longer than " +
-                                        std::to_string(max_row_bytes) +
-                                        " bytes; no record takes so much.");
-        }
-        return static_cast<char>(buffer_[pos_++]);
-    };
-    auto end_field = [&] {
-        row.fields.push_back(std::move(field));
-        field.clear();
-    };
-    for (;;) {
-        int c = peek();
-        if (c < 0) {
-            if (!has_text) return std::nullopt;
-            end_field();
-            return row;
-        }
-        if (!has_text) row.row = line_;
-        if (c == '"' && field.empty()) {
-            // A quoted field: up to the closing quote, "" standing for one quote.
-            long opened = line_;
-            has_text = true;
-            take();
-            for (;;) {
-                int q = peek();
-                if (q < 0) {
-                    throw std::invalid_argument(row_text(opened) +
-                                                ": A quoted field is not closed.");
-                }
-                if (q == '"') {
-                    if (peek(1) == '"') {
-                        take();
-                        field += take();
-                        continue;
-                    }
-                    take();
-                    break;
-                }
-                char k = take();
-                // A line end inside the quotes is kept; CR LF counts as one line.
-                if (k == '\n' || (k == '\r' && peek() != '\n')) ++line_;
-                field += k;
-            }
-            int after = peek();
-            if (after >= 0 && after != separator_ && after != '\r' && after != '\n') {
-                throw std::invalid_argument(row_text(row.row) +
-                                            ": There is text after the closing quote of a field.");
-            }
-            continue;
-        }
-        if (c == separator_) {
-            has_text = true;
-            take();
-            end_field();
-        } else if (c == '\r' || c == '\n') {
-            ++pos_;
-            if (c == '\r' && peek() == '\n') ++pos_;
-            ++line_;
-            if (has_text) {
-                end_field();
-                return row;
-            }
-            row.fields.clear();
-            field.clear();
-            bytes = 0;
-        } else {
-            has_text = true;
-            field += take();
-        }
-    }
-}
-
-long CsvReader::count_rest() {
-    long rows = 0;
-    try {
-        while (next()) ++rows;
-    } catch (const std::invalid_argument&) {
-    }
-    return rows;
-}
-
-std::vector<CsvRow> parse_csv(std::string_view text) {
-    CsvReader reader(text);
-    std::vector<CsvRow> rows;
-    while (std::optional<CsvRow> row = reader.next()) rows.push_back(std::move(*row));
-    return rows;
-}
-
-std::string csv_field(std::string_view text, char separator) {
-    bool quote = text.find_first_of("\"\r\n") != std::string_view::npos ||
-                 text.find(separator) != std::string_view::npos ||
-                 (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!quote) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-namespace {
-
-bool starts_formula(std::string_view text) {
-    std::size_t k = text.find_first_not_of('\'');
-    return k != std::string_view::npos &&
-           std::string_view("=+-@\t\r").find(text[k]) != std::string_view::npos;
-}
-
-}  // namespace
-
-std::string guarded_cell(std::string_view text) {
-    return starts_formula(text) ? "'" + std::string(text) : std::string(text);
-}
-
-std::string unguarded_cell(std::string_view cell) {
-    if (!cell.empty() && cell.front() == '\'' && starts_formula(cell)) cell.remove_prefix(1);
-    return std::string(cell);
-}
-
-namespace {
 
 std::string header_line(char separator) {
     std::string line;
@@ -272,174 +39,24 @@ std::string exported_text(const std::string& stored) {
 }  // namespace
 
 std::string export_csv(const RecordBook& book, char separator) {
-    std::string out = header_line(separator);
+    std::ostringstream out;
+    CsvWriter csv(out, {.separator = separator});
+    csv.row(std::vector<CsvField>(std::begin(column_names), std::end(column_names)));
     for (long n = 1; n <= book.record_count(); ++n) {
         AddressRecord r = book.record(n);
         if (is_blank(r.code)) continue;
-        out += std::to_string(n);
+        std::vector<CsvField> fields{CsvField::number(std::to_string(n))};
         for (Field f : all_fields) {
-            out += separator;
             const std::string& stored = field_of(r, f);
-            std::string text =
-                f == Field::zip ? cp437_to_utf8(shown_zip(stored)) : exported_text(stored);
-            out += csv_field(guarded_cell(text), separator);
+            fields.emplace_back(f == Field::zip ? cp437_to_utf8(shown_zip(stored))
+                                                : exported_text(stored));
         }
-        out += "\r\n";
+        csv.row(fields);
     }
-    return out;
+    return out.str();
 }
 
 namespace {
-
-// How a UTF-8 sequence at the start of a text stands.
-enum class Utf8 { character, overlong, no_character, malformed };
-struct Sequence {
-    Utf8 kind = Utf8::malformed;
-    std::size_t length = 1;
-    char32_t code_point = 0;
-};
-
-Sequence utf8_sequence(std::string_view text) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    if (lead < 0x80) return {Utf8::character, 1, lead};
-    std::size_t length = (lead & 0xE0) == 0xC0   ? 2
-                         : (lead & 0xF0) == 0xE0 ? 3
-                         : (lead & 0xF8) == 0xF0 ? 4
-                                                 : 0;
-    if (length == 0 || text.size() < length) return {};
-    char32_t code_point = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return {};
-        code_point = (code_point << 6) | (byte(k) & 0x3F);
-    }
-    static constexpr char32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-    // A character written in more bytes than it needs (C0 AF for "/") is the classic way
-    // past a check that looks at the bytes; it is never taken for the character.
-    if (code_point < lowest[length]) return {Utf8::overlong, length, code_point};
-    if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
-        return {Utf8::no_character, length, code_point};
-    }
-    return {Utf8::character, length, code_point};
-}
-
-// A file is read as Windows-1252 only when nothing in it looks like UTF-8: some bytes are
-// not UTF-8 and no sequence of several bytes is (well formed or not). A file that mixes the
-// two is refused row by row rather than guessed at.
-bool is_windows_1252(const std::vector<CsvRow>& rows, bool byte_order_mark) {
-    if (byte_order_mark) return false;
-    bool malformed = false;
-    for (const CsvRow& row : rows) {
-        for (const std::string& field : row.fields) {
-            std::string_view text = field;
-            while (!text.empty()) {
-                Sequence s = utf8_sequence(text);
-                if (s.kind == Utf8::malformed) {
-                    malformed = true;
-                } else if (s.length > 1) {
-                    return false;
-                }
-                text.remove_prefix(s.length);
-            }
-        }
-    }
-    return malformed;
-}
-
-// The characters of Windows-1252 from 0x80 to 0x9F; 0 where it has none. From 0xA0 it is
-// Latin-1, the first 256 code points.
-constexpr char32_t windows_1252_high[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-std::string hex_bytes(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        if (!out.empty()) out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-// A CSV field in code page 437, or the reason it has none.
-std::optional<std::string> to_cp437(std::string_view text, bool windows_1252,
-                                    std::string& problem) {
-    std::string out;
-    while (!text.empty()) {
-        char32_t code_point = 0;
-        std::size_t length = 1;
-        if (windows_1252) {
-            auto b = static_cast<unsigned char>(text[0]);
-            code_point = b >= 0x80 && b < 0xA0 ? windows_1252_high[b - 0x80] : b;
-            if (code_point == 0) {
-                problem = "The byte " + hex_bytes(text.substr(0, 1)) +
-                          " is no character of Windows-1252.";
-                return std::nullopt;
-            }
-        } else {
-            Sequence s = utf8_sequence(text);
-            length = s.length;
-            std::string bytes = hex_bytes(text.substr(0, length));
-            switch (s.kind) {
-                case Utf8::malformed:
-                    problem = "It is not UTF-8 text: the byte " + bytes + " starts no character.";
-                    return std::nullopt;
-                case Utf8::overlong:
-                    problem = "It is not UTF-8 text: the bytes " + bytes +
-                              " are an overlong form, which is never taken.";
-                    return std::nullopt;
-                case Utf8::no_character:
-                    problem = "It is not UTF-8 text: the bytes " + bytes + " are no character.";
-                    return std::nullopt;
-                case Utf8::character:
-                    break;
-            }
-            code_point = s.code_point;
-        }
-        if (code_point < 32 || code_point == 127) {
-            problem = code_point == '\n' || code_point == '\r'
-                          ? "A record field cannot hold a line break."
-                          : "A record field cannot hold a control character.";
-            return std::nullopt;
-        }
-        int byte = unicode_to_cp437(code_point);
-        if (byte < 0) {
-            std::string shown;
-            append_utf8(shown, code_point);
-            problem = "The character \"" + shown + "\" has no code page 437 form.";
-            return std::nullopt;
-        }
-        out += static_cast<char>(byte);
-        text.remove_prefix(length);
-    }
-    return out;
-}
-
-// A field of the file as it shows in a message: UTF-8, its line ends as spaces.
-std::string one_line(std::string_view text, bool windows_1252) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t code_point = U'\uFFFD';
-        std::size_t length = 1;
-        if (windows_1252) {
-            auto b = static_cast<unsigned char>(text[i]);
-            code_point = b >= 0x80 && b < 0xA0 ? windows_1252_high[b - 0x80] : b;
-        } else {
-            Sequence s = utf8_sequence(text.substr(i));
-            length = s.length;
-            if (s.kind == Utf8::character) code_point = s.code_point;
-        }
-        if (code_point == '\n' || code_point == '\r') code_point = ' ';
-        if (code_point == 0 && windows_1252) code_point = U'\uFFFD';
-        append_utf8(out, code_point);
-        i += length;
-    }
-    return out;
-}
 
 // Where each column of the file goes: a field, or the record number.
 struct Columns {
@@ -453,8 +70,9 @@ std::string column_list(char separator) {
     return list.substr(0, list.size() - 2);
 }
 
-std::optional<Columns> read_header(const CsvRow& header, char separator,
-                                   std::vector<std::string>& problems) {
+// Step 2: where each column of the header goes.
+std::optional<Columns> map_header(const CsvRow& header, char separator,
+                                  std::vector<std::string>& problems) {
     Columns columns;
     columns.count = header.fields.size();
     std::string where = row_text(header.row) + ": ";
@@ -515,129 +133,150 @@ std::string rows_text(long n) {
     return std::to_string(n) + (n == 1 ? " row" : " rows");
 }
 
-}  // namespace
-
-ImportResult import_csv(CsvReader& reader, RecordBook& book) {
-    ImportResult result;
-    result.separator = reader.separator();
-    std::vector<std::string>& problems = result.problems;
-
-    // The rows are read first, as far as a record file reaches; the text of their fields
-    // is known only when all are in, since the file as a whole is UTF-8 or Windows-1252.
+// What the reading step hands on: the header's columns and the rows as far as a record
+// file reaches.
+struct ReadRows {
     std::optional<Columns> columns;
     std::vector<CsvRow> rows;
     long rest = 0;         // rows not read after so many problems
     long rest_from = 0;    // the row they follow
     std::string too_many;  // the problem of a file longer than a record file, said last
+};
+
+// Step 1: the rows are read first, as far as a record file reaches; the text of their
+// fields is known only when all are in, since the file as a whole is UTF-8 or Windows-1252.
+ReadRows read_rows(CsvReader& reader, std::vector<std::string>& problems) {
+    ReadRows read;
     try {
         std::optional<CsvRow> header = reader.next();
         if (!header) {
             problems.push_back("the file is empty: its first row must name the columns " +
-                               column_list(result.separator));
-            return result;
+                               column_list(reader.separator()));
+            return read;
         }
-        columns = read_header(*header, result.separator, problems);
-        if (!columns) return result;
+        read.columns = map_header(*header, reader.separator(), problems);
+        if (!read.columns) return read;
         long records = 0;
         std::size_t misshapen = 0;
         while (std::optional<CsvRow> row = reader.next()) {
             if (all_empty(*row)) continue;
             if (records == highest_record_number) {
                 long after = reader.count_rest();
-                too_many = row_text(row->row) + ": A record file holds at most " +
-                           std::to_string(highest_record_number) + " records; this row and the " +
-                           rows_text(after) + " after it are not read.";
+                read.too_many = row_text(row->row) + ": A record file holds at most " +
+                                std::to_string(highest_record_number) +
+                                " records; this row and the " + rows_text(after) +
+                                " after it are not read.";
                 break;
             }
             ++records;
             // Rows that cannot be records are reported in their place below; so many of
             // them say this is no file of records, and the rest is not read.
-            if (row->fields.size() != columns->count && ++misshapen == most_problems) {
-                rest = reader.count_rest();
-                rest_from = row->row;
-                rows.push_back(std::move(*row));
+            if (row->fields.size() != read.columns->count && ++misshapen == most_problems) {
+                read.rest = reader.count_rest();
+                read.rest_from = row->row;
+                read.rows.push_back(std::move(*row));
                 break;
             }
-            rows.push_back(std::move(*row));
+            read.rows.push_back(std::move(*row));
         }
     } catch (const std::invalid_argument& e) {
         problems.push_back(e.what());
     }
-    result.windows_1252 = is_windows_1252(rows, reader.had_byte_order_mark());
+    return read;
+}
 
+// Step 3, for one row: its record number and fields in code page 437, each field checked
+// by the rules of its screen; nullopt when anything is wrong, with the problems said.
+std::optional<Entry> decode_row(const CsvRow& row, const Columns& columns, bool windows_1252,
+                                std::map<long, long>& row_of_number,
+                                std::vector<std::string>& problems) {
+    std::string at = row_text(row.row);
+    if (row.fields.size() != columns.count) {
+        problems.push_back(at + ": It has " + std::to_string(row.fields.size()) +
+                           " fields; the first row names " + std::to_string(columns.count) +
+                           " columns.");
+        return std::nullopt;
+    }
+    Entry entry;
+    entry.row = row.row;
+    entry.record = empty_record();
+    bool good = true;
+    if (columns.number) {
+        const std::string& typed = row.fields[*columns.number];
+        if (!is_blank(typed)) {
+            entry.number = parse_record_number(typed);
+            if (!entry.number) {
+                problems.push_back(at + ", number \"" + one_line(typed, windows_1252) +
+                                   "\": A record number is a whole number from 1 to " +
+                                   std::to_string(highest_record_number) + ".");
+                good = false;
+            } else if (auto [it, added] = row_of_number.emplace(*entry.number, row.row);
+                       !added) {
+                problems.push_back(at + ": Record " + std::to_string(*entry.number) +
+                                   " is given on row " + std::to_string(it->second) +
+                                   " already.");
+                good = false;
+            }
+        }
+    }
+    for (std::size_t f = 0; f < 6; ++f) {
+        Field field = all_fields[f];
+        std::string typed = columns.field[f] ? unguarded_cell(row.fields[*columns.field[f]]) : "";
+        std::string about =
+            at + ", " + field_column(field) + " \"" + one_line(typed, windows_1252) + "\": ";
+        std::string problem;
+        std::optional<std::string> text = to_cp437(typed, windows_1252, problem);
+        if (!text) {
+            problems.push_back(about + problem);
+            good = false;
+            continue;
+        }
+        Checked checked = check_field(field, *text);
+        if (!checked.value) {
+            problems.push_back(about + checked.problem);
+            good = false;
+            continue;
+        }
+        field_of(entry.record, field) = *checked.value;
+    }
+    if (!good) return std::nullopt;
+    return entry;
+}
+
+// Step 3: every row decoded, until so many problems say this is no file of records.
+std::vector<Entry> decode_rows(const ReadRows& read, bool windows_1252,
+                               std::map<long, long>& row_of_number,
+                               std::vector<std::string>& problems) {
     std::vector<Entry> entries;
-    std::map<long, long> row_of_number;  // record number -> row that names it
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    long rest = read.rest;
+    for (std::size_t r = 0; r < read.rows.size(); ++r) {
         if (problems.size() >= most_problems) {
             problems.push_back("Checking stopped after " + std::to_string(problems.size()) +
                                " problems; the " +
-                               rows_text(static_cast<long>(rows.size() - r) + rest) + " from row " +
-                               std::to_string(rows[r].row) + " on are not read.");
+                               rows_text(static_cast<long>(read.rows.size() - r) + rest) +
+                               " from row " + std::to_string(read.rows[r].row) +
+                               " on are not read.");
             rest = 0;
             break;
         }
-        const CsvRow& row = rows[r];
-        std::string at = row_text(row.row);
-        if (row.fields.size() != columns->count) {
-            problems.push_back(at + ": It has " + std::to_string(row.fields.size()) +
-                               " fields; the first row names " + std::to_string(columns->count) +
-                               " columns.");
-            continue;
-        }
-        Entry entry;
-        entry.row = row.row;
-        entry.record = empty_record();
-        bool good = true;
-        if (columns->number) {
-            const std::string& typed = row.fields[*columns->number];
-            if (!is_blank(typed)) {
-                entry.number = parse_record_number(typed);
-                if (!entry.number) {
-                    problems.push_back(at + ", number \"" + one_line(typed, result.windows_1252) +
-                                       "\": A record number is a whole number from 1 to " +
-                                       std::to_string(highest_record_number) + ".");
-                    good = false;
-                } else if (auto [it, added] = row_of_number.emplace(*entry.number, row.row);
-                           !added) {
-                    problems.push_back(at + ": Record " + std::to_string(*entry.number) +
-                                       " is given on row " + std::to_string(it->second) +
-                                       " already.");
-                    good = false;
-                }
-            }
-        }
-        for (std::size_t f = 0; f < 6; ++f) {
-            Field field = all_fields[f];
-            std::string typed =
-                columns->field[f] ? unguarded_cell(row.fields[*columns->field[f]]) : "";
-            std::string about = at + ", " + field_column(field) + " \"" +
-                                one_line(typed, result.windows_1252) + "\": ";
-            std::string problem;
-            std::optional<std::string> text = to_cp437(typed, result.windows_1252, problem);
-            if (!text) {
-                problems.push_back(about + problem);
-                good = false;
-                continue;
-            }
-            Checked checked = check_field(field, *text);
-            if (!checked.value) {
-                problems.push_back(about + checked.problem);
-                good = false;
-                continue;
-            }
-            field_of(entry.record, field) = *checked.value;
-        }
-        if (good) entries.push_back(std::move(entry));
+        std::optional<Entry> entry =
+            decode_row(read.rows[r], *read.columns, windows_1252, row_of_number, problems);
+        if (entry) entries.push_back(std::move(*entry));
     }
-
     if (rest > 0) {
         problems.push_back("Checking stopped after " + std::to_string(problems.size()) +
                            " problems; the " + rows_text(rest) + " after row " +
-                           std::to_string(rest_from) + " are not read.");
+                           std::to_string(read.rest_from) + " are not read.");
     }
+    return entries;
+}
 
-    // Rows without a number name the record that has their code, or none.
-    std::map<std::string, long> row_of_code;  // for those rows only
+// Step 4: each row checked against the file. Rows without a number name the record that
+// has their code, or none; those that name none take the free records in turn, past those
+// that rows name.
+void check_against(const RecordBook& book, std::vector<Entry>& entries,
+                   std::map<long, long>& row_of_number, std::vector<std::string>& problems) {
+    std::map<std::string, long> row_of_code;  // for the rows without a number only
     for (Entry& entry : entries) {
         if (entry.number) continue;
         if (problems.size() >= most_problems) {
@@ -667,8 +306,6 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
             }
         }
     }
-
-    // The others take the free records in turn, past those that rows name.
     long next = 1;
     for (Entry& entry : entries) {
         if (entry.number) continue;
@@ -683,9 +320,12 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
         }
         entry.number = next++;
     }
-    if (!too_many.empty()) problems.push_back(too_many);
-    if (!problems.empty()) return result;
+}
 
+// Step 5: the record file as it will be, with what changes counted and the codes that come
+// twice after it noted.
+RecordBook plan_changes(const RecordBook& book, const std::vector<Entry>& entries,
+                        const std::map<long, long>& row_of_number, ImportResult& result) {
     RecordBook changed = book;
     for (const Entry& entry : entries) {
         long n = *entry.number;
@@ -712,12 +352,43 @@ ImportResult import_csv(CsvReader& reader, RecordBook& book) {
                                (others.size() == 1 ? "record " : "records ") +
                                numbers_text(others) + " (record " + std::to_string(n) + ").");
     }
-    book = std::move(changed);
+    return changed;
+}
+
+}  // namespace
+
+const std::vector<std::string>& record_columns() {
+    static const std::vector<std::string> names(std::begin(column_names), std::end(column_names));
+    return names;
+}
+
+CsvReader record_csv_reader(CsvReader::Source source) {
+    return CsvReader(std::move(source), record_columns());
+}
+
+std::vector<CsvRow> parse_csv(std::string_view text) {
+    return quirva::parse_csv(text, record_columns());
+}
+
+ImportResult import_csv(CsvReader& reader, RecordBook& book) {
+    ImportResult result;
+    result.separator = reader.separator();
+    std::vector<std::string>& problems = result.problems;
+    ReadRows read = read_rows(reader, problems);
+    if (!read.columns) return result;
+    result.windows_1252 = is_windows_1252(read.rows, reader.had_byte_order_mark());
+    std::map<long, long> row_of_number;  // record number -> row that names it
+    std::vector<Entry> entries = decode_rows(read, result.windows_1252, row_of_number, problems);
+    check_against(book, entries, row_of_number, problems);
+    if (!read.too_many.empty()) problems.push_back(read.too_many);
+    if (!problems.empty()) return result;
+    // Step 6: the book takes the plan; the command writes it to the file.
+    book = plan_changes(book, entries, row_of_number, result);
     return result;
 }
 
 ImportResult import_csv(std::string_view csv, RecordBook& book) {
-    CsvReader reader(csv);
+    CsvReader reader(csv, record_columns());
     return import_csv(reader, book);
 }
 
@@ -737,8 +408,7 @@ int export_command(const std::filesystem::path& dir, const std::string& file, ch
                    std::ostream& out, std::ostream& err) {
     std::optional<int> number = record_file_number(file);
     if (!number) {
-        err << "quirva: --export needs a record file CUST1 to CUST5, not '" << file << "'\n";
-        return 2;
+        throw UsageError{"--export needs a record file CUST1 to CUST5, not '" + file + "'"};
     }
     std::string name = record_file_for(*number);
     std::string path = (dir / name).string();
@@ -779,13 +449,11 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
                    const std::optional<std::string>& file, bool dry_run, std::ostream& out,
                    std::ostream& err) {
     if (!csv_path || !file) {
-        err << "quirva: --import CSV needs --into CUSTn, and --into needs --import CSV\n";
-        return 2;
+        throw UsageError{"--import CSV needs --into CUSTn, and --into needs --import CSV"};
     }
     std::optional<int> number = record_file_number(*file);
     if (!number) {
-        err << "quirva: --into needs a record file CUST1 to CUST5, not '" << *file << "'\n";
-        return 2;
+        throw UsageError{"--into needs a record file CUST1 to CUST5, not '" + *file + "'"};
     }
     std::string name = record_file_for(*number);
     std::string path = (dir / name).string();
@@ -811,7 +479,8 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
     ImportResult result;
     try {
         InputFile in(*csv_path);
-        CsvReader reader([&in](char* buffer, std::size_t n) { return in.read(buffer, n); });
+        CsvReader reader = record_csv_reader(
+            [&in](char* buffer, std::size_t n) { return in.read(buffer, n); });
         result = import_csv(reader, book);
     } catch (const BasicError& e) {
         err << "quirva: cannot read " << e.detail << "\n";

@@ -1,6 +1,7 @@
 #pragma once
 // Address records as CSV (RFC 4180): the export of a record file and the all-or-nothing
-// import of a CSV file into one. The record file is code page 437; the CSV is UTF-8, or
+// import of a CSV file into one, in named steps: read the rows, map the header, decode each
+// row, check the rows against the file, plan what changes, write. The record file is code page 437; the CSV is UTF-8, or
 // Windows-1252 when a spreadsheet saved it so.
 #include <filesystem>
 #include <functional>
@@ -11,62 +12,24 @@
 #include <vector>
 
 #include "addrcd/record_book.hpp"
+#include "csv/csv_reader.hpp"
+#include "csv/csv_writer.hpp"
 
 namespace quirva::addrcd {
 
-// One CSV row: its fields unquoted, with the line (from 1) it starts on.
-struct CsvRow {
-    long row = 0;
-    std::vector<std::string> fields;
-};
+// The reader, the writer and the encodings are the csv/ library's; the names stay at hand.
+using quirva::csv_field;
+using quirva::CsvReader;
+using quirva::CsvRow;
+using quirva::guarded_cell;
+using quirva::unguarded_cell;
 
-// CSV rows read one at a time from a source of bytes, so that a file of any length costs
-// the memory of one row. The field separator (comma, semicolon or tab) is the one that
-// splits the first row into the most column names this program knows; a comma when none
-// does. A UTF-8 byte order mark at the start is passed over; blank lines are left out.
-class CsvReader {
-public:
-    // Fills a buffer with up to n bytes, 0 at the end.
-    using Source = std::function<std::size_t(char* buffer, std::size_t n)>;
-    // No record's row comes near this; a longer one is not a record file's CSV.
-    static constexpr std::size_t max_row_bytes = 8192;
-
-    explicit CsvReader(Source source);
-    // Over a text that outlives the reader.
-    explicit CsvReader(std::string_view text);
-
-    char separator() const { return separator_; }
-    bool had_byte_order_mark() const { return byte_order_mark_; }
-    // The next row that is not blank; nullopt after the last. Raises std::invalid_argument
-    // naming the row of a quoted field left open, of text after a closing quote, or of a row
-    // longer than max_row_bytes.
-    std::optional<CsvRow> next();
-    // Passes over the rest, returning how many rows that are not blank it held (as far as
-    // it can be read as CSV).
-    long count_rest();
-
-private:
-    int peek(std::size_t ahead = 0);
-    void fill(std::size_t wanted);
-    Source source_;
-    std::string buffer_;
-    std::size_t pos_ = 0;
-    bool ended_ = false;
-    long line_ = 1;
-    char separator_ = ',';
-    bool byte_order_mark_ = false;
-};
-
-// Every row of a text.
+// The column names of a record file's CSV, "number" first.
+const std::vector<std::string>& record_columns();
+// A reader of a record file's CSV, its separator found from these column names.
+CsvReader record_csv_reader(CsvReader::Source source);
+// Every row of a text, as the import reads it.
 std::vector<CsvRow> parse_csv(std::string_view text);
-// One field as written: in double quotes (inner quotes doubled) when it holds the
-// separator, a quote, a line end, or a space at either end.
-std::string csv_field(std::string_view text, char separator = ',');
-// A spreadsheet takes a cell that starts with = + - @ tab or CR for a formula: such a text
-// is written with an apostrophe before it, which import_csv takes off again. A text that
-// starts with apostrophes before one of those gets one more, so that it comes back whole.
-std::string guarded_cell(std::string_view text);
-std::string unguarded_cell(std::string_view cell);
 
 // The header row and one row per record that is not empty (an empty record has a blank
 // code), with the record number first, trailing spaces left out, lines ending in CR LF.
@@ -90,7 +53,8 @@ struct ImportResult {
 ImportResult import_csv(CsvReader& reader, RecordBook& book);
 ImportResult import_csv(std::string_view csv, RecordBook& book);
 
-// The command-line jobs. Both return the exit status: 0 done, 1 failed, 2 wrong use.
+// The command-line jobs. Both return the exit status: 0 done, 1 failed; a wrong record
+// file name or a missing --into is a UsageError.
 int export_command(const std::filesystem::path& dir, const std::string& file, char separator,
                    std::ostream& out, std::ostream& err);
 // With `dry_run`, everything is read and checked and the summary shown, and nothing is

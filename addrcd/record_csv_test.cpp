@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "addrcd/field_rules.hpp"
+#include "platform/error.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva::addrcd {
@@ -563,8 +564,8 @@ TEST(AddrcdCsv, ImportCommandWritesAllOrNothing) {
     }
 
     std::ostringstream out3, err3;
-    EXPECT_EQ(import_command(dir.path(), std::nullopt, "CUST2", false, out3, err3), 2);
-    EXPECT_EQ(import_command(dir.path(), bad, "CUST7", false, out3, err3), 2);
+    EXPECT_THROW(import_command(dir.path(), std::nullopt, "CUST2", false, out3, err3), UsageError);
+    EXPECT_THROW(import_command(dir.path(), bad, "CUST7", false, out3, err3), UsageError);
     EXPECT_EQ(import_command(dir.path(), (dir.path() / "missing.csv").string(), "CUST2", false,
                              out3, err3),
               1);
@@ -581,7 +582,7 @@ TEST(AddrcdCsv, ExportCommandWritesTheRecordsAndCreatesNothing) {
     EXPECT_EQ(export_command(dir.path(), "CUST4", ',', out2, err2), 0);
     EXPECT_EQ(out2.str(), "number,code,name,addr,city,opt,zip\r\n");
     EXPECT_FALSE(dir.exists("CUST4"));
-    EXPECT_EQ(export_command(dir.path(), "CUST", ',', out2, err2), 2);
+    EXPECT_THROW(export_command(dir.path(), "CUST", ',', out2, err2), UsageError);
 }
 
 }  // namespace

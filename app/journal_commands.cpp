@@ -18,46 +18,32 @@
 
 namespace quirva {
 
-const char* const journal_usage =
-    "\n"
-    "The journal of printed documents (JOURNAL.DB in the data directory):\n"
-    "  --journal          list the documents, newest first\n"
-    "  --journal --csv    the same as CSV, one row a document\n"
-    "  --journal --lines --csv\n"
-    "                     CSV with one row a line item\n"
-    "  --tax-summary      taxable sales, tax collected and totals per tax rate (--csv too)\n"
-    "    filters:  --from DATE, --to DATE (YYYY-MM-DD, the day of printing),\n"
-    "              --kind invoice|statement|po, --customer CODE\n"
-    "  --reprint N        send document number N again, byte for byte, to the printer\n"
-    "                     (--printer SPEC; --kind when kinds share the number)\n"
-    "  --entry ID         the same for the journal entry ID (the first column of --journal)\n";
-
-bool take_journal_option(JournalOptions& o, const std::string& arg,
-                         const std::function<std::string()>& value) {
-    if (arg == "--journal") {
-        o.journal = true;
-    } else if (arg == "--csv") {
-        o.csv = true;
-    } else if (arg == "--lines") {
-        o.lines = true;
-    } else if (arg == "--tax-summary") {
-        o.tax_summary = true;
-    } else if (arg == "--from") {
-        o.from = value();
-    } else if (arg == "--to") {
-        o.to = value();
-    } else if (arg == "--kind") {
-        o.kind = value();
-    } else if (arg == "--customer") {
-        o.customer = value();
-    } else if (arg == "--reprint") {
-        o.reprint = value();
-    } else if (arg == "--entry") {
-        o.entry = value();
-    } else {
-        return false;
-    }
-    return true;
+std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
+    return {
+        {"", "", take::nothing,
+         "\nThe journal of printed documents (JOURNAL.DB in the data directory):", {}},
+        {"--journal", "", take::nothing, "list the documents, newest first", set(o.journal)},
+        {"--csv", "", take::nothing, "the same as CSV, one row a document", set(o.csv),
+         "--journal --csv"},
+        {"--lines", "", take::nothing, "\nCSV with one row a line item", set(o.lines),
+         "--journal --lines --csv"},
+        {"--tax-summary", "", take::nothing,
+         "taxable sales, tax collected and totals per tax rate (--csv too)", set(o.tax_summary)},
+        {"", "", take::nothing,
+         "    filters:  --from DATE, --to DATE (YYYY-MM-DD, the day of printing),\n"
+         "              --kind invoice|statement|po, --customer CODE",
+         {}},
+        {"--from", "DATE", take::value, "", set(o.from)},
+        {"--to", "DATE", take::value, "", set(o.to)},
+        {"--kind", "KIND", take::value, "", set(o.kind)},
+        {"--customer", "CODE", take::value, "", set(o.customer)},
+        {"--reprint", "N", take::value,
+         "send document number N again, byte for byte, to the printer\n"
+         "(--printer PRINTER; --kind when kinds share the number)",
+         set(o.reprint)},
+        {"--entry", "ID", take::value,
+         "the same for the journal entry ID (the first column of --journal)", set(o.entry)},
+    };
 }
 
 bool is_iso_date(const std::string& t) {

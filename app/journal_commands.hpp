@@ -2,10 +2,12 @@
 // The command-line jobs on the document journal: lists and CSV for a spreadsheet or the
 // accountant, the tax summary, and reprints byte for byte.
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/option_table.hpp"
 
 namespace quirva {
 
@@ -23,17 +25,14 @@ struct JournalOptions {
     }
 };
 
-// Takes `arg` when it is one of the journal's options, asking `value` for its value.
-bool take_journal_option(JournalOptions& options, const std::string& arg,
-                         const std::function<std::string()>& value);
+// The journal's options as rows of the program's option table, setting `options`; their
+// help comes with them.
+std::vector<OptionRow> journal_option_rows(JournalOptions& options);
 
 // Runs the job the options ask for. `printer_spec` is where reprints go. Returns the exit
 // status: 0 done, 1 failed or nothing found (nothing written then), 2 wrong use.
 int journal_command(const std::filesystem::path& dir, const JournalOptions& options,
                     const std::string& printer_spec, std::ostream& out, std::ostream& err);
-
-// The lines of --help that describe these options.
-extern const char* const journal_usage;
 
 // "YYYY-MM-DD" naming a real day.
 bool is_iso_date(const std::string& text);

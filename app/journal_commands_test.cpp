@@ -32,11 +32,7 @@ struct Result {
 Result run(const TempDir& dir, std::initializer_list<std::string> args,
            const std::string& printer = "") {
     JournalOptions o;
-    std::vector<std::string> a(args);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        bool taken = take_journal_option(o, a[i], [&] { return a.at(++i); });
-        EXPECT_TRUE(taken) << a[i];
-    }
+    EXPECT_NO_THROW(OptionTable(journal_option_rows(o)).parse(std::vector<std::string>(args)));
     std::ostringstream out, err;
     std::string spec = printer.empty() ? "file:" + (dir.path() / "PRINTER.OUT").string() : printer;
     int status = journal_command(dir.path(), o, spec, out, err);
@@ -86,9 +82,7 @@ TEST(JournalCommands, ClearMessagesAndExit1ForBadInputOrNothingFound) {
     for (const auto& c : empty_cases) {
         SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
         JournalOptions o;
-        for (std::size_t i = 0; i < c.args.size(); ++i) {
-            take_journal_option(o, c.args[i], [&] { return c.args.at(++i); });
-        }
+        OptionTable(journal_option_rows(o)).parse(c.args);
         std::ostringstream out, err;
         EXPECT_EQ(journal_command(dir.path(), o, "file:/dev/null", out, err), c.status);
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();

@@ -1,6 +1,22 @@
 #pragma once
-// The one failure type. Platform services raise it with the conventional error number; only
-// the driver catches it, hands it to the error handler and continues where that says.
+// How this program fails, one way for each kind of failure:
+//
+// - A user's error (a file that cannot be read or written, a printer that fails, a full
+//   disk) is a BasicError with its conventional error number. Platform services raise it.
+//   On a screen, the driver is the one place it ends up: the driver catches it, hands it
+//   to the error handler and continues where that says; screens do not catch it to show
+//   it themselves.
+// - A command-line job (--export, --import, --check, --journal, ...) that cannot do what
+//   it was asked throws CommandFailure (or returns its message) carrying one message;
+//   the command's caller writes "quirva: MESSAGE" on standard error and exits with
+//   status 1. A BasicError that reaches a command's caller is reported the same way.
+// - A wrong option, a missing value, or options that do not go together is a UsageError,
+//   raised by the option parser or the job that finds it; its caller writes
+//   "quirva: MESSAGE\nTry 'quirva --help'." and exits with status 2.
+// - A program fault (something the code itself should never let happen) is an assertion,
+//   never an error shown to the user as if the user had caused it.
+//
+// EndOfInput alone is not a failure: it ends a scripted run normally.
 #include <string>
 #include <utility>
 
@@ -32,6 +48,16 @@ struct BasicError {
     // of anything else (the printer, the screen, the keyboard).
     std::string file;
     // A sentence for the operator, shown under the error number; empty for most errors.
+    std::string message;
+};
+
+// A command-line job that cannot be done: "quirva: MESSAGE", exit status 1.
+struct CommandFailure {
+    std::string message;
+};
+
+// A wrong command line: "quirva: MESSAGE" and "Try 'quirva --help'.", exit status 2.
+struct UsageError {
     std::string message;
 };
 

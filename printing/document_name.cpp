@@ -40,4 +40,15 @@ std::string document_name(JournalKind kind, std::optional<long> number, std::str
     return name;
 }
 
+std::string printed_note(std::string_view name, std::string_view destination,
+                         std::size_t width) {
+    std::string whole = "Printed " + std::string(name) + " to " + std::string(destination);
+    if (whole.size() <= width) return whole;
+    const std::string lead = "Printed to ";
+    if (lead.size() + destination.size() <= width) return lead + std::string(destination);
+    const std::string cut = lead + "...";
+    if (width <= cut.size()) return whole.substr(0, width);
+    return cut + std::string(destination.substr(destination.size() - (width - cut.size())));
+}
+
 }  // namespace quirva

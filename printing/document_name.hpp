@@ -19,4 +19,11 @@ std::string document_name(JournalKind kind, std::optional<long> number, std::str
 // run of characters one '_', none at either end. Empty when nothing is left.
 std::string file_name_code(std::string_view code);
 
+// The after-print line, "Printed INVOICE-1001-ACME01 to PDF INVOICE-1001-ACME01.pdf", in at
+// most `width` characters. Where the whole line does not fit, the destination matters more
+// (the file's name already carries the document's): "Printed to PDF INVOICE-1001-...pdf";
+// a destination longer than that keeps its end, where the file's name is, after "...".
+std::string printed_note(std::string_view name, std::string_view destination,
+                         std::size_t width);
+
 }  // namespace quirva

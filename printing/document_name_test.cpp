@@ -29,5 +29,27 @@ TEST(DocumentName, CarriesKindNumberAndCleanedCode) {
     }
 }
 
+// The after-print line fits row 24 and keeps the file's name whole where it can.
+TEST(PrintedNote, KeepsTheDestinationsFileName) {
+    struct Case {
+        const char* name;
+        const char* destination;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"INVOICE-1001-SMITH01", "PRINTER.OUT", "Printed INVOICE-1001-SMITH01 to PRINTER.OUT"},
+        {"STATEMENT-MUELLER01-2027-01-01", "PDF STATEMENT-MUELLER01-2027-01-01-2.pdf",
+         "Printed to PDF STATEMENT-MUELLER01-2027-01-01-2.pdf"},
+        {"INVOICE-1001", "PDF /home/accounts/billing/archive/2027/january/INVOICE-1001-17.pdf",
+         "Printed to ...me/accounts/billing/archive/2027/january/INVOICE-1001-17.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        std::string note = printed_note(c.name, c.destination, 74);
+        EXPECT_EQ(note, c.expected);
+        EXPECT_LE(note.size(), 74u);
+    }
+}
+
 }  // namespace
 }  // namespace quirva

@@ -288,7 +288,7 @@ void RecordedPrint::finish() {
     }
     hide_printing();
     note(PrintOutcome::printed, 0);
-    p_.journal_state.printed_note = "Printed " + name_ + " to " + p_.printer.port().destination();
+    p_.journal_state.printed_note = printed_note(name_, p_.printer.port().destination(), 74);
 }
 
 void RecordedPrint::note(PrintOutcome outcome, int error_number) {

@@ -43,12 +43,33 @@ TEST(CommandLine, FailuresAreReportedWithTheirStatus) {
          1,
          "cannot write the screen to standard output"},
         {"an unknown option", {"--colour"}, "", 2, "unknown option '--colour'"},
+        {"a value left out", {"--dir"}, "", 2, "quirva: --dir needs a value\nTry 'quirva --help'."},
+        {"a word of no option", {"--check", dir, "extra"}, "", 2, "unexpected argument 'extra'"},
+        {"a wrong record file", {"--export", "CUST9"}, "", 2,
+         "quirva: --export needs a record file CUST1 to CUST5, not 'CUST9'\nTry 'quirva --help'."},
+        {"an option of the address-records program", {"--address-records", "--colour"}, "", 2,
+         "ADDRCD.XCH: unknown option '--colour'\nTry 'ADDRCD.XCH --help'."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testing::CommandResult r = run_quirva(c.args, "<Enter>", c.stdout_path);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// --check takes its directory before or after --repair, as the manual writes it.
+TEST(CommandLine, CheckAndRepairInEitherOrder) {
+    TempDir temp;
+    std::string dir = (temp.path() / "shop").string();
+    ASSERT_EQ(run_quirva({"--init", dir}).status, 0);
+    for (const auto& args : {std::vector<std::string>{"--check", "--repair", dir},
+                             std::vector<std::string>{"--check", dir, "--repair"},
+                             std::vector<std::string>{"--repair", "--check", dir}}) {
+        SCOPED_TRACE(args[1]);
+        testing::CommandResult r = run_quirva(args, "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("all data files read correctly"), std::string::npos) << r.out;
     }
 }
 

@@ -55,6 +55,36 @@ std::string_view glyph_bytes(std::uint8_t ch, Charset charset) {
     return charset == Charset::utf8 ? table().utf8[ch] : table().ascii[ch];
 }
 
+char acs_name_of(std::uint8_t ch) {
+    const char32_t glyph = cp437_to_unicode(ch);
+    // Box drawing U+2500 to U+256C by the lines they have towards each side.
+    struct Named {
+        char32_t glyph;
+        char name;
+    };
+    static constexpr Named names[] = {
+        {0x2500, 'q'}, {0x2550, 'q'},                                // horizontal
+        {0x2502, 'x'}, {0x2551, 'x'},                                // vertical
+        {0x250C, 'l'}, {0x2552, 'l'}, {0x2553, 'l'}, {0x2554, 'l'},  // top left
+        {0x2510, 'k'}, {0x2555, 'k'}, {0x2556, 'k'}, {0x2557, 'k'},  // top right
+        {0x2514, 'm'}, {0x2558, 'm'}, {0x2559, 'm'}, {0x255A, 'm'},  // bottom left
+        {0x2518, 'j'}, {0x255B, 'j'}, {0x255C, 'j'}, {0x255D, 'j'},  // bottom right
+        {0x251C, 't'}, {0x255E, 't'}, {0x255F, 't'}, {0x2560, 't'},  // tee pointing right
+        {0x2524, 'u'}, {0x2561, 'u'}, {0x2562, 'u'}, {0x2563, 'u'},  // tee pointing left
+        {0x252C, 'w'}, {0x2564, 'w'}, {0x2565, 'w'}, {0x2566, 'w'},  // tee pointing down
+        {0x2534, 'v'}, {0x2567, 'v'}, {0x2568, 'v'}, {0x2569, 'v'},  // tee pointing up
+        {0x253C, 'n'}, {0x256A, 'n'}, {0x256B, 'n'}, {0x256C, 'n'},  // crossing
+        {0x2591, 'a'}, {0x2592, 'a'}, {0x2593, 'a'},                 // shades: checker board
+        {0x2588, '0'},                                               // full block
+        {0x00B0, 'f'}, {0x00B1, 'g'}, {0x2264, 'y'}, {0x2265, 'z'},  // degree, plus-minus, <= >=
+        {0x03C0, '{'}, {0x00A3, '}'}, {0x00B7, '~'}, {0x2219, '~'},  // pi, pound, dots
+    };
+    for (const Named& n : names) {
+        if (n.glyph == glyph) return n.name;
+    }
+    return 0;
+}
+
 bool locale_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr &&

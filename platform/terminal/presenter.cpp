@@ -153,6 +153,25 @@ ScreenPresenter::ScreenPresenter(TerminalCaps caps, Charset charset)
         glyphs_[static_cast<std::size_t>(ch)] =
             glyph_bytes(static_cast<std::uint8_t>(ch), charset_);
     }
+    // Without UTF-8, lines, corners, shades and blocks come from the terminal's line-drawing
+    // set where its entry has one, as curses draws them; the rest stays ASCII.
+    if (charset_ != Charset::utf8 && !caps_.acs_chars.empty() &&
+        !caps_.enter_alt_charset.empty() && !caps_.exit_alt_charset.empty()) {
+        const std::string& pairs = caps_.acs_chars;
+        for (int ch = 128; ch < 256; ++ch) {
+            const auto i = static_cast<std::size_t>(ch);
+            char name = acs_name_of(static_cast<std::uint8_t>(ch));
+            if (name == 0) continue;
+            for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+                if (pairs[k] != name || static_cast<unsigned char>(pairs[k + 1]) < 0x20) continue;
+                acs_glyphs_[i] = pairs[k + 1];
+                glyphs_[i] = std::string_view(&acs_glyphs_[i], 1);
+                in_acs_[i] = true;
+                uses_acs_ = true;
+                break;
+            }
+        }
+    }
     // All modes off, then those wanted: sgr0 and the modes one by one, or one sgr.
     for (int m = 0; m < 8; ++m) {
         bool bold = m & 1, blink = m & 2, reverse = m & 4;
@@ -207,7 +226,9 @@ std::string ScreenPresenter::present(const Screen& screen) {
 // colours of the screen's commonest blank, and only the other cells need writing; else
 // every cell of every row is written.
 void ScreenPresenter::repaint(std::string& out, const Screen& screen) {
+    if (uses_acs_) out += caps_.enable_alt_charset;
     out += caps_.exit_attribute_mode;
+    after_reset(caps_.exit_attribute_mode);
     look_ = Look{};
     look_attr_ = -1;
     look_known_ = true;
@@ -566,6 +587,7 @@ void ScreenPresenter::change_look(std::string& out, std::uint8_t attr) {
         (want.bg < 0 && from.bg >= 0)) {
         int modes = (want.bold ? 1 : 0) | (want.blink ? 2 : 0) | (want.reverse ? 4 : 0);
         out += modes_from_reset_[static_cast<std::size_t>(modes)];
+        after_reset(modes_from_reset_[static_cast<std::size_t>(modes)]);
         from = Look{};
         from.bold = want.bold;
         from.blink = want.blink;
@@ -580,8 +602,23 @@ void ScreenPresenter::change_look(std::string& out, std::uint8_t attr) {
     look_known_ = true;
 }
 
+// Many terminals' attribute resets also leave the line-drawing set (xterm's sgr0 has
+// ESC ( B, the Linux console's and screen's SI): then it is known to be off.
+void ScreenPresenter::after_reset(const std::string& reset) {
+    if (!uses_acs_) return;
+    acs_on_ = reset.find(caps_.exit_alt_charset) != std::string::npos ? 0 : -1;
+}
+
+void ScreenPresenter::switch_charset(std::string& out, bool acs) {
+    const int want = acs ? 1 : 0;
+    if (acs_on_ == want) return;
+    out += acs ? caps_.enter_alt_charset : caps_.exit_alt_charset;
+    acs_on_ = want;
+}
+
 void ScreenPresenter::put_repeated(std::string& out, const Cell& cell, int count) {
     set_look(out, cell.attr);
+    if (uses_acs_) switch_charset(out, in_acs_[cell.ch]);
     out += glyphs_[cell.ch];
     out += rep_.at(count);
     cursor_col_ += count;
@@ -637,6 +674,8 @@ void ScreenPresenter::write_last_cell(std::string& out, const Screen& screen) {
 
 std::string ScreenPresenter::size_message() {
     std::string out = caps_.exit_attribute_mode + caps_.clear_screen;
+    after_reset(caps_.exit_attribute_mode);
+    if (uses_acs_ && acs_on_ != 0) out += caps_.exit_alt_charset, acs_on_ = 0;
     look_ = Look{};
     look_attr_ = -1;
     look_known_ = true;
@@ -649,7 +688,8 @@ std::string ScreenPresenter::size_message() {
                                         width)) {
         lines.push_back(l);
     }
-    for (const std::string& l : wrapped("Please make the window larger.", width)) {
+    for (const std::string& l :
+         wrapped("Please make the window larger. Keys typed until then are not taken.", width)) {
         lines.push_back(l);
     }
     if (static_cast<int>(lines.size()) > rows_) lines.resize(static_cast<std::size_t>(rows_));

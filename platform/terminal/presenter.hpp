@@ -25,6 +25,9 @@ namespace quirva {
 class ScreenPresenter {
 public:
     ScreenPresenter(TerminalCaps caps, Charset charset);
+    // The glyphs point into the presenter itself.
+    ScreenPresenter(const ScreenPresenter&) = delete;
+    ScreenPresenter& operator=(const ScreenPresenter&) = delete;
 
     // The terminal's size in rows and columns. The screen is shown at the top left of a
     // terminal of at least 80x25; a smaller one shows a message asking for more room until
@@ -37,7 +40,10 @@ public:
 
     // What the terminal shows is no longer known (it was handed to another program, or
     // resized): the next presentation clears it and writes every cell.
-    void invalidate() { known_ = false; }
+    void invalidate() {
+        known_ = false;
+        acs_on_ = -1;
+    }
 
     const TerminalCaps& caps() const { return caps_; }
 
@@ -114,6 +120,8 @@ private:
     }
     void put_glyph(std::string& out, const Cell& cell) {
         set_look(out, cell.attr);
+        // A blank is a blank in either set.
+        if (uses_acs_ && cell.ch != ' ') switch_charset(out, in_acs_[cell.ch]);
         out += glyphs_[cell.ch];
         ++cursor_col_;
         // At the last column the terminal waits to wrap; where the cursor then stands
@@ -123,6 +131,8 @@ private:
     void move(std::string& out, int row, int col);
     void change_look(std::string& out, std::uint8_t attr);
     void put_repeated(std::string& out, const Cell& cell, int count);
+    void switch_charset(std::string& out, bool acs);
+    void after_reset(const std::string& reset);
     void write_cell(std::string& out, const Screen& screen, int row, int col);
     void write_last_cell(std::string& out, const Screen& screen);
     std::string size_message();
@@ -170,6 +180,12 @@ private:
     mutable std::vector<Across> across_;
     ParamStrings rep_;  // rep without its character: the repeating part, by count
     std::array<std::string_view, 256> glyphs_{};
+    // The line-drawing set: the character of each byte drawn with it, whether the terminal
+    // has it at all, and whether it is in effect (-1 unknown).
+    std::array<char, 256> acs_glyphs_{};
+    std::array<bool, 256> in_acs_{};
+    bool uses_acs_ = false;
+    int acs_on_ = -1;
     std::array<std::string, 8> modes_from_reset_{};  // all off, then bold, blink, reverse
 
     std::array<Cell, Screen::rows * Screen::cols> shown_{};

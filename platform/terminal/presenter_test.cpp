@@ -263,21 +263,60 @@ TEST(ScreenPresenter, FirstPresentationClearsAndPaintsEveryCell) {
     }
 }
 
+// Two moves, one colour change (the text colours were the last ones used), two items of
+// 24 cells whose trailing blanks are written (coloured blanks cannot be erased without
+// bce), or repeated with rep where the user has asked for it.
 TEST(ScreenPresenter, MovingTheMenuBarWritesOnlyTheTwoItems) {
-    ScreenPresenter p(TerminalCaps::ansi(256), Charset::utf8);
-    Screen s;
-    draw_menu(s, 10);
-    FakeTerminal t(25, 80, true);
-    t.feed(p.present(s));
-    draw_menu(s, 11);  // the whole screen drawn again, as the menus do
-    std::string bytes = p.present(s);
-    t.feed(bytes);
-    expect_shows(t, p, s);
-    // Two moves, one colour change (the text colours were the last ones used), two items of
-    // 24 cells whose trailing blanks are repeated.
-    EXPECT_EQ(bytes,
-              "\x1b[10;28H 1.   Item \x1b[15b"
-              "\x1b[11;28H\x1b[30m\x1b[47m 2.   Item \x1b[15b");
+    const std::string blanks(15, ' ');
+    struct Case {
+        bool rep;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {false, "\x1b[10;28H 1.   Item " + blanks + "\x1b[11;28H\x1b[30m\x1b[47m 2.   Item " + blanks},
+        {true, "\x1b[10;28H 1.   Item \x1b[15b\x1b[11;28H\x1b[30m\x1b[47m 2.   Item \x1b[15b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rep ? "rep asked for" : "no rep");
+        TerminalCaps caps = TerminalCaps::ansi(256);
+        if (c.rep) caps.repeat_char = "%p1%c\x1b[%p2%{1}%-%db";
+        ScreenPresenter p(caps, Charset::utf8);
+        Screen s;
+        draw_menu(s, 10);
+        FakeTerminal t(25, 80, true);
+        t.feed(p.present(s));
+        draw_menu(s, 11);  // the whole screen drawn again, as the menus do
+        std::string bytes = p.present(s);
+        t.feed(bytes);
+        expect_shows(t, p, s);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+// rep is dropped from every entry that has it, the xterm types and those of terminals that
+// do not carry it out alike, unless QUIRVA_TERMINAL_REP=1 asks for it.
+TEST(TerminalCaps, RepOnlyWhenTheUserAsksForIt) {
+    ::unsetenv("QUIRVA_TERMINAL_REP");
+    for (const char* type : {"xterm-256color", "xterm", "vte-256color", "putty-256color"}) {
+        SCOPED_TRACE(type);
+        TerminalCaps caps;
+        if (!TerminalCaps::for_type(type, caps)) continue;  // checked in the terminal walk
+        EXPECT_EQ(caps.repeat_char, "");
+        EXPECT_FALSE(caps.erase_chars.empty()) << "ech is kept";
+        EXPECT_FALSE(caps.row_address.empty()) << "vpa is kept";
+    }
+    const struct {
+        const char* value;
+        bool kept;
+    } settings[] = {{"1", true}, {"0", false}, {"", false}, {"yes", false}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.value);
+        ::setenv("QUIRVA_TERMINAL_REP", setting.value, 1);
+        TerminalCaps caps;
+        ASSERT_TRUE(TerminalCaps::for_type("xterm-256color", caps));
+        EXPECT_EQ(!caps.repeat_char.empty(), setting.kept);
+    }
+    ::unsetenv("QUIRVA_TERMINAL_REP");
 }
 
 TEST(ScreenPresenter, ShortGapsAreWrittenAgainLongOnesSkipped) {
@@ -378,14 +417,45 @@ TEST(ScreenPresenter, BoldAndBlinkAreSwitchedOffByResetting) {
               std::string::npos);
 }
 
-TEST(ScreenPresenter, AsciiStandInsWhereTheTerminalIsNotUtf8) {
-    ScreenPresenter p(TerminalCaps::ansi(16), Charset::ascii);
+// Without UTF-8, frames, shades and blocks are drawn with the terminal's line-drawing set
+// (double lines as single ones), switched on and off only where the glyphs change; a
+// terminal without that set gets ASCII stand-ins.
+TEST(ScreenPresenter, LineDrawingSetWhereTheTerminalIsNotUtf8) {
+    struct Case {
+        const char* name;
+        bool line_drawing;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"line-drawing set", true, "\x1b(0lqkxaa\x1b(B#?x\x1b(0q"},  // no block in this set
+        {"no line-drawing set", false, "+-+|###?x-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalCaps caps = TerminalCaps::ansi(16);
+        if (!c.line_drawing) caps.acs_chars.clear();
+        ScreenPresenter p(caps, Charset::ascii);
+        Screen s;
+        s.write_at(1, 1, "\xC9\xCD\xBB\xBA\xB0\xB2\xDB\x82x\xC4");  // ╔═╗║░▓█éx─
+        std::string bytes = p.present(s);
+        EXPECT_NE(bytes.find(c.shown), std::string::npos) << bytes;
+        for (unsigned char b : bytes) EXPECT_LT(b, 0x80) << "only ASCII bytes";
+    }
+}
+
+// Where resetting the attributes also leaves the line-drawing set (xterm's sgr0 begins with
+// ESC ( B), the next line glyph after a reset switches it on again.
+TEST(ScreenPresenter, LineDrawingSetAgainAfterAReset) {
+    TerminalCaps caps = TerminalCaps::ansi(8);
+    caps.exit_attribute_mode = "\x1b(B\x1b[m";
+    ScreenPresenter p(caps, Charset::ascii);
     Screen s;
-    std::string text = "\xC9\xCD\xBB\xBA\xB0\xB2\xDB\x82x";  // ╔═╗║░▓█éx
-    s.write_at(1, 1, text);
-    std::string bytes = p.present(s);
-    EXPECT_NE(bytes.find("+-+|###?x"), std::string::npos);
-    for (unsigned char b : bytes) EXPECT_LT(b, 0x80) << "only ASCII bytes";
+    p.present(s);
+    s.select_colours(14, 4);  // bright: bold on 8 colours
+    s.write_at(2, 1, "\xCD");
+    s.select_colours(7, 0);  // not bold: only a reset switches bold off
+    s.write_at(2, 2, "\xCD");
+    EXPECT_EQ(p.present(s), "\x1b[2;1H\x1b[1m\x1b[33m\x1b[41m\x1b(0q\x1b(B\x1b[m\x1b[37m\x1b[40m\x1b(0q");
 }
 
 TEST(ScreenPresenter, CursorShownOnlyWhileAskedFor) {

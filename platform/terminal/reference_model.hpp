@@ -2,9 +2,10 @@
 // A reference for the bytes a terminal needs: the fewest bytes, as far as a search over the
 // terminal's own capabilities finds, that bring a terminal from one picture to the next.
 // It counts bytes and writes none. It is built from the terminfo entry alone (every cursor
-// move, erase, repeat and attribute string the entry offers), so that it says what the
-// terminal allows, not what the program's presenter happens to do; the bench and the
-// presenter's tests hold the presenter against it.
+// move, erase, repeat and attribute string the entry offers that every terminal announcing
+// the type carries out, as TerminalCaps reads it: no rep unless the user asks for it), so
+// that it says what such terminals allow, not what the program's presenter happens to do;
+// the bench and the presenter's tests hold the presenter against it.
 #include <array>
 #include <cstddef>
 #include <cstdint>

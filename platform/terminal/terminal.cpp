@@ -43,6 +43,22 @@ struct RestoreBlock {
 
 RestoreBlock restore_block;
 volatile sig_atomic_t resumed_after_stop = 0;
+// Counts the window's size changes. A window made smaller and back while the program is
+// busy may have lost part of the picture though its size looks unchanged afterwards, so
+// each change, not the size, says the terminal must be drawn again.
+volatile sig_atomic_t window_changes = 0;
+struct sigaction curses_on_window_change {};
+
+void on_window_change(int sig) {
+    window_changes = window_changes + 1;
+    // Curses' own handler, which turns the change into a KEY_RESIZE that ends a wait.
+    if ((curses_on_window_change.sa_flags & SA_SIGINFO) == 0 &&
+        curses_on_window_change.sa_handler != SIG_DFL &&
+        curses_on_window_change.sa_handler != SIG_IGN &&
+        curses_on_window_change.sa_handler != nullptr) {
+        curses_on_window_change.sa_handler(sig);
+    }
+}
 
 void write_all(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -151,6 +167,17 @@ struct TerminalFrontEnd::State {
     std::string before_endwin;
     struct sigaction previous[handled_signals] = {};
 
+    sig_atomic_t window_changes_seen = 0;
+    struct sigaction previous_window_change {};
+
+    // After a size change, whatever the size is now: everything is drawn again.
+    void notice_window_change() {
+        if (window_changes == window_changes_seen) return;
+        window_changes_seen = window_changes;
+        presenter->invalidate();
+        update_size();
+    }
+
     void update_size() {
         winsize ws{};
         int rows = LINES;
@@ -219,6 +246,7 @@ TerminalFrontEnd::TerminalFrontEnd(Screen& screen) : state_(std::make_unique<Sta
         throw std::runtime_error("the terminal cannot move its cursor");
     }
     s.before_endwin = caps.exit_attribute_mode + caps.cursor_normal + caps.keypad_local;
+    s.before_endwin = caps.exit_alt_charset + s.before_endwin;
     std::string leave = s.before_endwin + caps.exit_ca_mode;
     if (caps.exit_ca_mode.empty())
         leave += TerminalCaps::param(caps.cursor_address, 24, 0) + "\r\n";
@@ -236,6 +264,17 @@ TerminalFrontEnd::TerminalFrontEnd(Screen& screen) : state_(std::make_unique<Sta
     for (int sig : termination_signals) install(sig, on_termination, &s.previous[i++]);
     for (int sig : crash_signals) install(sig, on_crash, &s.previous[i++]);
     install(SIGTSTP, on_stop, &s.previous[i++]);
+    ::sigaction(SIGWINCH, nullptr, &s.previous_window_change);
+    curses_on_window_change = s.previous_window_change;
+    {
+        struct sigaction action {};
+        action.sa_handler = on_window_change;
+        sigemptyset(&action.sa_mask);
+        // As curses asked for its own handler: whether a wait ends at the change is its rule.
+        action.sa_flags = s.previous_window_change.sa_flags & SA_RESTART;
+        ::sigaction(SIGWINCH, &action, nullptr);
+    }
+    s.window_changes_seen = window_changes;
     static bool exit_hook = false;
     if (!exit_hook) {
         std::atexit(restore_at_exit);
@@ -256,6 +295,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
     for (int sig : termination_signals) ::sigaction(sig, &s.previous[i++], nullptr);
     for (int sig : crash_signals) ::sigaction(sig, &s.previous[i++], nullptr);
     ::sigaction(SIGTSTP, &s.previous[i++], nullptr);
+    ::sigaction(SIGWINCH, &s.previous_window_change, nullptr);
     std::set_terminate(previous_terminate);
     delwin(s.input);
     delscreen(s.term);
@@ -269,6 +309,7 @@ void TerminalFrontEnd::present() {
         s.presenter->invalidate();
         s.update_size();
     }
+    s.notice_window_change();
     std::string bytes = s.presenter->present(*s.screen);
     write_all(s.out_fd, bytes.data(), bytes.size());
 }
@@ -291,10 +332,12 @@ Key TerminalFrontEnd::wait_key() {
         }
         failures = 0;
         if (rc == KEY_CODE_YES && code == KEY_RESIZE) {
+            s.presenter->invalidate();
             s.update_size();
             continue;
         }
-        // While the terminal is too small to show the screen, keys would act unseen.
+        // While the terminal is too small to show the screen, keys would act unseen; the
+        // notice on the terminal says they are not taken.
         if (!s.presenter->fits()) continue;
         Key key = translate_key(rc == KEY_CODE_YES, static_cast<std::uint32_t>(code));
         if (!key.is_none()) return key;
@@ -310,10 +353,12 @@ Key TerminalFrontEnd::read_key_now() {
         int rc = wget_wch(s.input, &code);
         if (rc == ERR) return Key{};
         if (rc == KEY_CODE_YES && code == KEY_RESIZE) {
+            s.presenter->invalidate();
             s.update_size();
             present();
             continue;
         }
+        if (!s.presenter->fits()) continue;
         Key key = translate_key(rc == KEY_CODE_YES, static_cast<std::uint32_t>(code));
         if (!key.is_none()) return key;
     }

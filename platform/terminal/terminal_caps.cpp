@@ -2,6 +2,9 @@
 
 #include <curses.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace quirva {
 
 std::string without_padding(const char* cap) {
@@ -72,12 +75,26 @@ TerminalCaps TerminalCaps::from_terminfo() {
     c.insert_character = string_cap("ich1");
     c.enter_insert_mode = string_cap("smir");
     c.exit_insert_mode = string_cap("rmir");
+    c.acs_chars = string_cap("acsc");
+    c.enter_alt_charset = string_cap("smacs");
+    c.exit_alt_charset = string_cap("rmacs");
+    c.enable_alt_charset = string_cap("enacs");
     c.auto_right_margin = flag_cap("am");
     c.back_color_erase = flag_cap("bce");
     int n = tigetnum(const_cast<char*>("colors"));
     c.colours = n > 0 ? n : 0;
     if (c.set_a_foreground.empty() && c.set_foreground.empty()) c.colours = 0;
+    c.keep_trusted(rep_wanted_by_user());
     return c;
+}
+
+void TerminalCaps::keep_trusted(bool rep_wanted) {
+    if (!rep_wanted) repeat_char.clear();
+}
+
+bool TerminalCaps::rep_wanted_by_user() {
+    const char* value = std::getenv("QUIRVA_TERMINAL_REP");
+    return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
 TerminalCaps TerminalCaps::ansi(int colours) {
@@ -90,7 +107,6 @@ TerminalCaps TerminalCaps::ansi(int colours) {
     c.parm_down_cursor = "\x1b[%p1%dB";
     c.parm_up_cursor = "\x1b[%p1%dA";
     c.erase_chars = "\x1b[%p1%dX";
-    c.repeat_char = "%p1%c\x1b[%p2%{1}%-%db";
     if (colours > 0) {
         c.set_a_foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
         c.set_a_background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
@@ -115,6 +131,9 @@ TerminalCaps TerminalCaps::ansi(int colours) {
     c.exit_ca_mode = "\x1b[?1049l";
     c.enter_insert_mode = "\x1b[4h";
     c.exit_insert_mode = "\x1b[4l";
+    c.acs_chars = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+    c.enter_alt_charset = "\x1b(0";
+    c.exit_alt_charset = "\x1b(B";
     c.auto_right_margin = true;
     c.back_color_erase = false;
     c.colours = colours;

@@ -5,6 +5,35 @@
 
 namespace quirva {
 
+// What the presenter trusts, and why. A terminfo entry lists what its reference terminal
+// can do, but a window announcing a type may be another program: `xterm-256color` is said
+// by xterm, tmux and screen with common settings, the GNOME (VTE) and KDE terminals,
+// PuTTY, alacritty, kitty, iTerm2, Terminal.app, mintty, Windows Terminal and the JetBrains
+// IDEs. So a capability is used only where every such terminal carries it out:
+//   cup, home, cr, cuf1, cub1, el, clear, sgr0, sgr, setaf/setab (setf/setb), bold, blink,
+//       rev, civis, cnorm, smkx/rmkx, smcup/rmcup
+//                  the VT100 and ISO 6429 core that every entry in use lists and that
+//                  every curses program sends; nothing draws without them.
+//   hpa, vpa, cuf, cub, cud, cuu (CSI G, d, C, D, B, A)
+//                  ncurses itself moves the cursor with them under every type listed
+//                  here, so a terminal that ignored them would break every curses program;
+//                  the entries of each terminal above list all six.
+//   ech (CSI X)    used only where the entry lists it (xterm, linux, VTE, PuTTY, Konsole,
+//                  alacritty, kitty; not tmux or screen); ncurses erases with it there too,
+//                  so every curses program relies on it, and tmux and screen carry it out
+//                  when a window inside them announces xterm.
+//   bce            taken from the entry: tmux, screen and the xterm-announcing terminals
+//                  erase in the current background, as ncurses relies on.
+//   smam/rmam, smir/rmir, ich1, ich
+//                  only for the bottom-right cell; a terminal that ignores smam/rmam
+//                  (DECAWM) is rare, and the insert ways are used only without them.
+//   acsc, smacs, rmacs, enacs
+//                  the line-drawing set where the locale is not UTF-8: ncurses draws its
+//                  boxes with it under every type here.
+//   rep (CSI b)    never by default: tmux 3.3 repeats only an ASCII character, GNU screen
+//                  none, and VTE, PuTTY, iTerm2 and JetBrains' terminal (some versions)
+//                  none at all; ncurses does not send it in a UTF-8 locale either. It is
+//                  kept only when QUIRVA_TERMINAL_REP=1 says the terminal is a real xterm.
 struct TerminalCaps {
     // Parameterised strings (terminfo syntax; rows and columns counted from 0).
     std::string cursor_address;     // cup: row, column
@@ -45,12 +74,21 @@ struct TerminalCaps {
     std::string insert_character;
     std::string enter_insert_mode;
     std::string exit_insert_mode;
+    std::string acs_chars;             // acsc: pairs of line-drawing name and character
+    std::string enter_alt_charset;     // smacs
+    std::string exit_alt_charset;      // rmacs
+    std::string enable_alt_charset;    // enacs: needed once before smacs works
     bool auto_right_margin = false;  // writing the last column moves to the next line
     bool back_color_erase = false;   // erasing fills with the current background
     int colours = 0;                 // 0 when the terminal shows no colours
 
-    // The entry of the terminal that curses has set up.
+    // The entry of the terminal that curses has set up, with only what the presenter
+    // trusts (see above): `rep` only when QUIRVA_TERMINAL_REP=1 is in the environment.
     static TerminalCaps from_terminfo();
+    // Drops what not every terminal announcing a type carries out; `rep_wanted` keeps rep.
+    void keep_trusted(bool rep_wanted);
+    // QUIRVA_TERMINAL_REP=1: the user says the terminal repeats any character with rep.
+    static bool rep_wanted_by_user();
     // The entry of the named terminal type, read without taking a terminal; false when the
     // type is not known. Curses' own terminal, if any, stays the current one.
     static bool for_type(const std::string& name, TerminalCaps& caps);

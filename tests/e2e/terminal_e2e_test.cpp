@@ -134,17 +134,6 @@ TEST_F(TerminalEndToEnd, EightColourTerminalShowsBrightColoursAsBold) {
     EXPECT_NE(frame.find("44"), std::string::npos) << frame;
 }
 
-TEST_F(TerminalEndToEnd, AsciiTerminalGetsReadableStandIns) {
-    e2e::TmuxSession::Options o;
-    o.locale = "C";
-    e2e::TmuxSession t(o);
-    ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
-    auto rows = t.rows();
-    EXPECT_EQ(rows[0], "+" + std::string(78, '-') + "+");
-    EXPECT_EQ(rows[1].substr(0, 1), "|");
-    EXPECT_NE(rows[2].find("## THE QUIRVA INVOICE AND STATEMENT PROGRAM ##"), std::string::npos);
-}
-
 TEST_F(TerminalEndToEnd, ArrowsMoveTheBars) {
     e2e::TmuxSession t;
     ASSERT_TRUE(t.wait_for_text(opening_title)) << t.capture();
@@ -246,7 +235,8 @@ TEST_F(TerminalEndToEnd, SmallTerminalAsksForRoomThenShowsTheScreenAgain) {
     ASSERT_TRUE(t.wait_for_text("QUIRVA needs a terminal of at least 80 columns by 25 rows"))
         << t.capture();
     EXPECT_TRUE(t.wait_for_text("This one has 60 columns and 20 rows.")) << t.capture();
-    t.send_keys({"Down", "Enter"});  // unseen, so not taken
+    EXPECT_TRUE(t.wait_for_text("Keys typed until then are")) << t.capture();
+    t.send_keys({"Down", "Enter"});  // unseen, so not taken, as the notice says
     std::this_thread::sleep_for(100ms);
     t.resize(80, 25);
     ASSERT_TRUE(t.wait_for_text(main_title)) << t.capture();

@@ -112,6 +112,9 @@ public:
         std::string binary;
         // Called with the fresh data directory before quirva starts (to add files).
         std::function<void(const std::filesystem::path&)> prepare;
+        // A program that runs quirva in the pane in its place (GNU screen: {"screen", ...}),
+        // started in the data directory.
+        std::vector<std::string> launcher;
     };
 
     TmuxSession() : TmuxSession(Options{}) {}
@@ -144,8 +147,9 @@ public:
                    // This shell has no job control, so the signals of the terminal's keys
                    // (Ctrl-C, Ctrl-backslash) reach it too; it stays to report how the
                    // program ended.
-                   << "trap '' INT QUIT\n"
-                   << "'" << binary << "' --dir '" << data_.string() << "'";
+                   << "trap '' INT QUIT\n";
+            for (const std::string& a : options.launcher) script << "'" << a << "' ";
+            script << "'" << binary << "' --dir '" << data_.string() << "'";
             for (const std::string& a : options.arguments) script << " '" << a << "'";
             script << "\necho \"quirva exited with status $?\"\n"
                    << "PS1='e2e$ ' exec sh\n";
