@@ -153,6 +153,43 @@ TEST(JournalStore, AnEmptyFileIsMadeAJournal) {
               std::to_string(journal_schema_version));
 }
 
+TEST(JournalStore, AnyTellsWhetherTheFilterFindsADocumentWithoutCounting) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    EXPECT_FALSE(store.any());
+    EXPECT_FALSE(store.exists()) << "asking makes no journal";
+    store.record(invoice(5, "2026-01-01 10:00:00"));
+    JournalEntry replaced = invoice(6, "2026-01-02 10:00:00");
+    store.record(replaced);
+    store.record(replaced);  // the first of number 6 is replaced, not listed
+    auto filter = [](std::string from, std::string to, std::optional<JournalKind> kind = {},
+                     bool by_document_date = false) {
+        JournalFilter f;
+        f.from = std::move(from);
+        f.to = std::move(to);
+        f.kind = kind;
+        f.by_document_date = by_document_date;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        JournalFilter filter;
+        bool found;
+    } cases[] = {
+        {"every document", filter("", ""), true},
+        {"the day of the first", filter("2026-01-01", "2026-01-01"), true},
+        {"a day without one", filter("2026-01-03", "2026-01-31"), false},
+        {"another kind", filter("", "", JournalKind::statement), false},
+        {"its kind on its day", filter("2026-01-02", "2026-01-02", JournalKind::invoice), true},
+        {"by the date the books go by", filter("2026-12-20", "2026-12-20", {}, true), true},
+        {"not on the day of printing", filter("2026-01-01", "2026-01-02", {}, true), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(store.any(c.filter), c.found) << c.what;
+        EXPECT_EQ(store.any(c.filter), store.count(c.filter) > 0) << c.what;
+    }
+}
+
 TEST(JournalStore, RefusesAJournalItCannotUseAndLeavesItAlone) {
     struct Case {
         const char* what;
