@@ -65,6 +65,9 @@ struct Session {
     // last page tells the total.
     std::optional<std::string> total_of;
     bool more = false;  // documents follow the page shown
+    // Next Pg of the list of every document: the page after this document (its time of
+    // printing and id), found from there rather than by counting the documents before.
+    std::optional<JournalSummary> after;
 };
 
 // UTF-8 of the journal for the screen: characters without a code page 437 form show as '?'.
@@ -140,7 +143,13 @@ void load_page(Session& s) {
         s.more = s.first_shown + documents_per_page < s.total;
     } else {
         if (s.total_of == std::string() && s.first_shown >= s.total) s.first_shown = 0;
-        s.page = s.store.list({}, s.first_shown, documents_per_page + 1);
+        if (s.after) {
+            s.page = s.store.list_after({}, s.after->printed_at, s.after->id,
+                                        documents_per_page + 1);
+        } else {
+            s.page = s.store.list({}, s.first_shown, documents_per_page + 1);
+        }
+        s.after.reset();
         if (s.page.empty() && s.first_shown > 0) {
             s.first_shown = 0;
             s.page = s.store.list({}, 0, documents_per_page + 1);
@@ -395,7 +404,7 @@ std::vector<std::vector<std::string>> printed_pages(std::string_view bytes) {
 }
 
 void run_documents(Program& program) {
-    Session s{program, journal_of(program), 0, std::nullopt, {}, {}, 0, 0, {}, {}, {}};
+    Session s{program, journal_of(program), 0, std::nullopt, {}, {}, 0, 0, {}, {}, {}, false, {}};
     for (;;) {
         try {
             load_page(s);
@@ -412,6 +421,9 @@ void run_documents(Program& program) {
                 case ListChoice::next_page:
                     // After the last page, the first again.
                     s.first_shown = s.more ? s.first_shown + documents_per_page : 0;
+                    if (s.more && !s.find_number && s.find_start.empty() && !s.page.empty()) {
+                        s.after = s.page.back();
+                    }
                     break;
                 case ListChoice::previous_page:
                     s.first_shown -= documents_per_page;

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -202,7 +203,8 @@ std::vector<DecodedRecord> read_and_decode(const fs::path& file) {
 }
 
 void fair_rows(const PairedPaths& p, int runs, const PairedTable& table) {
-    const int few = 1, many = 11;
+    // Many passes a run: a pass is tens of microseconds, a run's CPU a few milliseconds.
+    const int few = 1, many = 41;
     auto per_pass_us = [&](const fs::path& dir, const std::string& pass) {
         fs::path a = keys_file(p, "few", script::to_address_menu + repeat(pass, few));
         fs::path b = keys_file(p, "many", script::to_address_menu + repeat(pass, many));
@@ -461,6 +463,34 @@ void stop(PtyChild& c) {
     c.pid = -1;
 }
 
+// A child on a new pty that, in raw mode, says "R", waits for one byte and then writes
+// `bytes` in one write: the pty's own cost of the bytes of a key's answer.
+PtyChild replay_in_pty(const std::string& bytes) {
+    PtyChild c;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    c.pid = ::forkpty(&c.master, nullptr, nullptr, &ws);
+    if (c.pid == 0) {
+        termios t{};
+        ::tcgetattr(0, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(0, TCSANOW, &t);
+        (void)::write(1, "R", 1);
+        char key = 0;
+        (void)::read(0, &key, 1);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        for (;;) ::pause();
+    }
+    if (c.pid > 0) ::fcntl(c.master, F_SETFL, ::fcntl(c.master, F_GETFL) | O_NONBLOCK);
+    return c;
+}
+
 // From exec to the last byte of the opening screen.
 double opening_screen_ms(const std::vector<std::string>& argv) {
     double start = now_ms();
@@ -527,7 +557,7 @@ void loading_rows(const PairedPaths& p, int runs, const PairedTable& table) {
 }
 
 // A key on a bare pty: from the byte sent to the last byte of quirva's answer, beside the
-// same bytes replayed by cat on a bare pty.
+// same bytes written at a byte by a child on a bare pty.
 void pty_rows(const PairedPaths& p, int runs, const PairedTable& table) {
     struct Case {
         std::string name, before, key;
@@ -564,12 +594,7 @@ void pty_rows(const PairedPaths& p, int runs, const PairedTable& table) {
             if (answer.empty()) continue;
             ours.push_back(last - sent);
 
-            const fs::path step = p.work / "paired-step.out";
-            write_file(step, answer);
-            PtyChild r = exec_in_pty(
-                {"sh", "-c",
-                 "stty raw -echo; printf R; head -c 1 >/dev/null; cat " + step.string() +
-                     "; exec cat >/dev/null"});
+            PtyChild r = replay_in_pty(answer);
             std::string ready;
             double waited = now_ms();
             while (ready.find('R') == std::string::npos && now_ms() - waited < 5000) {
@@ -588,7 +613,7 @@ void pty_rows(const PairedPaths& p, int runs, const PairedTable& table) {
             continue;
         }
         table.limit_row("key to screen on a bare pty: " + c.name, median(ours), "ms",
-                        median(replayed), "(its bytes replayed by cat)", 1.0, 2);
+                        median(replayed), "(its bytes written on a bare pty)", 1.0, 2);
     }
 }
 

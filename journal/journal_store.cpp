@@ -525,6 +525,21 @@ std::vector<JournalSummary> JournalStore::list(const JournalFilter& filter, long
     return out;
 }
 
+std::vector<JournalSummary> JournalStore::list_after(const JournalFilter& filter,
+                                                     std::string_view printed_at, std::int64_t id,
+                                                     long limit) const {
+    std::vector<JournalSummary> out;
+    if (!open(false)) return out;
+    FilterSql f = filter_sql(filter);
+    Statement s(db_, std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
+                         " AND (printed_at, id) < (?, ?)"
+                         " ORDER BY printed_at DESC, id DESC LIMIT ?");
+    int i = bind_filter(s, f);
+    s.bind(i, printed_at).bind(i + 1, id).bind(i + 2, std::int64_t{limit});
+    while (s.step()) out.push_back(summary_from(s));
+    return out;
+}
+
 void JournalStore::for_each_summary(const JournalFilter& filter,
                                     const std::function<void(const JournalSummary&)>& take) const {
     if (!open(false)) return;

@@ -190,6 +190,30 @@ TEST(JournalStore, AnyTellsWhetherTheFilterFindsADocumentWithoutCounting) {
     }
 }
 
+TEST(JournalStore, ListAfterAnEntryGivesThePagesThatOffsetsGive) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    // Several printed in the same second, and a replaced one left out of both.
+    for (int i = 0; i < 23; ++i) {
+        store.record(invoice(100 + i, "2026-01-0" + std::to_string(1 + i / 5) + " 10:00:00"));
+    }
+    store.record(invoice(105, "2026-01-09 09:00:00"));
+    const long per_page = 4;
+    std::vector<std::int64_t> by_offset, by_key;
+    for (long offset = 0;; offset += per_page) {
+        auto page = store.list({}, offset, per_page);
+        if (page.empty()) break;
+        for (const auto& e : page) by_offset.push_back(e.id);
+    }
+    auto page = store.list({}, 0, per_page);
+    while (!page.empty()) {
+        for (const auto& e : page) by_key.push_back(e.id);
+        page = store.list_after({}, page.back().printed_at, page.back().id, per_page);
+    }
+    EXPECT_EQ(by_key, by_offset);
+    EXPECT_EQ(static_cast<long>(by_key.size()), store.count());
+}
+
 TEST(JournalStore, RefusesAJournalItCannotUseAndLeavesItAlone) {
     struct Case {
         const char* what;

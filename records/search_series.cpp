@@ -186,11 +186,10 @@ Next run_search(Program& p) {
             found_nothing = false;
             break;
         }
-        // The counter of records read, drawn as a whole number into the cells; the
-        // terminal shows it at its next update.
+        // The counter of records read, drawn as a whole number at the screen's next update.
         if (!counter_labelled) p.write_at(23, 48, "RECD#  ");
         counter_labelled = true;
-        p.write_at(23, 55, WholeNumberPrint(c).text());
+        p.screen.count_at(23, 55, c);
     }
     p.record = AddressRecord::from_bytes(stored);
     close_record_file(p);

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,15 +38,38 @@ namespace {
 bool sort_distinct_codes(SortTable& table, int end) {
     auto& codes = table.sort_codes;
     auto& records = table.sort_records;
-    std::vector<std::size_t> order;
-    order.reserve(static_cast<std::size_t>(std::max(end, 0)));
-    for (int i = 1; i <= end; ++i) order.push_back(static_cast<std::size_t>(i));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return compare_codes(codes[a], codes[b]) < 0;
-    });
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        if (compare_codes(codes[order[i - 1]], codes[order[i]]) == 0) return false;
+    // Each code as a key of whole numbers: its bytes, zero-padded, read big-endian, then its
+    // length. Keys compare as the codes do (a code that begins another is the smaller: the
+    // padding ties and the length decides), in a few integer comparisons each.
+    struct Key {
+        std::uint64_t high = 0, middle = 0;
+        std::uint32_t low = 0, length = 0;
+        std::size_t slot = 0;
+        auto rank() const { return std::tie(high, middle, low, length); }
+    };
+    std::vector<Key> keys;
+    keys.reserve(static_cast<std::size_t>(std::max(end, 0)));
+    for (int i = 1; i <= end; ++i) {
+        const std::string& code = codes[static_cast<std::size_t>(i)];
+        if (code.size() > AddressRecord::code_width) return false;  // not a stored code
+        std::array<unsigned char, 20> bytes{};
+        std::memcpy(bytes.data(), code.data(), code.size());
+        Key k;
+        for (std::size_t b = 0; b < 8; ++b) k.high = k.high << 8 | bytes[b];
+        for (std::size_t b = 8; b < 16; ++b) k.middle = k.middle << 8 | bytes[b];
+        for (std::size_t b = 16; b < 20; ++b) k.low = k.low << 8 | bytes[b];
+        k.length = static_cast<std::uint32_t>(code.size());
+        k.slot = static_cast<std::size_t>(i);
+        keys.push_back(k);
     }
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b) { return a.rank() < b.rank(); });
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i - 1].rank() == keys[i].rank()) return false;
+    }
+    std::vector<std::size_t> order;
+    order.reserve(keys.size());
+    for (const Key& k : keys) order.push_back(k.slot);
     std::vector<std::string> sorted_codes;
     std::vector<long> sorted_records;
     sorted_codes.reserve(order.size());
@@ -101,7 +127,7 @@ void load_sort_table(Program& program, long first, long last, int progress_row, 
     for (long r = first; r <= last; ++r) {
         stored = program.record_file->read(r);
         any_read = true;
-        program.write_at(progress_row, progress_col, WholeNumberPrint(r).text());
+        program.screen.count_at(progress_row, progress_col, r);
         std::string_view code(reinterpret_cast<const char*>(stored.data()),
                               AddressRecord::code_width);
         if (range != nullptr && !range->contains(code)) continue;

@@ -175,6 +175,7 @@ TEST_F(LoadSortTable, LeavesOutEmptyRecords) {
     EXPECT_EQ(loaded(p), (std::vector<long>{1, 3, 5}));
     EXPECT_EQ(p.sort_table.sort_codes[2], stored_code("C"));
     EXPECT_EQ(p.sort_table.sort_codes[4], "");  // the unfilled slot n + 1
+    p.screen.settle();                          // as the screen's next update does
     EXPECT_EQ(h.text_at(23, 40, 3), " 5 ");     // the last number read
     sort_by_code(p.sort_table);
     EXPECT_EQ(p.sort_table.sort_records[1], 0);
