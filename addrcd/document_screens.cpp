@@ -8,10 +8,12 @@
 #include "basic/numbers.hpp"
 #include "core/document.hpp"
 #include "core/program.hpp"
+#include "core/setup_record.hpp"
 #include "journal/journal_store.hpp"
 #include "journal/program_journal.hpp"
 #include "platform/error.hpp"
 #include "printing/document_name.hpp"
+#include "printing/typeset_entry.hpp"
 #include "ui/bar_menu.hpp"
 #include "ui/screen_areas.hpp"
 #include "ui/typed_answer.hpp"
@@ -299,6 +301,15 @@ void reprint(Session& s, std::int64_t id) {
     p.keys.show_screen();
     try {
         port.name_job(name);
+        if (port.takes_typeset_pages()) {
+            // The letterhead of typeset pages: the setup as it is now.
+            SetupRecord setup = p.setup;
+            try {
+                load_setup(setup, p.dir);
+            } catch (const BasicError&) {
+            }
+            for (const auto& e : entries) port.add_typeset_page(typeset_page_for(e, setup, p.dir));
+        }
         for (const auto& e : entries) port.send_bytes(e.bytes);
         port.end_job();
     } catch (const BasicError& e) {

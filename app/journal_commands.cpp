@@ -9,19 +9,24 @@
 
 #include "addrcd/record_csv.hpp"
 #include "basic/numbers.hpp"
+#include "core/setup_record.hpp"
 #include "journal/journal_reports.hpp"
 #include "journal/journal_store.hpp"
 #include "platform/clock.hpp"
 #include "platform/error.hpp"
 #include "platform/printer.hpp"
 #include "printing/document_name.hpp"
+#include "printing/typeset_entry.hpp"
 
 namespace quirva {
 
 std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
     return {
-        {"", "", take::nothing,
-         "\nThe journal of printed documents (JOURNAL.DB in the data directory):", {}},
+        {"",
+         "",
+         take::nothing,
+         "\nThe journal of printed documents (JOURNAL.DB in the data directory):",
+         {}},
         {"--journal", "", take::nothing, "list the documents, newest first", set(o.journal)},
         {"--csv", "", take::nothing, "the same as CSV, one row a document", set(o.csv),
          "--journal --csv"},
@@ -29,7 +34,9 @@ std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
          "--journal --lines --csv"},
         {"--tax-summary", "", take::nothing,
          "taxable sales, tax collected and totals per tax rate (--csv too)", set(o.tax_summary)},
-        {"", "", take::nothing,
+        {"",
+         "",
+         take::nothing,
          "    filters:  --from DATE, --to DATE (YYYY-MM-DD, the day of printing),\n"
          "              --kind invoice|statement|po, --customer CODE",
          {}},
@@ -39,7 +46,8 @@ std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
         {"--customer", "CODE", take::value, "", set(o.customer)},
         {"--reprint", "N", take::value,
          "send document number N again, byte for byte, to the printer\n"
-         "(--printer PRINTER; --kind when kinds share the number)",
+         "(--printer PRINTER; --kind when kinds share the number; a printer\n"
+         "with ?style=typeset lays it out anew from its entry)",
          set(o.reprint)},
         {"--entry", "ID", take::value,
          "the same for the journal entry ID (the first column of --journal)", set(o.entry)},
@@ -189,8 +197,23 @@ std::vector<JournalEntry> entries_to_reprint(const JournalStore& store, const Jo
     return out;
 }
 
-int reprint(JournalStore& store, const JournalOptions& o, const std::string& printer_spec,
-            std::ostream& out, std::ostream& err) {
+// The typeset pages of a reprint take the letterhead of the setup as it is now.
+std::vector<TypesetPage> typeset_pages(const std::filesystem::path& dir,
+                                       const std::vector<JournalEntry>& entries) {
+    DataDirectory data(dir);
+    SetupRecord setup;
+    try {
+        load_setup(setup, data);
+    } catch (const BasicError&) {
+        setup = SetupRecord{};  // no letterhead
+    }
+    std::vector<TypesetPage> pages;
+    for (const auto& e : entries) pages.push_back(typeset_page_for(e, setup, data));
+    return pages;
+}
+
+int reprint(JournalStore& store, const std::filesystem::path& dir, const JournalOptions& o,
+            const std::string& printer_spec, std::ostream& out, std::ostream& err) {
     if (o.reprint && o.entry) throw Fail{2, "--reprint N and --entry ID: give one of them"};
     std::vector<JournalEntry> entries = entries_to_reprint(store, o);
     // Only the copy that was printed is printed again: nothing goes out when any page's
@@ -237,6 +260,9 @@ int reprint(JournalStore& store, const JournalOptions& o, const std::string& pri
     };
     try {
         port->name_job(name);
+        if (port->takes_typeset_pages()) {
+            for (const auto& page : typeset_pages(dir, entries)) port->add_typeset_page(page);
+        }
         for (const auto& e : entries) port->send_bytes(e.bytes);
         port->end_job();
     } catch (const BasicError& e) {
@@ -260,7 +286,7 @@ int journal_command(const std::filesystem::path& dir, const JournalOptions& o,
             if (o.journal || o.tax_summary || o.csv || o.lines) {
                 throw Fail{2, "--reprint and --entry do not go with --journal or --tax-summary"};
             }
-            return reprint(store, o, printer_spec, out, err);
+            return reprint(store, dir, o, printer_spec, out, err);
         }
         if (o.journal && o.tax_summary) {
             throw Fail{2, "--journal and --tax-summary: give one of them"};

@@ -172,6 +172,11 @@ std::optional<std::string> moved_number_text(std::string_view text, int step) {
 }
 
 std::string shown_document_number(const Program& program) {
+    // The later pages of a multi-page run carry the number of its first page.
+    const Document& d = program.document;
+    if (d.run.multi_page_run && d.header.number_used && !d.header.printed_number.empty()) {
+        return d.header.printed_number + " ";
+    }
     std::string exact = exact_number_text(program.setup.document_number);
     return (exact.empty() ? number_text(numeric_value(program.setup.document_number)) : exact) +
            " ";

@@ -73,7 +73,8 @@ private:
     std::string saved_;
 };
 
-// The number the entry form shows: the setup's number, exactly (" 1000000000000000").
+// The number the entry form shows: the setup's number, exactly (" 1000000000000000"); while a
+// multi-page run goes on after its first page, the number its pages carry.
 std::string shown_document_number(const Program& program);
 
 }  // namespace quirva

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printers/typeset_page.hpp"
+
 namespace quirva {
 
 // Told by a printer port when bytes of a job go to the printer: before each hand-over of
@@ -65,6 +67,12 @@ public:
     // multi-page document, printed one at a time): the PDF port puts them into one file.
     // Call it before end_job; ports that send jobs as they come ignore it.
     virtual void continue_job() {}
+    // Describes a page of the job that is starting, one call per page, before end_job: a
+    // port that lays documents out itself (the typeset PDF) draws these pages instead of
+    // the job's bytes. The others ignore it, as they do for a job without such pages.
+    virtual void add_typeset_page(const TypesetPage& /*page*/) {}
+    // Whether the port draws described pages, so that the program describes them only then.
+    virtual bool takes_typeset_pages() const { return false; }
     virtual std::string describe() const = 0;
     // Where the last job went, for the operator: "PRINTER.OUT", "PDF INVOICE-1001.pdf",
     // "CUPS queue Office".
@@ -92,9 +100,11 @@ public:
     std::string describe() const override { return "no printer"; }
 };
 
-// Makes the port that a printer specification names: file:PATH, device:PATH,
+// Makes the port that a printer address names: file:PATH, device:PATH,
 // socket:HOST[:PORT], lp:[QUEUE], pdf:DIR and sim:PATH; device, socket and lp take
-// "?timeout=SECONDS", pdf "?paper=a4|letter". Raises std::invalid_argument for a bad SPEC.
+// "?timeout=SECONDS", lp also "?format=raw|text|pdf" and "?style=faithful|typeset", pdf
+// "?paper=a4|letter" and "?style=faithful|typeset". Raises std::invalid_argument for a bad
+// printer address.
 std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec);
 // The printer when none is chosen: the file PRINTER.OUT of the data directory, never written
 // through a symbolic link.

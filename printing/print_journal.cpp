@@ -12,6 +12,7 @@
 #include "platform/error.hpp"
 #include "printing/document_name.hpp"
 #include "printing/printed_form.hpp"
+#include "printing/typeset_entry.hpp"
 
 namespace quirva {
 
@@ -233,6 +234,8 @@ void RecordedPrint::copy(const std::function<void()>& print_copy) {
     }
     if (entry_ != 0) p_.journal_state.last_entry = entry_;
     real.name_job(name_);
+    if (real.takes_typeset_pages())
+        real.add_typeset_page(typeset_page_for(entry, p_.setup, p_.dir));
     show_printing();
     try {
         send_watched(real, memory.bytes);

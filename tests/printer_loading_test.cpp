@@ -56,6 +56,15 @@ TEST(PrinterLoading, ThePdfModuleIsLoadedAtTheFirstPrintNotAtStartUp) {
         made = made || f.path().extension() == ".pdf";
     }
     EXPECT_TRUE(made);
+    // The typeset style too: the program describes its pages to a port it has not loaded.
+    const std::string typeset = "pdf:" + (dir.path() / "typeset").string() + "?style=typeset";
+    testing::ProgramRun styled = run_reporting_loads(dir, print_one, typeset);
+    ASSERT_FALSE(styled.timed_out);
+    made = false;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path() / "typeset")) {
+        made = made || f.path().extension() == ".pdf";
+    }
+    EXPECT_TRUE(made);
 }
 
 TEST(PrinterLoading, ABadPdfOrLpPrinterIsRefusedAtStartUpAsBefore) {
@@ -70,6 +79,9 @@ TEST(PrinterLoading, ABadPdfOrLpPrinterIsRefusedAtStartUpAsBefore) {
         {"pdf:/tmp?paper=folio", "paper must be a4 or letter, not 'folio'"},
         {"lp:office?timeout=never", "timeout"},
         {"lp:office?colour=red", "colour"},
+        {"lp:office?format=ps", "format must be raw, text or pdf, not 'ps'"},
+        {"lp:office?style=typeset&format=raw", "style=typeset goes with format=pdf"},
+        {"pdf:/tmp?style=fancy", "style must be faithful or typeset, not 'fancy'"},
     };
     TempDir dir;
     testing::run_within({"--demo", (dir.path() / "data").string()});

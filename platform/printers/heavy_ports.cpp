@@ -31,8 +31,8 @@ std::vector<std::filesystem::path> module_places() {
     return {dir / "quirva-ports.so", dir.parent_path() / "lib" / "quirva" / "quirva-ports.so"};
 }
 
-const quirva_port_module_v2& load_module() {
-    static const quirva_port_module_v2* module = nullptr;
+const quirva_port_module_v3& load_module() {
+    static const quirva_port_module_v3* module = nullptr;
     if (module != nullptr) return *module;
     std::string tried;
     for (const auto& place : module_places()) {
@@ -42,7 +42,7 @@ const quirva_port_module_v2& load_module() {
             continue;
         }
         module =
-            static_cast<const quirva_port_module_v2*>(::dlsym(handle, QUIRVA_PORT_MODULE_SYMBOL));
+            static_cast<const quirva_port_module_v3*>(::dlsym(handle, QUIRVA_PORT_MODULE_SYMBOL));
         if (module != nullptr) return *module;
         tried += "\n  " + place.string() + ": not a ports module of this program";
     }
@@ -55,7 +55,7 @@ const quirva_port_module_v2& load_module() {
 // A port of the module, seen from the program: its failures become BasicError here.
 class ModulePort : public PrinterPort {
 public:
-    ModulePort(const quirva_port_module_v2& module, quirva_module_port* port, std::string kind,
+    ModulePort(const quirva_port_module_v3& module, quirva_module_port* port, std::string kind,
                std::string name)
         : module_(module), port_(port), pdf_(kind == "pdf"), name_(std::move(name)) {}
     ~ModulePort() override {
@@ -70,7 +70,7 @@ public:
     void send_bytes(std::string_view bytes) override {
         char detail[512];
         int number = module_.send(port_, bytes.data(), bytes.size(), detail, sizeof detail);
-        if (number != 0) throw BasicError{number, detail};
+        if (number != 0) fail(number, detail);
         if (!bytes.empty()) job_pending_ = true;
     }
     // The job reaches the printer (the PDF file, the CUPS queue) only here.
@@ -81,7 +81,7 @@ public:
         int number = module_.end_job(port_, detail, sizeof detail);
         // A failed PDF leaves no file; a failed CUPS job may have been partly queued.
         if (number == 0 || !pdf_) hand_over.taken();
-        if (number != 0) throw BasicError{number, detail};
+        if (number != 0) fail(number, detail);
     }
     void abandon_job() override {
         job_pending_ = false;
@@ -92,6 +92,11 @@ public:
         module_.name_job(port_, name.data(), name.size());
     }
     void continue_job() override { module_.continue_job(port_); }
+    void add_typeset_page(const TypesetPage& page) override {
+        std::string text = encode_typeset_page(page);
+        module_.add_typeset_page(port_, text.data(), text.size());
+    }
+    bool takes_typeset_pages() const override { return module_.takes_typeset_pages(port_) != 0; }
     std::string describe() const override { return name_; }
     std::string destination() const override {
         char text[512] = {};
@@ -100,7 +105,15 @@ public:
     }
 
 private:
-    const quirva_port_module_v2& module_;
+    [[noreturn]] void fail(int number, const char* detail) {
+        char message[512] = {};
+        char file[512] = {};
+        module_.last_failure(port_, message, sizeof message, file, sizeof file);
+        BasicError error{number, detail, file};
+        error.message = message;
+        throw error;
+    }
+    const quirva_port_module_v3& module_;
     quirva_module_port* port_;
     bool pdf_;
     bool job_pending_ = false;
@@ -119,8 +132,8 @@ bool module_found() {
 // (a job's name, that it continues) is kept and handed on when the port is made.
 class DeferredModulePort : public PrinterPort {
 public:
-    DeferredModulePort(std::string kind, std::string where)
-        : kind_(std::move(kind)), where_(std::move(where)) {}
+    DeferredModulePort(std::string kind, std::string where, bool typeset)
+        : kind_(std::move(kind)), where_(std::move(where)), typeset_(typeset) {}
     void send(std::uint8_t byte) override { port().send(byte); }
     void send_bytes(std::string_view bytes) override { port().send_bytes(bytes); }
     void end_job() override {
@@ -153,6 +166,10 @@ public:
             continues_ = true;
         }
     }
+    void add_typeset_page(const TypesetPage& page) override { port().add_typeset_page(page); }
+    bool takes_typeset_pages() const override {
+        return port_ ? port_->takes_typeset_pages() : typeset_;
+    }
     bool reports_delivery() const override { return true; }
     std::string describe() const override { return kind_ + ":" + where_; }
     std::string destination() const override {
@@ -182,6 +199,7 @@ private:
 
     std::string kind_;
     std::string where_;
+    bool typeset_;  // the style the spec asks for draws described pages
     std::unique_ptr<PrinterPort> port_;
     std::optional<std::string> job_name_;
     bool continues_ = false;
@@ -189,26 +207,59 @@ private:
 
 }  // namespace
 
+namespace {
+
+void check_paper(const PortTarget& target) {
+    auto it = target.options.find("paper");
+    if (it == target.options.end()) return;
+    std::string value;
+    for (char c : it->second) value += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (value != "a4" && value != "letter") {
+        throw std::invalid_argument("paper must be a4 or letter, not '" + it->second + "'");
+    }
+}
+
+// Whether the style is typeset; raises for a style that is neither.
+bool check_style(const PortTarget& target) {
+    auto it = target.options.find("style");
+    if (it == target.options.end() || it->second == "faithful") return false;
+    if (it->second == "typeset") return true;
+    throw std::invalid_argument("style must be faithful or typeset, not '" + it->second + "'");
+}
+
+}  // namespace
+
+// The rules of make_directly (heavy/heavy_ports_direct.cpp), in its order, without making a
+// port: the module's own maker passes the same gate first.
 void check_heavy_port_spec(const std::string& kind, const std::string& where) {
     if (kind == "lp") {
-        port_timeout(split_port_target(where, {"timeout"}));
+        PortTarget target = split_port_target(where, {"timeout", "format", "style", "paper"});
+        auto format = target.options.find("format");
+        if (format != target.options.end() && format->second != "raw" &&
+            format->second != "text" && format->second != "pdf") {
+            throw std::invalid_argument("format must be raw, text or pdf, not '" +
+                                        format->second + "'");
+        }
+        if (QUIRVA_PDF_PRINTING) {
+            bool typeset = check_style(target);
+            check_paper(target);
+            if (typeset && format != target.options.end() && format->second != "pdf") {
+                throw std::invalid_argument("style=typeset goes with format=pdf (a PDF job)");
+            }
+        } else if (target.options.count("style") || target.options.count("paper") ||
+                   (format != target.options.end() && format->second == "pdf")) {
+            throw std::invalid_argument("this build makes no PDF: lp: takes format=raw or text");
+        }
+        port_timeout(target);
         return;
     }
     if (kind == "pdf") {
-        PortTarget target = split_port_target(where, {"paper"});
+        PortTarget target = split_port_target(where, {"paper", "style"});
         if (target.where.empty()) {
             throw std::invalid_argument("pdf: needs a directory, such as pdf:/home/me/invoices");
         }
-        if (auto it = target.options.find("paper"); it != target.options.end()) {
-            std::string value;
-            for (char c : it->second) {
-                value += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            }
-            if (value != "a4" && value != "letter") {
-                throw std::invalid_argument("paper must be a4 or letter, not '" + it->second +
-                                            "'");
-            }
-        }
+        check_paper(target);
+        check_style(target);
         return;
     }
     throw std::invalid_argument("unknown printer kind '" + kind + "'");
@@ -220,7 +271,7 @@ void register_heavy_port_maker(HeavyPortMaker maker) {
 
 std::unique_ptr<PrinterPort> make_heavy_port_from_module(const std::string& kind,
                                                          const std::string& where) {
-    const quirva_port_module_v2& module = load_module();
+    const quirva_port_module_v3& module = load_module();
     char detail[512] = {};
     quirva_module_port* port = module.open(kind.c_str(), where.c_str(), detail, sizeof detail);
     if (port == nullptr) throw std::invalid_argument(detail);
@@ -239,7 +290,11 @@ std::unique_ptr<PrinterPort> make_heavy_port(const std::string& kind, const std:
             "program:" +
             tried);
     }
-    return std::make_unique<DeferredModulePort>(kind, where);
+    PortTarget target = split_port_target(
+        where, kind == "lp" ? std::vector<std::string>{"timeout", "format", "style", "paper"}
+                            : std::vector<std::string>{"paper", "style"});
+    bool typeset = QUIRVA_PDF_PRINTING && check_style(target);
+    return std::make_unique<DeferredModulePort>(kind, where, typeset);
 }
 
 }  // namespace quirva

@@ -14,13 +14,18 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/printers/pdf_test_support.hpp"
 #include "platform/printers/printer_test_support.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
 
+using testing::command_output;
 using testing::error_of;
+using testing::have_poppler;
+using testing::pdf_info;
+using testing::pdf_text;
 using testing::print_job;
 
 std::vector<std::vector<std::string>> page_lines(std::string_view bytes) {
@@ -102,58 +107,6 @@ TEST(PdfFileNames, JobNamesBecomeSafeFileNames) {
     };
     for (const auto& c : cases) EXPECT_EQ(pdf_file_stem(c.name), c.stem) << c.name;
     EXPECT_EQ(pdf_file_stem(std::string(300, 'a')).size(), 100u);
-}
-
-// The output of a command, or nullopt when it could not run.
-std::optional<std::string> command_output(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    if (::pclose(pipe) != 0) return std::nullopt;
-    return out;
-}
-
-bool have_poppler() {
-    return ::access("/usr/bin/pdftotext", X_OK) == 0 && ::access("/usr/bin/pdfinfo", X_OK) == 0;
-}
-
-// The text of each page of a PDF, as pdftotext -layout gives it, trailing blanks dropped.
-std::vector<std::vector<std::string>> pdf_text(const std::string& file) {
-    auto text = command_output("pdftotext -layout -enc UTF-8 '" + file + "' -");
-    std::vector<std::vector<std::string>> pages;
-    if (!text) return pages;
-    std::stringstream in(*text);
-    std::string page_text;
-    while (std::getline(in, page_text, '\f')) {
-        std::vector<std::string> lines;
-        std::stringstream page_in(page_text);
-        std::string line;
-        while (std::getline(page_in, line)) {
-            line.erase(line.find_last_not_of(' ') + 1);
-            lines.push_back(line);
-        }
-        while (!lines.empty() && lines.back().empty()) lines.pop_back();
-        pages.push_back(lines);
-    }
-    if (!pages.empty() && pages.back().empty()) pages.pop_back();
-    return pages;
-}
-
-std::string pdf_info(const std::string& file, const std::string& field) {
-    auto info = command_output("pdfinfo '" + file + "'");
-    if (!info) return "";
-    std::stringstream in(*info);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            std::string value = line.substr(field.size() + 1);
-            value.erase(0, value.find_first_not_of(' '));
-            return value;
-        }
-    }
-    return "";
 }
 
 // Runs of spaces made one: pdftotext's layout keeps the columns only roughly.

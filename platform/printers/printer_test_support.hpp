@@ -156,10 +156,40 @@ private:
     std::thread thread_;
 };
 
+// A queue of the test scheduler: without a PPD a raw queue, with one a queue with a driver.
+// A job that fails on the queue is aborted (the queue is not stopped).
+struct CupsQueue {
+    std::string name;
+    std::string device_uri;
+    std::string ppd;  // the PPD's text; empty: none
+};
+
+// The PPD of a printer whose driver takes PDF only (its filter passes the PDF on as it is,
+// or `filter` when given), as the PDF printers, driverless ones included, that offices use.
+inline std::string pdf_only_ppd(const std::string& filter = "-") {
+    return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+           "*PCFileName: \"QPDF.PPD\"\n*Manufacturer: \"QUIRVA\"\n*Product: \"(PDF Test)\"\n"
+           "*ModelName: \"QUIRVA PDF Test\"\n*ShortNickName: \"QUIRVA PDF Test\"\n"
+           "*NickName: \"QUIRVA PDF Test\"\n*PSVersion: \"(3010.000) 0\"\n"
+           "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+           "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n"
+           "*TTRasterizer: Type42\n*cupsVersion: 2.4\n"
+           "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 " +
+           filter +
+           "\"\n"
+           "*OpenUI *PageSize/Page Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+           "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+           "*CloseUI: *PageSize\n*DefaultPageRegion: A4\n"
+           "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+           "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"0 0 595 842\"\n"
+           "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n";
+}
+
 // A CUPS scheduler of the test's own, run as root in the foreground from a throwaway
 // configuration under a temporary directory, listening only on a unix socket there. Its
-// queues are given as (name, device URI); the first is the default queue. Stopped by its
-// process id when the object goes.
+// queues are given as (name, device URI) or as CupsQueue; the first is the default queue
+// unless `with_default` is false. Stopped by its process id when the object goes.
 class CupsScheduler {
 public:
     static constexpr const char* program = "/usr/sbin/cupsd";
@@ -171,13 +201,16 @@ public:
         return "";
     }
 
-    explicit CupsScheduler(const std::vector<std::pair<std::string, std::string>>& queues) {
+    explicit CupsScheduler(const std::vector<std::pair<std::string, std::string>>& queues)
+        : CupsScheduler(raw_queues(queues), true) {}
+
+    CupsScheduler(const std::vector<CupsQueue>& queues, bool with_default) {
         std::string pattern = "/tmp/quirva-cups-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         root_ = pattern;
         // The backends run as the user lp and must reach the spool directory.
         std::filesystem::permissions(root_, std::filesystem::perms(0755));
-        for (const char* d : {"spool", "cache", "state", "tmp", "log"}) {
+        for (const char* d : {"spool", "cache", "state", "tmp", "log", "ppd"}) {
             std::filesystem::create_directory(root_ / d);
         }
         socket_ = (root_ / "cups.sock").string();
@@ -199,10 +232,12 @@ public:
                                      "/log/page_log\nFileDevice Yes\nSystemGroup root\n");
         std::string printers;
         for (std::size_t i = 0; i < queues.size(); ++i) {
-            std::string tag = i == 0 ? "DefaultPrinter" : "Printer";
-            printers += "<" + tag + " " + queues[i].first + ">\nInfo test queue\nDeviceURI " +
-                        queues[i].second + "\nState Idle\nAccepting Yes\nShared No\n</" + tag +
+            std::string tag = i == 0 && with_default ? "DefaultPrinter" : "Printer";
+            printers += "<" + tag + " " + queues[i].name + ">\nInfo test queue\nDeviceURI " +
+                        queues[i].device_uri +
+                        "\nState Idle\nAccepting Yes\nShared No\nErrorPolicy abort-job\n</" + tag +
                         ">\n";
+            if (!queues[i].ppd.empty()) write("ppd/" + queues[i].name + ".ppd", queues[i].ppd);
         }
         write("printers.conf", printers);
 
@@ -240,6 +275,12 @@ public:
     }
 
 private:
+    static std::vector<CupsQueue> raw_queues(
+        const std::vector<std::pair<std::string, std::string>>& queues) {
+        std::vector<CupsQueue> out;
+        for (const auto& [name, uri] : queues) out.push_back({name, uri, ""});
+        return out;
+    }
     void write(const std::string& name, const std::string& text) {
         std::ofstream out(root_ / name);
         out << text;

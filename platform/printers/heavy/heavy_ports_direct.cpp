@@ -29,22 +29,59 @@ PaperSize paper_option(const PortTarget& target) {
     if (value == "letter") return paper_letter;
     throw std::invalid_argument("paper must be a4 or letter, not '" + it->second + "'");
 }
+
+PdfStyle style_option(const PortTarget& target) {
+    auto it = target.options.find("style");
+    if (it == target.options.end() || it->second == "faithful") return PdfStyle::faithful;
+    if (it->second == "typeset") return PdfStyle::typeset;
+    throw std::invalid_argument("style must be faithful or typeset, not '" + it->second + "'");
+}
 #endif
 
 std::unique_ptr<PrinterPort> make_directly(const std::string& kind, const std::string& where) {
     // The module holds the printers whose libraries the build found; the others are
-    // refused before the module is asked (make_printer_port).
+    // refused before the module is asked (make_printer_port). The spec passes the same gate
+    // as in the program before the module is loaded, so both refuse it in the same words.
+    check_heavy_port_spec(kind, where);
 #if QUIRVA_CUPS_PRINTING
     if (kind == "lp") {
-        PortTarget target = split_port_target(where, {"timeout"});
-        return std::make_unique<CupsPort>(target.where, port_timeout(target));
+        PortTarget target = split_port_target(where, {"timeout", "format", "style", "paper"});
+        CupsOptions options;
+        if (auto it = target.options.find("format"); it != target.options.end()) {
+            if (it->second == "raw") {
+                options.format = CupsFormat::raw;
+            } else if (it->second == "text") {
+                options.format = CupsFormat::text;
+            } else if (it->second == "pdf") {
+                options.format = CupsFormat::pdf;
+            } else {
+                throw std::invalid_argument("format must be raw, text or pdf, not '" + it->second +
+                                            "'");
+            }
+        }
+#if QUIRVA_PDF_PRINTING
+        options.style = style_option(target);
+        options.paper = paper_option(target);
+        if (options.style == PdfStyle::typeset && options.format != CupsFormat::automatic &&
+            options.format != CupsFormat::pdf) {
+            throw std::invalid_argument("style=typeset goes with format=pdf (a PDF job)");
+        }
+#else
+        if (target.options.count("style") || target.options.count("paper") ||
+            options.format == CupsFormat::pdf) {
+            throw std::invalid_argument("this build makes no PDF: lp: takes format=raw or text");
+        }
+#endif
+        return std::make_unique<CupsPort>(target.where, port_timeout(target), options);
     }
 #endif
 #if QUIRVA_PDF_PRINTING
     if (kind == "pdf") {
-        check_heavy_port_spec(kind, where);
-        PortTarget target = split_port_target(where, {"paper"});
-        return std::make_unique<PdfPort>(target.where, paper_option(target));
+        PortTarget target = split_port_target(where, {"paper", "style"});
+        if (target.where.empty()) {
+            throw std::invalid_argument("pdf: needs a directory, such as pdf:/home/me/invoices");
+        }
+        return std::make_unique<PdfPort>(target.where, paper_option(target), style_option(target));
     }
 #endif
     throw std::invalid_argument("unknown printer kind '" + kind + "'");
@@ -65,6 +102,8 @@ namespace {
 
 struct Holder {
     std::unique_ptr<quirva::PrinterPort> port;
+    std::string message;  // of the last failure
+    std::string file;
 };
 
 void copy_detail(const std::string& text, char* detail, size_t size) {
@@ -74,13 +113,22 @@ void copy_detail(const std::string& text, char* detail, size_t size) {
     detail[n] = '\0';
 }
 
+Holder& holder_of(quirva_module_port* port) {
+    return *reinterpret_cast<Holder*>(port);
+}
+
 template <typename Action>
-int guarded(Action action, char* detail, size_t size) {
+int guarded(quirva_module_port* port, Action action, char* detail, size_t size) {
+    Holder& holder = holder_of(port);
+    holder.message.clear();
+    holder.file.clear();
     try {
         action();
         return 0;
     } catch (const quirva::BasicError& e) {
         copy_detail(e.detail, detail, size);
+        holder.message = e.message;
+        holder.file = e.file;
         return e.number;
     } catch (const std::exception& e) {
         copy_detail(e.what(), detail, size);
@@ -90,7 +138,7 @@ int guarded(Action action, char* detail, size_t size) {
 
 quirva_module_port* module_open(const char* kind, const char* where, char* detail, size_t size) {
     try {
-        auto* holder = new Holder{quirva::make_directly(kind, where)};
+        auto* holder = new Holder{quirva::make_directly(kind, where), {}, {}};
         return reinterpret_cast<quirva_module_port*>(holder);
     } catch (const std::exception& e) {
         copy_detail(e.what(), detail, size);
@@ -104,11 +152,13 @@ quirva::PrinterPort& port_of(quirva_module_port* port) {
 
 int module_send(quirva_module_port* port, const char* bytes, size_t count, char* detail,
                 size_t size) {
-    return guarded([&] { port_of(port).send_bytes(std::string_view(bytes, count)); }, detail, size);
+    return guarded(
+        port, [&] { port_of(port).send_bytes(std::string_view(bytes, count)); }, detail, size);
 }
 
 int module_end_job(quirva_module_port* port, char* detail, size_t size) {
-    return guarded([&] { port_of(port).end_job(); }, detail, size);
+    return guarded(
+        port, [&] { port_of(port).end_job(); }, detail, size);
 }
 
 void module_name_job(quirva_module_port* port, const char* name, size_t length) {
@@ -154,9 +204,35 @@ void module_abandon_job(quirva_module_port* port) {
     }
 }
 
+void module_last_failure(quirva_module_port* port, char* message, size_t message_size, char* file,
+                         size_t file_size) {
+    copy_detail(holder_of(port).message, message, message_size);
+    copy_detail(holder_of(port).file, file, file_size);
+}
+
+void module_add_typeset_page(quirva_module_port* port, const char* text, size_t length) {
+    try {
+        port_of(port).add_typeset_page(quirva::decode_typeset_page(std::string_view(text, length)));
+    } catch (...) {
+        // A page that cannot be kept is drawn from the job's bytes instead.
+    }
+}
+
+int module_takes_typeset_pages(quirva_module_port* port) {
+    return port_of(port).takes_typeset_pages() ? 1 : 0;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
-const quirva_port_module_v2 quirva_port_module_v2 = {
-    module_open,  module_send,         module_end_job,     module_name_job,
-    module_close, module_continue_job, module_destination, module_abandon_job};
+const quirva_port_module_v3 quirva_port_module_v3 = {module_open,
+                                                     module_send,
+                                                     module_end_job,
+                                                     module_name_job,
+                                                     module_close,
+                                                     module_continue_job,
+                                                     module_destination,
+                                                     module_abandon_job,
+                                                     module_last_failure,
+                                                     module_add_typeset_page,
+                                                     module_takes_typeset_pages};

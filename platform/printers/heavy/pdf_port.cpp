@@ -21,6 +21,8 @@
 
 #include "basic/cp437.hpp"
 #include "platform/error.hpp"
+#include "platform/printers/heavy/pdf_drawing.hpp"
+#include "platform/printers/heavy/typeset_pdf.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps font patterns it never frees; the leak checker of sanitizer builds is told
@@ -151,49 +153,17 @@ std::string pdf_file_stem(std::string_view job_name) {
     return stem.empty() ? "PRINT" : stem;
 }
 
-namespace {
+namespace pdf_drawing {
 
-// The PDF is made in memory and written with as few writes as the file takes.
-cairo_status_t append_to_buffer(void* closure, const unsigned char* data, unsigned int length) {
+namespace {
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
 }
+}  // namespace
 
-// The first errno of a failed write, or 0.
-int write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-[[noreturn]] void fail_file(int err, const std::string& what) {
-    throw BasicError{
-        err == ENOSPC || err == EDQUOT ? error_number::out_of_paper : error_number::device_io_error,
-        what + ": " + std::strerror(err)};
-}
-
-struct CairoDestroy {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-struct GObjectUnref {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-struct FontFree {
-    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
-};
-
-// A layout that places glyphs at their exact advances: the font metrics are not rounded to
-// whole points, which would move the columns of an 80-character line.
-std::unique_ptr<PangoLayout, GObjectUnref> exact_layout(cairo_t* cr) {
-    std::unique_ptr<PangoLayout, GObjectUnref> layout(pango_cairo_create_layout(cr));
+Layout exact_layout(cairo_t* cr) {
+    Layout layout(pango_cairo_create_layout(cr));
     PangoContext* context = pango_layout_get_context(layout.get());
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -205,19 +175,53 @@ std::unique_ptr<PangoLayout, GObjectUnref> exact_layout(cairo_t* cr) {
     return layout;
 }
 
-}  // namespace
+Surface memory_pdf(std::string& out, double width, double height) {
+    return Surface(cairo_pdf_surface_create_for_stream(append_to_string, &out, width, height));
+}
+
+void finish_pdf(Surface surface) {
+    cairo_surface_finish(surface.get());
+    cairo_status_t status = cairo_surface_status(surface.get());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw BasicError{error_number::device_io_error, std::string("the PDF could not be made: ") +
+                                                            cairo_status_to_string(status)};
+    }
+}
+
+}  // namespace pdf_drawing
+
+using namespace pdf_drawing;
+
+int disk_error_number(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return error_number::disk_full;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return error_number::permission_denied;
+        case ENOENT:
+            return error_number::file_not_found;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+            return error_number::disk_not_ready;
+        default:
+            return error_number::device_io_error;
+    }
+}
 
 namespace {
 
 PdfGeometry measured_geometry(const PaperSize& paper) {
     // Measure one cell of the font at a large size, then size the font so that 80 cells fit
     // the width and a line of it the line height.
-    std::unique_ptr<cairo_surface_t, CairoDestroy> surface(
-        cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
-    std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
-    std::unique_ptr<PangoLayout, GObjectUnref> layout = exact_layout(cr.get());
-    std::unique_ptr<PangoFontDescription, FontFree> font(
-        pango_font_description_from_string(font_family));
+    Surface surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    Context cr(cairo_create(surface.get()));
+    Layout layout = exact_layout(cr.get());
+    Font font(pango_font_description_from_string(font_family));
     constexpr double measure_size = 100.0;
     pango_font_description_set_absolute_size(font.get(), measure_size * PANGO_SCALE);
     pango_layout_set_font_description(layout.get(), font.get());
@@ -251,54 +255,33 @@ PdfGeometry pdf_geometry(const PaperSize& paper) {
     return measured_geometry(paper);
 }
 
-void write_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
-               const std::string& title, const std::string& path) {
-    // A new file only: never an existing file, never through a link.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) fail_file(errno, path);
-    write_pdf_to(pages, paper, title, fd, path);
-}
-
-void write_pdf_to(const std::vector<PrintedPage>& pages, const PaperSize& paper,
-                  const std::string& title, int fd, const std::string& path) {
-    std::string pdf;
-    std::unique_ptr<cairo_surface_t, CairoDestroy> surface(
-        cairo_pdf_surface_create_for_stream(append_to_buffer, &pdf, paper.width, paper.height));
+std::string faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
+                         const std::string& title) {
+    std::string out;
+    Surface surface = memory_pdf(out, paper.width, paper.height);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "QUIRVA");
-    std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
-    std::unique_ptr<PangoLayout, GObjectUnref> layout = exact_layout(cr.get());
-    std::unique_ptr<PangoFontDescription, FontFree> font(
-        pango_font_description_from_string(font_family));
-
-    PdfGeometry g = pdf_geometry(paper);
-    pango_font_description_set_absolute_size(font.get(), g.font_size * PANGO_SCALE);
-    pango_layout_set_font_description(layout.get(), font.get());
-
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-    for (const auto& page : pages) {
-        for (std::size_t i = 0; i < page.lines.size(); ++i) {
-            if (page.lines[i].empty()) continue;
-            pango_layout_set_text(layout.get(), page.lines[i].c_str(),
-                                  static_cast<int>(page.lines[i].size()));
-            cairo_move_to(cr.get(), g.left, g.top + static_cast<double>(i) * g.line_height);
-            pango_cairo_show_layout(cr.get(), layout.get());
+    {
+        Context cr(cairo_create(surface.get()));
+        Layout layout = exact_layout(cr.get());
+        Font font(pango_font_description_from_string(font_family));
+        PdfGeometry g = pdf_geometry(paper);
+        pango_font_description_set_absolute_size(font.get(), g.font_size * PANGO_SCALE);
+        pango_layout_set_font_description(layout.get(), font.get());
+        cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        for (const auto& page : pages) {
+            for (std::size_t i = 0; i < page.lines.size(); ++i) {
+                if (page.lines[i].empty()) continue;
+                pango_layout_set_text(layout.get(), page.lines[i].c_str(),
+                                      static_cast<int>(page.lines[i].size()));
+                cairo_move_to(cr.get(), g.left, g.top + static_cast<double>(i) * g.line_height);
+                pango_cairo_show_layout(cr.get(), layout.get());
+            }
+            cairo_show_page(cr.get());
         }
-        cairo_show_page(cr.get());
     }
-    layout.reset();
-    cr.reset();
-    cairo_surface_finish(surface.get());
-    cairo_status_t status = cairo_surface_status(surface.get());
-    surface.reset();
-    int write_error = status == CAIRO_STATUS_SUCCESS ? write_all(fd, pdf) : 0;
-    int close_error = ::close(fd) < 0 ? errno : 0;
-    if (status != CAIRO_STATUS_SUCCESS) {
-        throw BasicError{error_number::device_io_error,
-                         path + ": " + cairo_status_to_string(status)};
-    }
-    if (write_error != 0) fail_file(write_error, path);
-    if (close_error != 0) fail_file(close_error, path);
+    finish_pdf(std::move(surface));
+    return out;
 }
 
 PdfPort::~PdfPort() {
@@ -309,9 +292,41 @@ PdfPort::~PdfPort() {
     }
 }
 
+void PdfPort::fail_folder(int err, const std::string& what) {
+    BasicError error{disk_error_number(err), what + ": " + std::strerror(err), directory_};
+    // Row 21 names the folder beside the error number; this row says why.
+    error.message = "cannot write to the PDF folder: " + std::string(std::strerror(err));
+    throw error;
+}
+
+namespace {
+// Writes all of `bytes`; the errno of a failure, else 0.
+int write_all(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+}  // namespace
+
 void PdfPort::end_job() {
+    // The program ends a job whenever it waits for a key: a wait between the pages of a
+    // document is no job and leaves the pages kept so far for the next one.
+    if (pending_.empty()) {
+        name_.clear();
+        typeset_.clear();
+        return;
+    }
     std::string bytes;
     bytes.swap(pending_);
+    std::vector<TypesetPage> typeset;
+    typeset.swap(typeset_);
     std::string name = name_.empty() ? "PRINT" : name_;
     name_.clear();
     last_file_.clear();
@@ -320,25 +335,31 @@ void PdfPort::end_job() {
     std::string earlier_file;
     if (!kept_file_.empty() && name == kept_name_) {
         bytes = kept_bytes_ + bytes;
+        if (!typeset.empty() && !kept_typeset_.empty()) {
+            kept_typeset_.insert(kept_typeset_.end(), typeset.begin(), typeset.end());
+            typeset.swap(kept_typeset_);
+        } else if (!kept_typeset_.empty()) {
+            typeset.clear();  // a page without a description: the whole file is faithful
+        }
         earlier_file = kept_file_;
     }
     kept_name_.clear();
     kept_bytes_.clear();
+    kept_typeset_.clear();
     kept_file_.clear();
-    if (bytes.empty()) return;
     std::vector<PrintedPage> pages = lay_out_pages(bytes);
     bool any_text = std::any_of(pages.begin(), pages.end(), [](const PrintedPage& p) {
         return std::any_of(p.lines.begin(), p.lines.end(),
                            [](const std::string& l) { return !l.empty(); });
     });
     if (!any_text) return;
+    std::string pdf =
+        typeset.empty() ? faithful_pdf(pages, paper_, name) : typeset_pdf(typeset, paper_, name);
 
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(directory_, ec);
-    if (!fs::is_directory(directory_)) {
-        fail_file(ec ? ec.value() : ENOTDIR, "pdf:" + directory_);
-    }
+    if (!fs::is_directory(directory_)) fail_folder(ec ? ec.value() : ENOTDIR, "pdf:" + directory_);
     std::string stem = pdf_file_stem(name);
     HandOver hand_over(delivery_watch());
     // Written under a temporary name first, then given its name only if no file or link has
@@ -347,15 +368,15 @@ void PdfPort::end_job() {
     // O_EXCL), so a link planted in the folder is never written through.
     std::string temp = (fs::path(directory_) / ("." + stem + ".XXXXXX.tmp")).string();
     int fd = ::mkostemps(temp.data(), 4, O_CLOEXEC);
-    if (fd < 0) fail_file(errno, "pdf:" + directory_);
+    if (fd < 0) fail_folder(errno, "pdf:" + directory_);
     mode_t mask = ::umask(0);  // mkostemps makes the file 0600; a PDF is as open as any file
     ::umask(mask);
     ::fchmod(fd, 0644 & ~mask);
-    try {
-        write_pdf_to(pages, paper_, name, fd, temp);
-    } catch (...) {
+    int err = write_all(fd, pdf);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
         ::unlink(temp.c_str());
-        throw;
+        fail_folder(err, temp);
     }
     auto done = [&](const std::string& target) {
         hand_over.taken();
@@ -363,20 +384,20 @@ void PdfPort::end_job() {
         if (continues) {
             kept_name_ = name;
             kept_bytes_ = std::move(bytes);
+            kept_typeset_ = std::move(typeset);
             kept_file_ = target;
         }
     };
     if (!earlier_file.empty()) {
         // This program's own file of the pages before: replaced by the one with them all.
         if (::rename(temp.c_str(), earlier_file.c_str()) == 0) return done(earlier_file);
-        int err = errno;
+        int rename_error = errno;
         ::unlink(temp.c_str());
-        fail_file(err, earlier_file);
+        fail_folder(rename_error, earlier_file);
     }
     for (int counter = 1;; ++counter) {
         std::string file = stem + (counter == 1 ? "" : "-" + std::to_string(counter)) + ".pdf";
         std::string target = (fs::path(directory_) / file).string();
-        int err = 0;
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
             return done(target);
         }
@@ -392,7 +413,7 @@ void PdfPort::end_job() {
         }
         if (err == EEXIST) continue;
         ::unlink(temp.c_str());
-        fail_file(err, target);
+        fail_folder(err, target);
     }
 }
 

@@ -33,15 +33,21 @@ inline constexpr PaperSize paper_letter{"letter", 612.0, 792.0};
 // that use it, else A4.
 PaperSize locale_paper();
 
+// How a job is drawn: as the printer would have printed its bytes, or typeset from the
+// pages the program described for it (a job without described pages is drawn faithfully).
+enum class PdfStyle { faithful, typeset };
+
 // Each print job becomes one PDF file in a directory, named after the job (name_job, else
-// "PRINT") with ".pdf"; when that file exists a counter is added: NAME-2.pdf, NAME-3.pdf.
-// The text of the PDF is DejaVu Sans Mono, 80 columns and 66 lines to the page, and can be
+// "PRINT") with ".pdf"; when that file exists a counter is added: NAME-2.pdf, NAME-3.pdf. The
+// pages of a job continued by the next one of the same name (continue_job) go into the same
+// file. Faithful text is DejaVu Sans Mono, 80 columns and 66 lines to the page, and can be
 // searched and copied. A job that puts nothing on paper (only printer commands and empty
-// lines) makes no file.
+// lines) makes no file. A folder that cannot be made or written is the disk's error (61 full,
+// 70 not allowed, ...) with the folder named, never the printer's.
 class PdfPort : public PrinterPort {
 public:
-    PdfPort(std::string directory, PaperSize paper)
-        : directory_(std::move(directory)), paper_(paper) {}
+    PdfPort(std::string directory, PaperSize paper, PdfStyle style = PdfStyle::faithful)
+        : directory_(std::move(directory)), paper_(paper), style_(style) {}
     ~PdfPort() override;
     void send(std::uint8_t byte) override { pending_ += static_cast<char>(byte); }
     void send_bytes(std::string_view bytes) override { pending_ += bytes; }
@@ -49,6 +55,7 @@ public:
     void abandon_job() override {
         pending_.clear();
         name_.clear();
+        typeset_.clear();
     }
     bool reports_delivery() const override { return true; }
     void name_job(std::string_view name) override { name_ = name; }
@@ -56,20 +63,28 @@ public:
     // "PDF INVOICE-1001.pdf": the file of the last job.
     std::string destination() const override;
     void continue_job() override { continues_ = true; }
+    void add_typeset_page(const TypesetPage& page) override {
+        if (style_ == PdfStyle::typeset) typeset_.push_back(page);
+    }
+    bool takes_typeset_pages() const override { return style_ == PdfStyle::typeset; }
     // The file the last job went to (empty when it made none).
     const std::string& last_file() const { return last_file_; }
 
 private:
+    [[noreturn]] void fail_folder(int err, const std::string& what);
     std::string directory_;
     PaperSize paper_;
+    PdfStyle style_;
     std::string pending_;
+    std::vector<TypesetPage> typeset_;
     std::string name_;
     std::string last_file_;
-    // A job continued by the next one of the same name: its bytes and its file, which the
-    // next job rewrites with all the pages.
+    // A job continued by the next one of the same name: its bytes, its described pages and
+    // its file, which the next job rewrites with all the pages.
     bool continues_ = false;
     std::string kept_name_;
     std::string kept_bytes_;
+    std::vector<TypesetPage> kept_typeset_;
     std::string kept_file_;
 };
 
@@ -89,12 +104,14 @@ struct PdfGeometry {
 };
 PdfGeometry pdf_geometry(const PaperSize& paper);
 
-// Writes the pages as a new PDF file `path`: an existing file or link there is refused.
-// Raises BasicError 27 when the disk is full and 57 for other failures.
-void write_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
-               const std::string& title, const std::string& path);
-// The same into an open file, which it closes; `path` names it in error reports.
-void write_pdf_to(const std::vector<PrintedPage>& pages, const PaperSize& paper,
-                  const std::string& title, int fd, const std::string& path);
+// The PDF of faithful pages in memory, titled `title`. Raises BasicError 57 when cairo
+// cannot make it.
+std::string faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
+                         const std::string& title);
+
+// The error of a failed write to a folder or file, by errno: 61 for a full disk or quota, 70
+// for permission and read-only, 53 for a missing folder, 71 for a medium not there, 57 for
+// the rest.
+int disk_error_number(int err);
 
 }  // namespace quirva
