@@ -167,16 +167,21 @@ Next run_search(Program& p) {
     const auto width = field.line >= 1 ? static_cast<std::size_t>(field.width) : 0;
     // Each record is compared in its stored bytes; only the one the search stops at becomes
     // the current record.
-    RecordFile::Record stored{};
+    const std::uint8_t* stored = nullptr;
     auto field_of = [&] {
-        return std::string_view(reinterpret_cast<const char*>(stored.data()) + offset, width);
+        return std::string_view(reinterpret_cast<const char*>(stored) + offset, width);
+    };
+    auto current = [&] {
+        RecordFile::Record record;
+        std::copy_n(stored, RecordFile::record_size, record.begin());
+        return AddressRecord::from_bytes(record);
     };
     bool found_nothing = true;
     bool counter_labelled = false;
     for (int c = 1; c <= last_searched_record; ++c) {
-        stored = p.record_file->read(c);
+        stored = p.record_file->view(c);
         if (field_matches(field_of(), width, search_text)) {
-            p.record = AddressRecord::from_bytes(stored);
+            p.record = current();
             close_record_file(p);
             show_record_in_panel(p);
             clear_message_area(p);
@@ -191,7 +196,7 @@ Next run_search(Program& p) {
         counter_labelled = true;
         p.screen.count_at(23, 55, c);
     }
-    p.record = AddressRecord::from_bytes(stored);
+    if (stored != nullptr) p.record = current();
     close_record_file(p);
     if (found_nothing) {
         p.write_at(21, 47, "DONE      ");

@@ -122,14 +122,11 @@ void load_sort_table(Program& program, long first, long last, int progress_row, 
     const std::string empty_code(AddressRecord::code_width, ' ');
     // Only the code of each record is taken from its stored bytes; the last record read
     // becomes the current record, as a record-by-record read leaves it.
-    RecordFile::Record stored{};
-    bool any_read = false;
+    const std::uint8_t* stored = nullptr;
     for (long r = first; r <= last; ++r) {
-        stored = program.record_file->read(r);
-        any_read = true;
+        stored = program.record_file->view(r);
         program.screen.count_at(progress_row, progress_col, r);
-        std::string_view code(reinterpret_cast<const char*>(stored.data()),
-                              AddressRecord::code_width);
+        std::string_view code(reinterpret_cast<const char*>(stored), AddressRecord::code_width);
         if (range != nullptr && !range->contains(code)) continue;
         if (code == empty_code) continue;
         // A range wider than the table cannot be held; the lists and the series print ask
@@ -140,7 +137,11 @@ void load_sort_table(Program& program, long first, long last, int progress_row, 
         table.sort_codes[slot] = code;
         ++table.next_slot;
     }
-    if (any_read) program.record = AddressRecord::from_bytes(stored);
+    if (stored != nullptr) {
+        RecordFile::Record record;
+        std::copy_n(stored, RecordFile::record_size, record.begin());
+        program.record = AddressRecord::from_bytes(record);
+    }
 }
 
 }  // namespace quirva
