@@ -146,8 +146,8 @@ void load_page(Session& s) {
     } else {
         if (s.total_of == std::string() && s.first_shown >= s.total) s.first_shown = 0;
         if (s.after) {
-            s.page = s.store.list_after({}, s.after->printed_at, s.after->id,
-                                        documents_per_page + 1);
+            s.page =
+                s.store.list_after({}, s.after->printed_at, s.after->id, documents_per_page + 1);
         } else {
             s.page = s.store.list({}, s.first_shown, documents_per_page + 1);
         }

@@ -232,8 +232,8 @@ void fair_rows(const PairedPaths& p, int runs, const PairedTable& table) {
                     per_pass_us(p.records, script::full_search), "us", peer_search + found * 0,
                     "(read, decode and compare the same CUST1)", 2.0, 1);
     // The list in code order: the codes of 1000 records sorted with their record numbers.
-    for (const auto& [name, dir] : {std::pair<std::string, fs::path>{"code order", p.ordered},
-                                    {"random order", p.random}}) {
+    for (const auto& [name, dir] :
+         {std::pair<std::string, fs::path>{"code order", p.ordered}, {"random order", p.random}}) {
         double peer_sort = median_us([&] {
             std::vector<DecodedRecord> records = read_and_decode(dir / "CUST1");
             std::vector<std::pair<std::string, long>> codes;
@@ -244,9 +244,10 @@ void fair_rows(const PairedPaths& p, int runs, const PairedTable& table) {
             }
             std::sort(codes.begin(), codes.end());
         });
-        table.ratio_row("sort: list of 1000 in code order, stored in " + name + ": CPU, beside a peer",
-                        per_pass_us(dir, script::sorted_list), "us", peer_sort,
-                        "(read, decode and sort the same CUST1)", 2.0, 0);
+        table.ratio_row(
+            "sort: list of 1000 in code order, stored in " + name + ": CPU, beside a peer",
+            per_pass_us(dir, script::sorted_list), "us", peer_sort,
+            "(read, decode and sort the same CUST1)", 2.0, 0);
     }
 }
 
@@ -319,8 +320,8 @@ void list_rows(const PairedPaths& p, int runs, const PairedTable& table) {
         double per_document = static_cast<double>(fs::file_size(big / journal_file_name)) /
                               static_cast<double>(count);
         double copy = static_cast<double>(fs::file_size(p.work / "paired-invoice.out"));
-        table.limit_row("journal: file size a document, 100,000 documents", per_document, "B",
-                        copy, "(the copy as printed)", 1536, 0);
+        table.limit_row("journal: file size a document, 100,000 documents", per_document, "B", copy,
+                        "(the copy as printed)", 1536, 0);
     }
 
     // The Documents screen of the address-records program: the first page (beside the same
@@ -347,8 +348,8 @@ void list_rows(const PairedPaths& p, int runs, const PairedTable& table) {
     ScreenFigures big_screen = screen_figures(big), one_screen = screen_figures(one);
     table.ratio_row("Documents screen: first page, 100,000 documents: CPU", big_screen.first_page,
                     "ms", one_screen.first_page, "(a journal of one)", 2.0, 3);
-    table.ratio_row("Documents screen: each Next Pg, 100,000 documents: CPU",
-                    big_screen.next_page, "ms", one_screen.next_page, "(a journal of one)", 2.0, 3);
+    table.ratio_row("Documents screen: each Next Pg, 100,000 documents: CPU", big_screen.next_page,
+                    "ms", one_screen.next_page, "(a journal of one)", 2.0, 3);
 
     // `quirva --tax-summary` of one month, the whole run.
     auto tax_summary = [&](const fs::path& dir) {
@@ -569,8 +570,8 @@ void pty_rows(const PairedPaths& p, int runs, const PairedTable& table) {
     for (const Case& c : cases) {
         std::vector<double> ours, replayed;
         for (int i = 0; i < std::max(runs, 5); ++i) {
-            PtyChild q = exec_in_pty({p.quirva, "--dir", p.demo.string(), "--printer",
-                                      "file:/dev/null"});
+            PtyChild q =
+                exec_in_pty({p.quirva, "--dir", p.demo.string(), "--printer", "file:/dev/null"});
             drain(q.master, 300);
             // The keys before, one at a time, each answered before the next.
             for (char k : c.before) {
@@ -608,8 +609,8 @@ void pty_rows(const PairedPaths& p, int runs, const PairedTable& table) {
             replayed.push_back(last_r - sent_r);
         }
         if (ours.empty()) {
-            table.text_row({"key to screen on a bare pty: " + c.name, "not measured", "", "", "",
-                            "NO"});
+            table.text_row(
+                {"key to screen on a bare pty: " + c.name, "not measured", "", "", "", "NO"});
             continue;
         }
         table.limit_row("key to screen on a bare pty: " + c.name, median(ours), "ms",
@@ -635,15 +636,15 @@ std::optional<double> instructions(const PairedPaths& p, const fs::path& keys) {
 
 void typing_rows(const PairedPaths& p, const PairedTable& table) {
     if (!have_program("valgrind")) {
-        table.text_row({"instructions per typed character", "valgrind is not installed", "", "",
-                        "", ""});
+        table.text_row(
+            {"instructions per typed character", "valgrind is not installed", "", "", "", ""});
         return;
     }
     auto per_key = [&](int few, int many) -> std::optional<double> {
-        auto a = instructions(p, keys_file(p, "type-few", script::to_description +
-                                                               std::string(few, 'A')));
-        auto b = instructions(p, keys_file(p, "type-many", script::to_description +
-                                                                std::string(many, 'A')));
+        auto a = instructions(
+            p, keys_file(p, "type-few", script::to_description + std::string(few, 'A')));
+        auto b = instructions(
+            p, keys_file(p, "type-many", script::to_description + std::string(many, 'A')));
         if (!a || !b) return std::nullopt;
         return (*b - *a) / (many - few);
     };

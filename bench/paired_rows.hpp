@@ -29,8 +29,7 @@ struct PairedTable {
         ratio_row;
     // A row whose goal is a limit on the value itself.
     std::function<void(const std::string& figure, double value, const std::string& unit,
-                       double reference, const std::string& ref_name, double limit,
-                       int decimals)>
+                       double reference, const std::string& ref_name, double limit, int decimals)>
         limit_row;
     // A row of words: figure, value, reference, ratio, goal, met.
     std::function<void(const std::vector<std::string>& cells)> text_row;

@@ -26,6 +26,7 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -318,7 +319,10 @@ void add_row(const std::string& figure, double value, const std::string& unit, d
           with_unit(value, unit, decimals),
           with_unit(reference, unit, decimals) + " " + ref_name,
           ratio_text(value, reference),
-          goal_ratio > 0 ? "<= " + fixed(goal_ratio, 1) + "x" : "",
+          goal_ratio > 0
+              ? "<= " + fixed(goal_ratio, goal_ratio * 10 == std::floor(goal_ratio * 10) ? 1 : 2) +
+                    "x"
+              : "",
           ""};
     if (goal_ratio > 0) {
         r.verdict = (reference > 0 ? value / reference <= goal_ratio : value <= 0) ? "yes" : "NO";
@@ -1882,9 +1886,10 @@ int main(int argc, char** argv) {
     if (section("printer")) bench_printer_latency(p, runs);
     if (section("sort")) bench_sort_and_search(p, runs);
     if (section("journal")) bench_journal(p, runs);
-    const quirva::bench::PairedTable paired{add_row, add_limit_row, [](const auto& c) {
-                                                table.push_back({c[0], c[1], c[2], c[3], c[4], c[5]});
-                                            }};
+    const quirva::bench::PairedTable paired{
+        add_row, add_limit_row, [](const auto& c) {
+            table.push_back({c[0], c[1], c[2], c[3], c[4], c[5]});
+        }};
     for (const std::string& name : quirva::bench::paired_sections()) {
         if (section(name)) {
             quirva::bench::run_paired_section(

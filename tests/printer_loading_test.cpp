@@ -86,9 +86,9 @@ TEST(PrinterLoading, ABadPdfOrLpPrinterIsRefusedAtStartUpAsBefore) {
     TempDir dir;
     testing::run_within({"--demo", (dir.path() / "data").string()});
     for (const Case& c : cases) {
-        testing::ProgramRun run = testing::run_within(
-            {"--dir", (dir.path() / "data").string(), "--keys", "/dev/null", "--printer",
-             c.printer});
+        testing::ProgramRun run =
+            testing::run_within({"--dir", (dir.path() / "data").string(), "--keys", "/dev/null",
+                                 "--printer", c.printer});
         EXPECT_EQ(run.status, 2) << c.printer;
         EXPECT_NE(run.err.find(c.words), std::string::npos) << c.printer << ": " << run.err;
     }

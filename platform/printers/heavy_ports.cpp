@@ -235,10 +235,10 @@ void check_heavy_port_spec(const std::string& kind, const std::string& where) {
     if (kind == "lp") {
         PortTarget target = split_port_target(where, {"timeout", "format", "style", "paper"});
         auto format = target.options.find("format");
-        if (format != target.options.end() && format->second != "raw" &&
-            format->second != "text" && format->second != "pdf") {
-            throw std::invalid_argument("format must be raw, text or pdf, not '" +
-                                        format->second + "'");
+        if (format != target.options.end() && format->second != "raw" && format->second != "text" &&
+            format->second != "pdf") {
+            throw std::invalid_argument("format must be raw, text or pdf, not '" + format->second +
+                                        "'");
         }
         if (QUIRVA_PDF_PRINTING) {
             bool typeset = check_style(target);
