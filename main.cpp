@@ -10,6 +10,7 @@
 
 #include "addrcd/addrcd.hpp"
 #include "app/address_records_check.hpp"
+#include "app/backup_command.hpp"
 #include "app/data_check.hpp"
 #include "app/driver.hpp"
 #include "app/journal_commands.hpp"
@@ -77,10 +78,13 @@ struct Options {
     std::optional<std::string> into;
     std::optional<char> separator;
     bool dry_run = false;
+    std::optional<quirva::TextEncoding> encoding;
+    bool transliterate = false;
     quirva::JournalOptions journal;
     bool external_addrcd = false;
     bool help = false;
     bool version = false;
+    std::optional<std::string> backup;
 };
 
 // Every option of the billing program, its help and what it sets, in the order of --help.
@@ -98,8 +102,8 @@ OptionTable option_table(Options& o) {
          set(o.keys)},
         {"--screen-out", "FILE", take::value, "with --keys: write the final screen to FILE",
          set(o.screen_out)},
-        {"--init", "DIR", take::value, "create a ready data directory DIR (existing files are kept)",
-         set(o.init_dir)},
+        {"--init", "DIR", take::value,
+         "create a ready data directory DIR (existing files are kept)", set(o.init_dir)},
         {"--demo", "DIR", take::value, "like --init, with a sample catalogue and sample customers",
          [&o](const std::string& v) {
              o.init_dir = v;
@@ -128,8 +132,9 @@ OptionTable option_table(Options& o) {
         {"--export", "CUSTn", take::value, "write the records of CUSTn as CSV to standard output",
          set(o.export_file)},
         {"--separator", "SEP", take::value,
-         "with --export: separate the fields with SEP: , (the default),\n"
-         "; (for spreadsheets in most European languages) or tab",
+         "with --export or a journal CSV: separate the fields with SEP:\n"
+         ", (the default), ; (for spreadsheets in most European\n"
+         "languages) or tab",
          [&o](const std::string& v) {
              o.separator = quirva::csv_separator_named(v);
              if (!o.separator) {
@@ -145,6 +150,24 @@ OptionTable option_table(Options& o) {
         {"--into", "CUSTn", take::value, "", set(o.into)},
         {"--dry-run", "", take::nothing,
          "with --import: check and show what would change, write nothing", set(o.dry_run)},
+        {"--backup", "DEST", take::value,
+         "copy the whole data directory (--dir) to DEST, a new or empty\n"
+         "directory: the journal as it stands at that moment, every other\n"
+         "file as it is; the copy is a data directory of its own",
+         set(o.backup)},
+        {"--encoding", "ENC", take::value,
+         "with --import: read the CSV file as utf-8 or windows-1252\n"
+         "(found from the file when not given)",
+         [&o](const std::string& v) {
+             o.encoding = quirva::encoding_named(v);
+             if (!o.encoding) {
+                 throw quirva::UsageError{"--encoding is utf-8 or windows-1252, not '" + v + "'"};
+             }
+         }},
+        {"--transliterate", "", take::nothing,
+         "with --import: store letters that code page 437 lacks as their\n"
+         "nearest plain letters (\xC3\xB8 as o, \xC5\x93 as oe), each change listed",
+         set(o.transliterate)},
         {"--help", "", take::nothing, "show this help", set(o.help)},
         {"--version", "", take::nothing, "show the version", set(o.version)},
         {"", "", take::nothing, printer_help, {}},
@@ -208,7 +231,14 @@ std::unique_ptr<quirva::DirectoryLock> lock_directory(const std::string& dir) {
 // --export and --import: a record file to CSV and back.
 int run_records_csv(const Options& o) {
     if (o.separator && !o.export_file) throw quirva::UsageError{"--separator goes with --export"};
-    if (o.dry_run && !(o.import_csv || o.into)) throw quirva::UsageError{"--dry-run goes with --import"};
+    if (o.dry_run && !(o.import_csv || o.into))
+        throw quirva::UsageError{"--dry-run goes with --import"};
+    if (o.encoding && !(o.import_csv || o.into)) {
+        throw quirva::UsageError{"--encoding goes with --import"};
+    }
+    if (o.transliterate && !(o.import_csv || o.into)) {
+        throw quirva::UsageError{"--transliterate goes with --import"};
+    }
     if (o.export_file) {
         return quirva::export_records_command(o.dir, *o.export_file, o.separator.value_or(','));
     }
@@ -218,7 +248,8 @@ int run_records_csv(const Options& o) {
         lock = lock_directory(o.dir);
         if (!lock) return 1;
     }
-    return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run);
+    return quirva::import_records_command(o.dir, o.import_csv, o.into, o.dry_run, o.encoding,
+                                          o.transliterate);
 }
 
 // The printer of --printer, else of $QUIRVA_PRINTER, else PRINTER.OUT in the data directory.
@@ -254,7 +285,9 @@ int run_journal(const Options& o) {
         lock = lock_directory(o.dir);
         if (!lock) return 1;
     }
-    return quirva::journal_command(o.dir, o.journal, printer_spec(o), std::cout, std::cerr);
+    quirva::JournalOptions journal = o.journal;
+    journal.separator = o.separator;
+    return quirva::journal_command(o.dir, journal, printer_spec(o), std::cout, std::cerr);
 }
 
 // The billing program in its front end; what it has to report comes after the terminal is
@@ -301,7 +334,15 @@ int run(int argc, char** argv) {
     const Options& o = *parsed;
     if (o.init_dir) return run_init(o);
     if (o.repair && !o.check_dir) throw quirva::UsageError{"--repair goes with --check"};
-    if (o.export_file || o.import_csv || o.into || o.separator || o.dry_run) {
+    if (o.backup) {
+        if (o.check_dir || o.export_file || o.import_csv || o.journal.any()) {
+            throw quirva::UsageError{"--backup goes alone (with --dir)"};
+        }
+        return quirva::backup_command(o.dir, *o.backup, std::cout, std::cerr);
+    }
+    // --separator is --export's, or the journal CSV's when a journal job is asked for.
+    if (o.export_file || o.import_csv || o.into || o.dry_run || o.encoding || o.transliterate ||
+        (o.separator && !o.journal.any())) {
         return run_records_csv(o);
     }
     if (o.check_dir) return run_check(o);

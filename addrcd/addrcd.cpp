@@ -3,7 +3,6 @@
 // --address-records` (with --keys for a scripted run) starts it by hand.
 #include "addrcd/addrcd.hpp"
 
-#include <iostream>
 #include <memory>
 
 #include "addrcd/record_csv.hpp"
@@ -11,8 +10,10 @@
 #include "core/colour_scheme.hpp"
 #include "core/option_table.hpp"
 #include "core/program.hpp"
+#include "platform/console.hpp"
 #include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 #include "platform/front_end.hpp"
 #include "platform/program_launcher.hpp"
 
@@ -55,7 +56,7 @@ std::optional<Options> parse(int argc, char** argv) {
     });
     table.parse(argc, argv);
     if (o.help) {
-        std::cout << usage_head << table.help();
+        standard_output() << usage_head << table.help();
         return std::nullopt;
     }
     return o;
@@ -68,7 +69,7 @@ bool read_colours(Program& program) {
         program.colours = read_colour_scheme(program.dir);
         return true;
     } catch (const BasicError& e) {
-        std::cerr << "ADDRCD.XCH: cannot start in " << program.dir.dir().string() << ": error "
+        standard_error() << "ADDRCD.XCH: cannot start in " << program.dir.dir().string() << ": error "
                   << e.number << " reading " << colour_file_name
                   << (e.detail.empty() ? "" : " (" + e.detail + ")") << ".\n";
         return false;
@@ -82,7 +83,7 @@ int run(const Options& o) {
     try {
         lock = lock_for_writing(DataDirectory(o.dir));
     } catch (const DirectoryInUse& e) {
-        std::cerr << "ADDRCD.XCH: " << e.message() << ".\n" << e.advice() << "\n";
+        standard_error() << "ADDRCD.XCH: " << e.message() << ".\n" << e.advice() << "\n";
         return 1;
     }
     Screen screen;
@@ -108,7 +109,7 @@ int run(const Options& o) {
     // program again, once the terminal is given back.
     if (o.keys || status != 0) return status;
     std::string failure = addrcd::start_billing_program(o.dir);
-    std::cerr << "ADDRCD.XCH: the records are saved, but the billing program could not be "
+    standard_error() << "ADDRCD.XCH: the records are saved, but the billing program could not be "
                  "started again: "
               << failure << "\n";
     return 1;
@@ -118,7 +119,7 @@ int run(const Options& o) {
 
 namespace addrcd {
 
-std::string start_billing_program(const std::filesystem::path& dir) {
+std::string start_billing_program(const Path& dir) {
     // The program file this process runs is the billing program when started under the
     // name "quirva"; no file of the data directory is started.
     return start_own_program(dir, "quirva");
@@ -131,26 +132,28 @@ int addrcd_main(int argc, char** argv) {
         std::optional<Options> parsed = parse(argc, argv);
         if (!parsed) return 0;
         const Options& o = *parsed;
-        if (!std::filesystem::is_directory(o.dir)) {
-            std::cerr << "ADDRCD.XCH: " << o.dir << " is not a directory.\n";
+        if (!directory_exists(o.dir)) {
+            standard_error() << "ADDRCD.XCH: " << o.dir << " is not a directory.\n";
             return 1;
         }
         return run(o);
     } catch (const UsageError& e) {
-        std::cerr << "ADDRCD.XCH: " << e.message << "\nTry 'ADDRCD.XCH --help'.\n";
+        standard_error() << "ADDRCD.XCH: " << e.message << "\nTry 'ADDRCD.XCH --help'.\n";
         return 2;
     }
 }
 
-int export_records_command(const std::filesystem::path& dir, const std::string& file,
+int export_records_command(const Path& dir, const std::string& file,
                            char separator) {
-    return addrcd::export_command(dir, file, separator, std::cout, std::cerr);
+    return addrcd::export_command(dir, file, separator, standard_output(), standard_error());
 }
 
-int import_records_command(const std::filesystem::path& dir,
+int import_records_command(const Path& dir,
                            const std::optional<std::string>& csv_path,
-                           const std::optional<std::string>& into, bool dry_run) {
-    return addrcd::import_command(dir, csv_path, into, dry_run, std::cout, std::cerr);
+                           const std::optional<std::string>& into, bool dry_run,
+                           std::optional<TextEncoding> encoding, bool transliterate) {
+    return addrcd::import_command(dir, csv_path, into, dry_run, {encoding, transliterate},
+                                  standard_output(), standard_error());
 }
 
 }  // namespace quirva

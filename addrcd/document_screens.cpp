@@ -9,6 +9,7 @@
 #include "core/document.hpp"
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
+#include "journal/journal_reports.hpp"
 #include "journal/journal_store.hpp"
 #include "journal/program_journal.hpp"
 #include "platform/error.hpp"
@@ -194,7 +195,9 @@ void draw_list(Session& s) {
         p.write_at(row, kind_col, kind_text(d.kind));
         p.write_at(row, code_col, cut(for_screen(d.customer_code), 13));
         p.write_at(row, name_col, cut(for_screen(d.customer_name), 20));
-        p.write_at(row, total_col, money_pattern(static_cast<double>(d.total_due) / 100));
+        // A purchase order prints no total due: its amount is its sub total.
+        std::int64_t amount = document_amount(d.kind, d.sub_total, d.total_due);
+        p.write_at(row, total_col, money_pattern(static_cast<double>(amount) / 100));
         if (d.id == s.current) p.text_colours();
         ++row;
     }

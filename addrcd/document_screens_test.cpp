@@ -109,6 +109,22 @@ TEST_F(Documents, APageOfExactlyTwentyHasNoNextPage) {
     EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 20, newest first.");
 }
 
+TEST_F(Documents, APurchaseOrderAmountsToItsSubTotal) {
+    JournalEntry po;
+    po.kind = JournalKind::purchase_order;
+    po.number = 7001;
+    po.date_text = "12/10/26";
+    po.printed_at = "2026-12-10 09:00:00";
+    po.customer_code = "SUPPLY";
+    po.customer_name = "SUPPLIES INC";
+    po.sub_total = 49000;
+    po.outcome = PrintOutcome::printed;
+    JournalStore(h.dir.path()).record(po);
+    run(documents);
+    EXPECT_EQ(trimmed_row(2),
+              " 7001      12/10/26    PURCH ORD  SUPPLY        SUPPLIES INC             490.00");
+}
+
 // The journal keeps names in UTF-8; the screen holds them, and a searched name, in code
 // page 437 (0x81 u with two dots, 0x94 o with two dots), shown here in UTF-8 again.
 TEST_F(Documents, NamesFromTheJournalShowInCodePage437) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "addrcd/field_rules.hpp"
@@ -28,8 +27,7 @@ std::optional<int> record_file_number(std::string_view name) {
 RecordBook RecordBook::load(const DataDirectory& dir, std::string_view name) {
     // Anything by that name that is not a readable file (a directory, say) is reported by
     // the read, so that it is never taken for an empty file and replaced.
-    std::error_code ec;
-    if (!std::filesystem::exists(dir.path(name), ec) && !ec) return RecordBook{};
+    if (dir.status(name).kind == FileStatus::Kind::missing) return RecordBook{};
     DataDirectory::Start start =
         dir.read_start(name, static_cast<std::size_t>(highest_record_number) * record_size);
     RecordBook book(std::move(start.bytes));

@@ -112,7 +112,7 @@ TEST(AddrcdCsv, OneBadRowRejectsTheWholeImport) {
             "row 5, number \"1001\": A record number is a whole number from 1 to 1000.",
             "row 6: Record 1 is given on row 2 already.",
             "row 7, name \"\xE2\x82\xACuro\": The character \"\xE2\x82\xAC\" has no code page 437 "
-            "form.",
+            "form; --transliterate stores it as \"EUR\".",
             "row 8, opt \"this optional line is far too long\": The optional line takes at "
             "most 25 characters, not 34.",
             "row 9: It has 3 fields; the first row names 7 columns.",
@@ -176,11 +176,15 @@ TEST(AddrcdCsv, AFileWithoutItsColumnNamesIsRefused) {
         ASSERT_EQ(result.problems.size(), 1u) << csv;
         EXPECT_NE(result.problems[0].find("number,code,name,addr,city,opt,zip"), std::string::npos);
     }
+    // A column this program does not know is named and left out.
     RecordBook book;
-    ImportResult result = import_csv("code,name,phone\nA,B,C\n", book);
-    EXPECT_EQ(result.problems,
-              (std::vector<std::string>{"row 1: The column \"phone\" is not one of number, code, "
-                                        "name, addr, city, opt, zip."}));
+    ImportResult result = import_csv("code,name,phone,\nA,B,C,D\n", book);
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(result.notes, (std::vector<std::string>{
+                                "row 1: The column \"phone\" is not one this program knows; it "
+                                "is left out.",
+                                "row 1: Column 4 has no name; it is left out."}));
+    EXPECT_EQ(trim_padding(book.record(1).name), "B");
 }
 
 // The list kept in a spreadsheet: exported, one record changed, one row added, one row
@@ -210,8 +214,9 @@ TEST(AddrcdCsv, AnEditedExportUpdatesTheFileItCameFrom) {
     const std::string path = (dir.path() / "CUST1").string();
     const std::string csv = (dir.path() / "edited.csv").string();
     std::ostringstream out, err;
-    EXPECT_EQ(import_command(dir.path(), csv, "CUST1", false, out, err), 0) << err.str();
-    EXPECT_EQ(out.str(), path +
+    EXPECT_EQ(import_command(dir.path(), csv, "CUST1", false, {}, out, err), 0) << err.str();
+    const std::string reading = csv + ": read as UTF-8 text, fields separated by commas.\n";
+    EXPECT_EQ(out.str(), reading + path +
                              ": 1 record replaced, 1 added, 2 left as they were; 1 record not "
                              "named in the CSV stayed as it was. It holds 5 records.\n");
     EXPECT_EQ(err.str(), "");
@@ -228,8 +233,8 @@ TEST(AddrcdCsv, AnEditedExportUpdatesTheFileItCameFrom) {
         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     auto stamp = std::filesystem::last_write_time(dir.path() / "CUST1");
     std::ostringstream out2, err2;
-    EXPECT_EQ(import_command(dir.path(), csv, "CUST1", false, out2, err2), 0);
-    EXPECT_EQ(out2.str(), path +
+    EXPECT_EQ(import_command(dir.path(), csv, "CUST1", false, {}, out2, err2), 0);
+    EXPECT_EQ(out2.str(), reading + path +
                               ": 0 records replaced, 0 added, 4 left as they were; 1 record not "
                               "named in the CSV stayed as it was. It holds 5 records.\n");
     EXPECT_EQ(dir.read("CUST1"), before);
@@ -337,9 +342,10 @@ TEST(AddrcdCsv, AFileThatIsNotUtf8IsReadAsWindows1252) {
     EXPECT_EQ(import_csv(other, refused).problems,
               (std::vector<std::string>{
                   "row 2, name \"\xE2\x80\x9CQuoted\xE2\x80\x9D\": The character "
-                  "\"\xE2\x80\x9C\" has no code page 437 form.",
+                  "\"\xE2\x80\x9C\" has no code page 437 form; --transliterate stores it as "
+                  "\"\"\".",
                   "row 3, name \"\xE2\x82\xACuro\": The character \"\xE2\x82\xAC\" has no code "
-                  "page 437 form.",
+                  "page 437 form; --transliterate stores it as \"EUR\".",
                   "row 4, name \"\xEF\xBF\xBD\": The byte 81 is no character of Windows-1252.",
               }));
 
@@ -347,18 +353,20 @@ TEST(AddrcdCsv, AFileThatIsNotUtf8IsReadAsWindows1252) {
     dir.write("latin.csv", "code;name\r\nCAF\xC9;Caf\xE9\r\n");
     std::ostringstream out, err;
     std::string latin = (dir.path() / "latin.csv").string();
-    ASSERT_EQ(import_command(dir.path(), latin, "CUST3", false, out, err), 0) << err.str();
-    EXPECT_EQ(out.str(), latin +
-                             ": read as Windows-1252 text (it is not UTF-8), fields separated by "
-                             "semicolons.\n" +
-                             (dir.path() / "CUST3").string() +
-                             ": 0 records replaced, 1 added, 0 left as they were. It holds 1 "
-                             "record.\n");
+    ASSERT_EQ(import_command(dir.path(), latin, "CUST3", false, {}, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(),
+              latin +
+                  ": read as Windows-1252 text (it is not UTF-8: row 2 holds the byte C9), fields "
+                  "separated by semicolons.\n" +
+                  (dir.path() / "CUST3").string() +
+                  ": 0 records replaced, 1 added, 0 left as they were. It holds 1 "
+                  "record.\n");
     EXPECT_EQ(dir.read("CUST3").substr(0, 22), "CAF\x90" + std::string(14, ' ') + "Caf\x82");
 }
 
-// Bytes that only pretend to be UTF-8 are never taken for the character they hide, and a
-// file that mixes UTF-8 with other bytes is not guessed at.
+// Bytes that only pretend to be UTF-8 are never taken for the character they hide: such a
+// file is read as Windows-1252, and refused when --encoding says UTF-8. A file that mixes
+// UTF-8 with other bytes is not guessed at.
 TEST(AddrcdCsv, MalformedAndOverlongUtf8IsRefused) {
     struct Case {
         std::string name_field;
@@ -374,8 +382,11 @@ TEST(AddrcdCsv, MalformedAndOverlongUtf8IsRefused) {
         {"\xF4\x90\x80\x80", "the bytes F4 90 80 80 are no character."},
     };
     for (const Case& c : cases) {
+        RecordBook guessed;
+        EXPECT_TRUE(import_csv("code,name\nX," + c.name_field + "\n", guessed).windows_1252);
         RecordBook book;
-        ImportResult result = import_csv("code,name\nX," + c.name_field + "\n", book);
+        ImportResult result =
+            import_csv("code,name\nX," + c.name_field + "\n", book, {TextEncoding::utf8, false});
         ASSERT_EQ(result.problems.size(), 1u);
         EXPECT_NE(result.problems[0].find(std::string("It is not UTF-8 text: ") + c.problem),
                   std::string::npos)
@@ -403,21 +414,22 @@ TEST(AddrcdCsv, ADryRunReportsEverythingAndWritesNothing) {
     const std::string csv = (dir.path() / "in.csv").string();
     const std::string path = (dir.path() / "CUST2").string();
     std::ostringstream out, err;
-    EXPECT_EQ(import_command(dir.path(), csv, "CUST2", true, out, err), 0);
-    EXPECT_EQ(out.str(), "Dry run, nothing written. " + path +
+    EXPECT_EQ(import_command(dir.path(), csv, "CUST2", true, {}, out, err), 0);
+    EXPECT_EQ(out.str(), csv + ": read as UTF-8 text, fields separated by commas.\n" +
+                             "Dry run, nothing written. " + path +
                              ": 1 record replaced, 1 added, 0 left as they were. It would hold 2 "
                              "records.\n");
     EXPECT_EQ(dir.read("CUST2"), old);
     // Into a file that does not exist: it is not created.
     std::ostringstream out2, err2;
-    EXPECT_EQ(import_command(dir.path(), csv, "CUST4", true, out2, err2), 0);
+    EXPECT_EQ(import_command(dir.path(), csv, "CUST4", true, {}, out2, err2), 0);
     EXPECT_FALSE(dir.exists("CUST4"));
     // Every problem is shown, and the status says the import would fail.
-    dir.write("bad.csv", "code,zip\nA,1\nB,2\n");
+    dir.write("bad.csv", "code,zip\nA,123456\nB,2x\n");
     std::ostringstream out3, err3;
-    EXPECT_EQ(
-        import_command(dir.path(), (dir.path() / "bad.csv").string(), "CUST2", true, out3, err3),
-        1);
+    EXPECT_EQ(import_command(dir.path(), (dir.path() / "bad.csv").string(), "CUST2", true, {}, out3,
+                             err3),
+              1);
     EXPECT_NE(err3.str().find("row 2, zip"), std::string::npos);
     EXPECT_NE(err3.str().find("row 3, zip"), std::string::npos);
     EXPECT_EQ(dir.read("CUST2"), old);
@@ -520,7 +532,8 @@ TEST(AddrcdCsv, AnImportIntoAFileLongerThan1000RecordsIsRefused) {
     dir.write("one.csv", "code,name\nNEW,New\n");
     std::ostringstream out, err;
     EXPECT_EQ(
-        import_command(dir.path(), (dir.path() / "one.csv").string(), "CUST1", false, out, err), 1);
+        import_command(dir.path(), (dir.path() / "one.csv").string(), "CUST1", false, {}, out, err),
+        1);
     EXPECT_EQ(err.str(), "quirva: " + (dir.path() / "CUST1").string() +
                              " is 1073741824 bytes, longer than the 1000 records of 127 bytes a "
                              "record file holds; nothing was written to it (see quirva --check)\n");
@@ -543,18 +556,20 @@ TEST(AddrcdCsv, ImportCommandWritesAllOrNothing) {
     dir.write("good.csv", "number,code,name\n3,A,Alpha\n1,B,Beta\n");
     std::ostringstream out, err;
     std::string bad = (dir.path() / "bad.csv").string();
-    EXPECT_EQ(import_command(dir.path(), bad, "CUST2", false, out, err), 1);
+    EXPECT_EQ(import_command(dir.path(), bad, "CUST2", false, {}, out, err), 1);
     EXPECT_EQ(err.str(), bad +
                              ": row 3, zip \"nope\": A ZIP code is 5 digits, or 5 and a 4-digit "
                              "extension: 12345 or 12345-6789.\nquirva: nothing was written to " +
-                             (dir.path() / "CUST2").string() + "\n");
+                             (dir.path() / "CUST2").string() + " (the file read as UTF-8)\n");
     EXPECT_EQ(dir.read("CUST2"), old);
 
     std::ostringstream out2, err2;
-    EXPECT_EQ(
-        import_command(dir.path(), (dir.path() / "good.csv").string(), "cust2", false, out2, err2),
-        0);
-    EXPECT_EQ(out2.str(), (dir.path() / "CUST2").string() +
+    EXPECT_EQ(import_command(dir.path(), (dir.path() / "good.csv").string(), "cust2", false, {},
+                             out2, err2),
+              0);
+    EXPECT_EQ(out2.str(), (dir.path() / "good.csv").string() +
+                              ": read as UTF-8 text, fields separated by commas.\n" +
+                              (dir.path() / "CUST2").string() +
                               ": 1 record replaced, 1 added, 0 left as they were. It holds 3 "
                               "records.\n");
     EXPECT_EQ(err2.str(), "");
@@ -564,9 +579,10 @@ TEST(AddrcdCsv, ImportCommandWritesAllOrNothing) {
     }
 
     std::ostringstream out3, err3;
-    EXPECT_THROW(import_command(dir.path(), std::nullopt, "CUST2", false, out3, err3), UsageError);
-    EXPECT_THROW(import_command(dir.path(), bad, "CUST7", false, out3, err3), UsageError);
-    EXPECT_EQ(import_command(dir.path(), (dir.path() / "missing.csv").string(), "CUST2", false,
+    EXPECT_THROW(import_command(dir.path(), std::nullopt, "CUST2", false, {}, out3, err3),
+                 UsageError);
+    EXPECT_THROW(import_command(dir.path(), bad, "CUST7", false, {}, out3, err3), UsageError);
+    EXPECT_EQ(import_command(dir.path(), (dir.path() / "missing.csv").string(), "CUST2", false, {},
                              out3, err3),
               1);
 }

@@ -21,11 +21,14 @@
 #include "printing/printing_screens.hpp"
 #include "records/record_lists.hpp"
 #include "records/record_screens.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva::addrcd {
 namespace {
 
+using quirva::testing::Colours;
+using quirva::testing::expect_screen;
 using testing::Harness;
 
 // The list menu: Next Pg, Prev Pg, Add, Edit, Empty, Find, File, Exit.
@@ -104,10 +107,7 @@ TEST_F(AddressRecords, AddTakesTheFirstEmptyNumberAndWritesTheRecordWhenConfirme
 TEST_F(AddressRecords, TheSavedRecordIsShownHighlightedWithAMessage) {
     run(add + "<Enter>" + fields("ACME", "ACME SUPPLY CO.", "", "", "", "") + "y");
     EXPECT_EQ(message(), " Record 1 (ACME) is saved in CUST1.");
-    EXPECT_EQ(h.attr_at(2, 8), 0x70);  // black on light grey
-    EXPECT_EQ(h.attr_at(1, 2), 0x70);  // the heading band
-    EXPECT_EQ(h.text_at(24, 23, 9), "   Add   ");
-    EXPECT_EQ(h.attr_at(24, 5), 0x70);  // the menu starts on Next Pg
+    expect_screen(h.screen, "address_records_the_saved_record_is_shown_highlighted_with_a_message", Colours::shown);
 }
 
 TEST_F(AddressRecords, AddAtAChosenNumberPastTheEndPadsWithEmptyRecords) {
@@ -129,7 +129,7 @@ TEST_F(AddressRecords, NothingIsWrittenUntilTheRecordIsConfirmed) {
     h.dir.write("CUST1", acme);
     // The keys run out on the save question.
     run(add + "<Enter>" + fields("NEW", "NEW NAME", "", "", "", ""));
-    EXPECT_EQ(h.text_at(23, 2, 22), "Save this record? Y/N ");
+    expect_screen(h.screen, "address_records_nothing_is_written_until_the_record_is_confirmed");
     EXPECT_EQ(file_bytes(), acme);
     run(add + "<Enter>" + fields("NEW", "NEW NAME", "", "", "", "") + "N");
     EXPECT_EQ(message(), " Record 2 was not saved; CUST1 is as it was.");
@@ -201,14 +201,7 @@ TEST_F(AddressRecords, EditKeepsFieldsLeftWithEnterAndClearsThoseGivenASpace) {
 TEST_F(AddressRecords, EditShowsTheRecordOnItsForm) {
     h.dir.write("CUST1", acme + beta);
     run(edit + "1<Enter>");
-    EXPECT_EQ(h.text_at(3, 5, 35), "ADDRESS RECORD    Record File CUST1");
-    EXPECT_EQ(h.text_at(3, 50, 16), "Record Number 1 ");
-    EXPECT_EQ(h.text_at(6, 5, 4), "Code");
-    EXPECT_EQ(h.text_at(6, 22, 18), "ACME              ");
-    EXPECT_EQ(h.text_at(8, 22, 25), "ACME SUPPLY CO.          ");
-    EXPECT_EQ(h.text_at(16, 22, 10), "62701-1234");
-    EXPECT_EQ(h.attr_at(6, 22), 0x1F);  // the field in the text colours
-    EXPECT_EQ(h.attr_at(6, 5), 0x70);   // the form in the highlight colours
+    expect_screen(h.screen, "address_records_edit_shows_the_record_on_its_form", Colours::shown);
     EXPECT_TRUE(h.screen.cursor_shown());
     EXPECT_EQ(h.screen.cursor_row(), 6);
     EXPECT_EQ(h.screen.cursor_col(), 22);
@@ -218,7 +211,7 @@ TEST_F(AddressRecords, AnswersStayInTheirFieldOnTheForm) {
     h.dir.write("CUST1", acme + beta);
     // A name typed over ACME SUPPLY CO.: once ended, the form shows the value taken alone.
     run(edit + "1<Enter><Enter>ACE<Enter>");
-    EXPECT_EQ(h.text_at(8, 22, 25), "ACE                      ");
+    expect_screen(h.screen, "address_records_answers_stay_in_their_field_on_the_form");
     // 40 characters in a field of 25: the echo stays left of the field's note at column 50
     // and on its row, and the answer is refused as too long.
     const std::string long_name(40, '~');
@@ -229,13 +222,13 @@ TEST_F(AddressRecords, AnswersStayInTheirFieldOnTheForm) {
     EXPECT_EQ(h.row_cp437(9).find('~'), std::string::npos) << h.dump();
     run(edit + "1<Enter><Enter>" + long_name + "<Enter>");
     EXPECT_NE(h.dump().find("takes at most 25 characters, not 40"), std::string::npos) << h.dump();
-    EXPECT_EQ(h.text_at(8, 22, 25), "ACME SUPPLY CO.          ");
+    expect_screen(h.screen, "address_records_answers_stay_in_their_field_on_the_form_2");
 }
 
 TEST_F(AddressRecords, TheEditQuestionOffersTheCurrentRecord) {
     h.dir.write("CUST1", acme + beta);
     run(find + "beta<Enter>" + edit);
-    EXPECT_EQ(h.text_at(22, 2, 21), "Edit record number: 2");
+    expect_screen(h.screen, "address_records_the_edit_question_offers_the_current_record");
     // C at the save question goes through the fields again.
     run(find + "beta<Enter>" + edit + "<Enter>" +
         "<Enter>NEW BETA<Enter><Enter><Enter><Enter><Enter>" + "C" +
@@ -250,8 +243,7 @@ TEST_F(AddressRecords, EmptyingARecordBlanksItWhenConfirmed) {
     EXPECT_EQ(message(), " Record 1 was left as it was.");
     EXPECT_EQ(file_bytes(), acme + beta);
     run(empty + "1<Enter>");
-    EXPECT_EQ(h.text_at(23, 2, 22), "Empty this record? Y/N");
-    EXPECT_EQ(h.text_at(8, 22, 15), "ACME SUPPLY CO.");
+    expect_screen(h.screen, "address_records_emptying_a_record_blanks_it_when_confirmed");
     run(empty + "1<Enter>Y");
     EXPECT_EQ(file_bytes(), empty_record_bytes + beta);
     EXPECT_EQ(message(), " Record 1 of CUST1 is empty now.");
@@ -294,21 +286,18 @@ TEST_F(AddressRecords, PagesShowTwentyRecordsWithTheirNumbers) {
     for (int n = 1; n <= 45; ++n) bytes += record("C" + std::to_string(n), "N", "", "", "", "");
     h.dir.write("CUST1", bytes);
     run("");
-    EXPECT_EQ(h.text_at(2, 1, 10), "  1    C1 ");
-    EXPECT_EQ(h.text_at(21, 1, 10), "  20   C20");
+    expect_screen(h.screen, "address_records_pages_show_twenty_records_with_their_numbers");
     EXPECT_EQ(trimmed_row(22), " ADDRESS RECORDS   CUST1: 45 records, 45 in use   Page 1 of 3");
     run(next_page + next_page);
-    EXPECT_EQ(h.text_at(2, 1, 10), "  41   C41");
-    EXPECT_EQ(h.text_at(6, 1, 10), "  45   C45");
+    expect_screen(h.screen, "address_records_pages_show_twenty_records_with_their_numbers_2");
     EXPECT_EQ(trimmed_row(7), "");
     run(next_page + next_page + next_page);  // after the last page, the first
-    EXPECT_EQ(h.text_at(2, 1, 10), "  1    C1 ");
+    expect_screen(h.screen, "address_records_pages_show_twenty_records_with_their_numbers_3");
     run(previous_page);  // before the first, the last
-    EXPECT_EQ(h.text_at(2, 1, 10), "  41   C41");
+    expect_screen(h.screen, "address_records_pages_show_twenty_records_with_their_numbers_4");
     // A saved record's page is shown.
     run(edit + "33<Enter>" + fields("", "", "", "", "", "") + "Y");
-    EXPECT_EQ(h.text_at(2, 1, 10), "  21   C21");
-    EXPECT_EQ(h.attr_at(14, 8), 0x70);
+    expect_screen(h.screen, "address_records_pages_show_twenty_records_with_their_numbers_5", Colours::shown);
 }
 
 TEST_F(AddressRecords, TheFileMenuChoosesCust1ToCust5) {
@@ -346,12 +335,12 @@ TEST_F(AddressRecords, ExitEndsWithAClearScreen) {
 TEST_F(AddressRecords, AnUnreadableRecordFileIsReportedOnceAndNeverReplaced) {
     std::filesystem::create_directory(h.dir.path() / "CUST1");  // cannot be read as a file
     run("");
-    EXPECT_EQ(h.text_at(21, 5, 37), "ERROR  53  Press Any Key To Continue.");
+    expect_screen(h.screen, "address_records_an_unreadable_record_file_is_reported_once_and_never_replaced");
     run("x");
     EXPECT_EQ(message(), " CUST1 cannot be read (error 53). Choose another record file with File.");
     // Saving reads the file again first, so it fails before anything is written.
     run("x" + add + "<Enter>" + fields("A", "", "", "", "", "") + "Y");
-    EXPECT_EQ(h.text_at(21, 5, 37), "ERROR  53  Press Any Key To Continue.");
+    expect_screen(h.screen, "address_records_an_unreadable_record_file_is_reported_once_and_never_replaced_2");
     run("x" + add + "<Enter>" + fields("A", "", "", "", "", "") + "Y" + "x" + file +
         "<BS>2<Enter>");
     EXPECT_TRUE(std::filesystem::is_directory(h.dir.path() / "CUST1"));
@@ -486,11 +475,7 @@ TEST_F(AddressRecords, TheBillingProgramFetchesListsAndPrintsTheRecords) {
         list_records_sorted(lists);
     } catch (const EndOfInput&) {
     }
-    EXPECT_EQ(h.text_at(3, 1, 4), "  3 ");
-    EXPECT_EQ(h.text_at(3, 10, 18), "ACME              ");
-    EXPECT_EQ(h.text_at(4, 1, 4), "  1 ");
-    EXPECT_EQ(h.text_at(4, 10, 18), "MULLER            ");
-    EXPECT_EQ(h.text_at(4, 50, 13), "M\x81ller & Co. ");
+    expect_screen(h.screen, "address_records_the_billing_program_fetches_lists_and_prints_the_records");
     EXPECT_EQ(trimmed_row(5), "");  // the empty record 2 is left out
 
     // The printed address block of record 1.
@@ -537,13 +522,13 @@ TEST_F(AddressRecords, AFullDiskLeavesTheOldFileWholeAndIsReported) {
     h.dir.write("CUST1", old);
     disk.fill();
     run(add + "<Enter>" + fields("NEW", "NEW NAME", "", "", "", "") + "Y");
-    EXPECT_EQ(h.text_at(21, 5, 37), "ERROR  61  Press Any Key To Continue.");
+    expect_screen(h.screen, "address_records_a_full_disk_leaves_the_old_file_whole_and_is_reported");
     EXPECT_EQ(file_bytes(), old);
     for (const auto& e : std::filesystem::directory_iterator(h.dir.path())) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
     }
     run(add + "<Enter>" + fields("NEW", "NEW NAME", "", "", "", "") + "Y" + "x");
-    EXPECT_EQ(h.text_at(24, 5, 9), " Next Pg ");  // back at the list
+    expect_screen(h.screen, "address_records_a_full_disk_leaves_the_old_file_whole_and_is_reported_2");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::string what_it_is(ProgramFileKind kind) {
 
 }  // namespace
 
-AddressRecordsNote address_records_note(const std::filesystem::path& dir, bool external) {
+AddressRecordsNote address_records_note(const Path& dir, bool external) {
     AddressRecordsNote note;
     // Found whatever the case of its name, as the data files are.
     std::string name = "ADDRCD.XCH";
@@ -41,7 +41,7 @@ AddressRecordsNote address_records_note(const std::filesystem::path& dir, bool e
         note.problem = external;
         return note;
     }
-    const std::filesystem::path file = dir / name;
+    const Path file = dir / name;
     const ProgramFileKind kind = program_file_kind(file);
     note.text = "ADDRCD.XCH";
     if (name != "ADDRCD.XCH") note.text += " (" + name + ")";

@@ -1,7 +1,8 @@
 #pragma once
 // What main-menu item 5 will start in a data directory, told by --check.
-#include <filesystem>
 #include <string>
+
+#include "platform/path.hpp"
 
 namespace quirva {
 
@@ -11,6 +12,6 @@ struct AddressRecordsNote {
 };
 
 // `external`: the operator asked for the data directory's own ADDRCD.XCH (--external-addrcd).
-AddressRecordsNote address_records_note(const std::filesystem::path& dir, bool external);
+AddressRecordsNote address_records_note(const Path& dir, bool external);
 
 }  // namespace quirva

@@ -24,7 +24,7 @@ std::string shown_number(double value) {
 
 class Checker {
 public:
-    explicit Checker(const std::filesystem::path& dir) : dir_(dir) {}
+    explicit Checker(const Path& dir) : dir_(dir) {}
     std::vector<CheckFinding> findings;
 
     void add(std::string file, std::string place, std::string problem) {
@@ -270,9 +270,9 @@ private:
 
 }  // namespace
 
-std::vector<CheckFinding> check_data_directory(const std::filesystem::path& dir) {
+std::vector<CheckFinding> check_data_directory(const Path& dir) {
     Checker checker(dir);
-    if (!std::filesystem::is_directory(dir)) {
+    if (!directory_exists(dir)) {
         checker.add(dir.string(), "", "is not a directory");
         return checker.findings;
     }
@@ -298,9 +298,9 @@ namespace {
 
 // Completes a SETUP2.DAT that holds fewer than 18 values. Nothing when it holds them all or
 // cannot be read.
-std::optional<std::string> complete_setup(const DataDirectory& dir) {
+std::optional<std::string> complete_setup(const DataDirectory& dir, const Clock& clock) {
     if (dir.status(setup_file_name).kind != FileStatus::Kind::regular) return std::nullopt;
-    SetupRecord setup = default_setup();
+    SetupRecord setup = default_setup(clock);
     std::size_t held = 0;
     {
         ValueReader reader = ValueReader::open(dir, setup_file_name);
@@ -326,7 +326,7 @@ std::optional<std::string> complete_setup(const DataDirectory& dir) {
 
 }  // namespace
 
-std::vector<std::string> repair_data_directory(const std::filesystem::path& path) {
+std::vector<std::string> repair_data_directory(const Path& path, const Clock& clock) {
     DataDirectory dir(path);
     std::vector<std::string> done;
     std::vector<std::string> pending = dir.pending_commit();
@@ -338,16 +338,16 @@ std::vector<std::string> repair_data_directory(const std::filesystem::path& path
     for (const std::string& name : dir.remove_stale_temporaries()) {
         done.push_back(name + ": removed (a temporary file of a save that never ended)");
     }
-    if (auto mended = complete_setup(dir)) done.push_back(*mended);
+    if (auto mended = complete_setup(dir, clock)) done.push_back(*mended);
     return done;
 }
 
-int check_command(const std::filesystem::path& dir, bool repair, std::ostream& out,
+int check_command(const Path& dir, bool repair, const Clock& clock, std::ostream& out,
                   std::ostream& err) {
-    if (repair && std::filesystem::is_directory(dir)) {
+    if (repair && directory_exists(dir)) {
         try {
             DirectoryLock lock(dir);
-            for (const std::string& line : repair_data_directory(dir)) {
+            for (const std::string& line : repair_data_directory(dir, clock)) {
                 out << "repaired " << line << "\n";
             }
         } catch (const DirectoryInUse& e) {

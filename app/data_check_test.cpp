@@ -176,7 +176,7 @@ TEST(DataCheck, AChangeLeftHalfDoneIsReported) {
     EXPECT_NE(text.find("QUIRVA.CMT: a change of DESC.DAT and UNIT.DAT was left half done"),
               std::string::npos)
         << text;
-    std::vector<std::string> done = repair_data_directory(dir.path());
+    std::vector<std::string> done = repair_data_directory(dir.path(), SystemClock());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0], "QUIRVA.CMT: finished the change of DESC.DAT, UNIT.DAT");
     EXPECT_EQ(dir.read("UNIT.DAT"), "b\r\n");

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "addrcd/record_csv.hpp"
 #include "basic/numbers.hpp"
 #include "core/setup_record.hpp"
+#include "csv/csv_writer.hpp"
 #include "journal/journal_reports.hpp"
 #include "journal/journal_store.hpp"
 #include "platform/clock.hpp"
@@ -37,13 +37,19 @@ std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
         {"",
          "",
          take::nothing,
-         "    filters:  --from DATE, --to DATE (YYYY-MM-DD, the day of printing),\n"
-         "              --kind invoice|statement|po, --customer CODE",
+         "    filters:  --from DATE, --to DATE (YYYY-MM-DD, the document's own date,\n"
+         "              else the day of printing; --by printed: the day of printing),\n"
+         "              --kind invoice|statement|po (the tax summary: invoices unless\n"
+         "              asked), --customer CODE or the start of a name\n"
+         "    only delivered documents are summed; --journal lists failed prints apart\n"
+         "    CSV: --separator SEP (, ; or tab), --decimal-comma (amounts as 1234,50)",
          {}},
         {"--from", "DATE", take::value, "", set(o.from)},
         {"--to", "DATE", take::value, "", set(o.to)},
+        {"--by", "printed", take::value, "", set(o.by)},
         {"--kind", "KIND", take::value, "", set(o.kind)},
         {"--customer", "CODE", take::value, "", set(o.customer)},
+        {"--decimal-comma", "", take::nothing, "", set(o.decimal_comma)},
         {"--reprint", "N", take::value,
          "send document number N again, byte for byte, to the printer\n"
          "(--printer PRINTER; --kind when kinds share the number; a printer\n"
@@ -98,8 +104,19 @@ JournalFilter filter_of(const JournalOptions& o) {
         }
     }
     if (o.customer) {
-        f.customer_code = trimmed(*o.customer);
-        if (f.customer_code.empty()) throw Fail{1, "--customer needs a customer code"};
+        // A code or the start of a name, as the Documents screen's Find takes it.
+        f.customer_start = trimmed(*o.customer);
+        if (f.customer_start.empty()) {
+            throw Fail{1, "--customer needs a customer code or the start of a name"};
+        }
+    }
+    f.by_document_date = true;
+    if (o.by) {
+        if (*o.by == "printed") {
+            f.by_document_date = false;
+        } else if (*o.by != "document") {
+            throw Fail{2, "--by takes printed or document, not '" + *o.by + "'"};
+        }
     }
     return f;
 }
@@ -112,43 +129,47 @@ void require_documents(const JournalStore& store, const JournalFilter& f) {
     if (!store.any(f)) throw Fail{1, "no document in the journal" + filter_words(f)};
 }
 
-std::string csv_row(const std::vector<std::string>& fields) {
-    std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) row += ',';
-        row += addrcd::csv_field(fields[i]);
-    }
-    return row + "\r\n";
+CsvWriter csv_writer(const JournalOptions& o, std::ostream& out) {
+    return CsvWriter(out, {o.separator.value_or(','), o.decimal_comma});
 }
 
-// A header row: the names need no quoting.
-std::string csv_header(const std::vector<std::string>& names) {
-    std::string row;
-    for (std::size_t i = 0; i < names.size(); ++i) row += (i > 0 ? "," : "") + names[i];
-    return row + "\r\n";
+// A header row: the names are the program's own.
+void header(CsvWriter& csv, const std::vector<std::string>& names) {
+    csv.row(std::vector<CsvField>(names.begin(), names.end()));
 }
 
-void documents_csv(const JournalStore& store, const JournalFilter& f, std::ostream& out) {
-    out << csv_header(document_columns());
-    store.for_each(f, [&](const JournalEntry& e) { out << csv_row(document_fields(e)); });
+void documents_csv(const JournalStore& store, const JournalFilter& f, CsvWriter& csv) {
+    header(csv, document_columns());
+    store.for_each(f, [&](const JournalEntry& e) { csv.row(document_fields(e)); });
 }
 
-void lines_csv(const JournalStore& store, const JournalFilter& f, std::ostream& out) {
-    out << csv_header(line_columns());
+void lines_csv(const JournalStore& store, const JournalFilter& f, CsvWriter& csv) {
+    header(csv, line_columns());
     store.for_each(f, [&](const JournalEntry& e) {
-        for (const auto& l : e.lines) out << csv_row(line_fields(e, l));
+        for (const auto& l : e.lines) csv.row(line_fields(e, l));
     });
 }
 
-void tax_summary(const JournalStore& store, const JournalFilter& f, bool csv, std::ostream& out) {
+void tax_summary(const JournalStore& store, const JournalFilter& f, const JournalOptions& o,
+                 std::ostream& out) {
     std::vector<TaxSummaryRow> rows = store.tax_summary(f);
-    if (rows.empty()) throw Fail{1, "no invoice or statement in the journal" + filter_words(f)};
-    if (csv) {
-        out << csv_header(tax_summary_columns());
-        for (const auto& row : tax_summary_table(rows)) out << csv_row(row);
+    LeftOut left = store.left_out(f);
+    JournalKind kind = f.kind.value_or(JournalKind::invoice);
+    if (rows.empty()) {
+        std::string what = kind == JournalKind::purchase_order ? "purchase order"
+                           : kind == JournalKind::statement    ? "statement"
+                                                               : "invoice";
+        std::string message = "no delivered " + what + " in the journal" + filter_words(f, false);
+        if (left.total() > 0) message += " (" + left_out_line(left) + ")";
+        throw Fail{1, message};
+    }
+    if (o.csv) {
+        CsvWriter csv = csv_writer(o, out);
+        header(csv, tax_summary_columns(kind));
+        for (const auto& row : tax_summary_table(rows)) csv.row(row);
         return;
     }
-    write_tax_summary(rows, f, out);
+    write_tax_summary(rows, left, f, out);
 }
 
 std::optional<long> positive_number(const std::string& text) {
@@ -295,14 +316,19 @@ int journal_command(const std::filesystem::path& dir, const JournalOptions& o,
             throw Fail{2, "--csv, --lines and the filters go with --journal or --tax-summary"};
         }
         if (o.lines && (!o.journal || !o.csv)) throw Fail{2, "--lines goes with --journal --csv"};
+        if ((o.separator || o.decimal_comma) && !o.csv) {
+            throw Fail{2, "--separator and --decimal-comma go with --csv"};
+        }
         JournalFilter f = filter_of(o);
         require_documents(store, f);
         if (o.tax_summary) {
-            tax_summary(store, f, o.csv, out);
+            tax_summary(store, f, o, out);
         } else if (o.lines) {
-            lines_csv(store, f, out);
+            CsvWriter csv = csv_writer(o, out);
+            lines_csv(store, f, csv);
         } else if (o.csv) {
-            documents_csv(store, f, out);
+            CsvWriter csv = csv_writer(o, out);
+            documents_csv(store, f, csv);
         } else {
             list_documents(store, f, out);
         }

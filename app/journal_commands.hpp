@@ -17,11 +17,14 @@ struct JournalOptions {
     bool lines = false;        // --lines
     bool tax_summary = false;  // --tax-summary
     std::optional<std::string> from, to, kind, customer;
+    std::optional<std::string> by;       // --by printed|document: the date of --from and --to
+    bool decimal_comma = false;          // --decimal-comma
+    std::optional<char> separator;       // --separator, shared with --export
     std::optional<std::string> reprint;  // --reprint N
     std::optional<std::string> entry;    // --entry ID
     bool any() const {
-        return journal || csv || lines || tax_summary || from || to || kind || customer ||
-               reprint || entry;
+        return journal || csv || lines || tax_summary || from || to || kind || customer || by ||
+               decimal_comma || reprint || entry;
     }
 };
 

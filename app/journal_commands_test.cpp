@@ -117,13 +117,14 @@ TEST(JournalCommands, ListsNewestFirstWithFilters) {
     EXPECT_LT(po, statement);
     EXPECT_LT(statement, invoice);
     EXPECT_NE(all.out.find("24.70"), std::string::npos);
-    EXPECT_NE(all.out.find("3 documents."), std::string::npos);
+    EXPECT_NE(all.out.find("3 documents delivered."), std::string::npos);
 
     Result acme = run(dir, {"--journal", "--customer", "acme01", "--kind", "invoice"});
     EXPECT_EQ(acme.status, 0);
     EXPECT_NE(acme.out.find("1001"), std::string::npos);
     EXPECT_EQ(acme.out.find("statement"), std::string::npos);
-    Result autumn = run(dir, {"--journal", "--csv", "--from", "2026-10-01", "--to", "2026-11-01"});
+    Result autumn = run(dir, {"--journal", "--csv", "--from", "2026-10-01", "--to", "2026-11-01",
+                              "--by", "printed"});
     EXPECT_EQ(std::count(autumn.out.begin(), autumn.out.end(), '\n'), 3);
 }
 
@@ -408,9 +409,14 @@ TEST(JournalTaxSummary, PrintedDocumentsMatchTheSumsByHand) {
     EXPECT_EQ(out.str(),
               "tax_rate,documents,sub_total,discount,sales,taxable_sales,tax_collected,"
               "ship_hand,amount_paid,total_due\r\n"
-              "0.06,3,175.00,10.00,165.00,160.00,9.60,0.00,0.00,174.60\r\n"
+              // Invoices alone, the statement and the purchase order apart: at 6 %
+              // 1001 (25.00, 20.00 taxed, tax 1.20, due 26.20) and 1002 (100.00 less 10.00,
+              // 90.00 taxed, tax 5.40, due 95.40); at 7.25 % 1003 (10.00, tax 0.73, due
+              // 10.73). All: 135.00 less 10.00 is 125.00, 120.00 taxed, tax 7.33, due
+              // 26.20 + 95.40 + 10.73 = 132.33.
+              "0.06,2,125.00,10.00,115.00,110.00,6.60,0.00,0.00,121.60\r\n"
               "0.0725,1,10.00,0.00,10.00,10.00,0.73,0.00,0.00,10.73\r\n"
-              "all,4,185.00,10.00,175.00,170.00,10.33,0.00,0.00,185.33\r\n");
+              "all,3,135.00,10.00,125.00,120.00,7.33,0.00,0.00,132.33\r\n");
     // The amounts of the summary are those on paper.
     EXPECT_NE(h.printed().find("Sales Tax :       0.73"), std::string::npos);
     EXPECT_NE(h.printed().find("Total Due $      95.40"), std::string::npos);

@@ -83,6 +83,21 @@ TEST(JournalScale, AHundredThousandDocuments) {
         std::ostringstream err;
         EXPECT_EQ(journal_command(dir.path(), o, "file:/dev/null", file, err), 0);
     });
+    // A month's tax summary goes by the index on kind and document date.
+    double month_summary = best_of(5, [&] {
+        JournalStore store(dir.path());
+        JournalFilter f;
+        f.from = "2025-06-01";
+        f.to = "2025-06-30";
+        f.by_document_date = true;
+        EXPECT_TRUE(store.tax_summary(f).empty());  // every document is dated 12-20-2026
+    });
+    double whole_summary = best_of(1, [&] {
+        JournalStore store(dir.path());
+        EXPECT_EQ(store.tax_summary({}).size(), 1u);
+    });
+    std::cout << "[ figures  ] " << count << " documents: month's tax summary " << month_summary
+              << " ms, whole tax summary " << whole_summary << " ms\n";
     std::cout << "[ figures  ] " << count << " documents: list page " << list
               << " ms, filtered page " << list_filtered << " ms, customer page " << customer
               << " ms, find number " << find << " ms, reprint " << reprint << " ms, whole listing "
@@ -95,6 +110,7 @@ TEST(JournalScale, AHundredThousandDocuments) {
     EXPECT_LT(find, 50);
     EXPECT_LT(customer, 50);
     EXPECT_LT(reprint, 100);
+    EXPECT_LT(month_summary, 50);
 }
 
 }  // namespace

@@ -9,14 +9,16 @@
 #include "core/description_catalogue.hpp"
 #include "core/program.hpp"
 #include "platform/error.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
 
+using testing::Colours;
+using testing::expect_screen;
 using testing::Harness;
 
-constexpr std::uint8_t text_attr = 0x1f;  // 15 on 1, the standard INST.DAT
 
 std::string lines_of(const std::vector<std::string>& lines) {
     std::string text;
@@ -111,13 +113,7 @@ TEST(CatalogueFile, WrittenEntriesReadBackAsStored) {
 TEST(CatalogueScreen, OpeningTextsAndMenu) {
     Harness h;
     h.run("", Next::descriptions_screen);
-    EXPECT_EQ(h.text_at(6, 5, 17), "DESCRIPTION AREA!");
-    EXPECT_EQ(h.text_at(8, 5, 37), "Enter and Save Up To 17 Descriptions.");
-    EXPECT_EQ(h.text_at(9, 5, 45), "Use Cursor Key To Select And Press ENTER Key.");
-    EXPECT_EQ(h.text_at(19, 4, 19), " ENTER Description ");
-    EXPECT_EQ(h.text_at(19, 32, 19), " VIEW Descriptions ");
-    EXPECT_EQ(h.text_at(19, 60, 19), "      MENU         ");
-    EXPECT_EQ(h.attr_at(6, 5), text_attr);
+    expect_screen(h.screen, "opening_texts_and_menu", Colours::shown);
 
     Harness menu;
     menu.run("<Left><Enter>", Next::descriptions_screen);
@@ -128,13 +124,9 @@ TEST(CatalogueScreen, ViewShowsTheEntriesInTheirColumns) {
     Harness h;
     write_plain_catalogue(h);
     h.run("<Right><Enter>", Next::descriptions_screen);
-    EXPECT_EQ(h.text_at(1, 1, 12), "   1 .Desc1 ");  // the text from column 7
-    EXPECT_EQ(h.text_at(9, 3, 10), " 9 .Desc9 ");
-    EXPECT_EQ(h.text_at(10, 1, 14), "   10 .Desc10 ");  // from column 8
-    EXPECT_EQ(h.text_at(17, 3, 12), " 17 .Desc17 ");
-    EXPECT_EQ(h.text_at(10, 50, 15), "Unit Price: 10 ");    // the price from column 62
-    EXPECT_EQ(h.text_at(6, 12, 10), std::string(10, ' '));  // the opening texts are gone
-    EXPECT_EQ(h.attr_at(10, 8), text_attr);
+    // The text from column 7 (from column 8 for two-digit numbers), the price from column
+    // 62; the opening texts are gone.
+    expect_screen(h.screen, "view", Colours::shown);
 }
 
 TEST(CatalogueScreen, EnterAloneEverywhereKeepsAllEntries) {
@@ -158,10 +150,7 @@ TEST(CatalogueScreen, EnterAloneEverywhereKeepsAllEntries) {
     DescriptionCatalogue after = read_back(h);
     EXPECT_EQ(after.catalogue_description, before.catalogue_description);
     EXPECT_EQ(after.catalogue_price, before.catalogue_price);
-    EXPECT_EQ(h.text_at(21, 3, 20), " Descriptions Saved!");
-    for (int row = 1; row <= 17; ++row) EXPECT_EQ(h.text_at(row, 46, 1), "\xBA") << row;
-    EXPECT_EQ(h.text_at(18, 1, 75), std::string(75, ' '));
-    EXPECT_EQ(h.text_at(19, 4, 19), " ENTER Description ");  // the menu again
+    expect_screen(h.screen, "saved_then_the_menu_again");
 }
 
 TEST(CatalogueScreen, TypedEntriesAreStoredAndReadBackInStep) {
@@ -210,18 +199,14 @@ TEST(CatalogueScreen, EntryScreenAndPriceShownAsText) {
     Harness h;
     write_plain_catalogue(h);
     h.run("<Enter>Bolt<Enter>12.50<Enter>", Next::descriptions_screen);
-    EXPECT_EQ(h.text_at(18, 3, 29), "Enter up to 17 descriptions :");
-    EXPECT_EQ(h.text_at(19, 3, 36), "Press <ENTER> key after description.");
-    EXPECT_EQ(h.text_at(1, 3, 10), " 1 .Bolt  ");  // typed over the old text "Desc1"
-    EXPECT_EQ(h.text_at(1, 50, 17), "Unit Price: 12.50");
-    EXPECT_EQ(h.text_at(2, 46, 1), "\xBA");
+    expect_screen(h.screen, "entry_bolt_typed_over_desc1");
     EXPECT_EQ(h.screen.cursor_row(), 2);
     EXPECT_EQ(h.screen.cursor_col(), 7);
 
     Harness view;
     write_plain_catalogue(view);
     view.run(entry_keys(5, "", "12.50") + "<Right><Enter>", Next::descriptions_screen);
-    EXPECT_EQ(view.text_at(5, 50, 18), "Unit Price: 12.50 ");
+    expect_screen(view.screen, "view_price_12_50_at_5");
 }
 
 TEST(CatalogueScreen, InterruptedEntryLeavesTheFilesAsTheyWere) {

@@ -5,9 +5,12 @@ add_executable(quirva_bench_minimal_curses EXCLUDE_FROM_ALL bench/minimal_curses
 target_include_directories(quirva_bench_minimal_curses PRIVATE ${CURSES_INCLUDE_DIRS})
 target_link_libraries(quirva_bench_minimal_curses PRIVATE ${CURSES_LIBRARIES})
 
-add_executable(quirva_bench EXCLUDE_FROM_ALL bench/quirva_bench.cpp bench/curses_reference.cpp
+# One file a section; bench/bench.hpp is what they share.
+add_executable(quirva_bench EXCLUDE_FROM_ALL bench/quirva_bench.cpp bench/idle.cpp
+    bench/terminal_bytes.cpp bench/key_to_screen.cpp bench/start_up.cpp bench/work_per_key.cpp
+    bench/printing.cpp bench/sort_and_search.cpp bench/journal.cpp bench/curses_reference.cpp
     bench/paired_rows.cpp)
-target_link_libraries(quirva_bench PRIVATE quirva_app util)
+target_link_libraries(quirva_bench PRIVATE quirva_app quirva_reference_model util)
 target_include_directories(quirva_bench PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(quirva_bench PRIVATE
     QUIRVA_BENCH_BINARY="$<TARGET_FILE:quirva>"

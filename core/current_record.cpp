@@ -14,7 +14,9 @@ namespace {
 void read_open_record(Program& program, double number) {
     // Record numbers are whole: 1.5 reads record 2 and 2.5 record 2. Below 1 is error 63;
     // above 32767 the record file refuses it with error 6 before anything is read.
-    program.record = AddressRecord::from_bytes(program.record_file->read(whole_number(number)));
+    long n = whole_number(number);
+    program.record = AddressRecord::from_bytes(program.record_file->read(n));
+    program.record_number = n;
 }
 
 }  // namespace

@@ -18,13 +18,6 @@ std::string_view kind_code(DocumentKind kind) {
     return "";
 }
 
-DocumentKind kind_from_code(std::string_view code) {
-    if (code == "1") return DocumentKind::statement;
-    if (code == "2") return DocumentKind::invoice;
-    if (code == "3") return DocumentKind::purchase_order;
-    return DocumentKind::none;
-}
-
 AddressSource address_source_from_code(std::string_view code) {
     if (code.size() != 1 || code[0] < '1' || code[0] > '6') return AddressSource::none;
     return static_cast<AddressSource>(code[0] - '0');

@@ -14,9 +14,8 @@ enum class DocumentKind { none, statement, invoice, purchase_order };
 // How the address was chosen; the codes "1" to "6" in that order, none yet before.
 enum class AddressSource { none, typed, search, list, selected, series, next_document };
 
-// The code of a kind ("1", "2", "3"; "" for none) and back (anything else is none).
+// The code of a kind ("1", "2", "3"; "" for none).
 std::string_view kind_code(DocumentKind kind);
-DocumentKind kind_from_code(std::string_view code);
 // The address source of a code "1" to "6" (anything else is none).
 AddressSource address_source_from_code(std::string_view code);
 

@@ -91,6 +91,7 @@ private:
 public:
     Document& document;
     AddressRecord record;                     // the current address record
+    long record_number = 0;                   // its number in its file, 0 when none was read
     std::string record_file_name;             // "CUST1" to "CUST5", empty at start
     std::unique_ptr<RecordFile> record_file;  // the open record file, if any
     std::string selected_record;              // the number picked on a record list

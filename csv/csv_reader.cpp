@@ -13,11 +13,7 @@ constexpr std::size_t read_size = 65536;
 // The separator of a first row: the one of comma, semicolon and tab that splits it into the
 // most known column names. A spreadsheet in a European locale saves semicolons, since the
 // comma is its decimal mark.
-char find_separator(std::string_view line, const std::vector<std::string>& known_columns) {
-    auto is_column_name = [&](std::string_view text) {
-        return std::find(known_columns.begin(), known_columns.end(), lower_trimmed(text)) !=
-               known_columns.end();
-    };
+char find_separator(std::string_view line, const CsvReader::ColumnTest& is_column_name) {
     char best = ',';
     int best_known = 0;
     for (char separator : {',', ';', '\t'}) {
@@ -28,13 +24,13 @@ char find_separator(std::string_view line, const std::vector<std::string>& known
             if (c == '"') {
                 quoted = !quoted;
             } else if (c == separator && !quoted) {
-                known += is_column_name(field);
+                known += is_column_name && is_column_name(field);
                 field.clear();
             } else if (c != '\r') {
                 field += c;
             }
         }
-        known += is_column_name(field);
+        known += is_column_name && is_column_name(field);
         if (known > best_known) {
             best = separator;
             best_known = known;
@@ -59,8 +55,20 @@ std::string row_text(long row) {
     return "row " + std::to_string(row);
 }
 
+CsvReader::ColumnTest CsvReader::one_of(const std::vector<std::string>& known_columns) {
+    return [known_columns](std::string_view text) {
+        return std::find(known_columns.begin(), known_columns.end(), lower_trimmed(text)) !=
+               known_columns.end();
+    };
+}
+
 CsvReader::CsvReader(Source source, const std::vector<std::string>& known_columns)
-    : source_(std::move(source)) {
+    : CsvReader(std::move(source), one_of(known_columns)) {}
+
+CsvReader::CsvReader(std::string_view text, const std::vector<std::string>& known_columns)
+    : CsvReader(text, one_of(known_columns)) {}
+
+CsvReader::CsvReader(Source source, const ColumnTest& is_column_name) : source_(std::move(source)) {
     fill(max_row_bytes + 3);
     if (buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         pos_ = 3;
@@ -78,10 +86,10 @@ CsvReader::CsvReader(Source source, const std::vector<std::string>& known_column
         ++line_;
         return;
     }
-    separator_ = find_separator(first, known_columns);
+    separator_ = find_separator(first, is_column_name);
 }
 
-CsvReader::CsvReader(std::string_view text, const std::vector<std::string>& known_columns)
+CsvReader::CsvReader(std::string_view text, const ColumnTest& is_column_name)
     : CsvReader(
           [text, at = std::size_t{0}](char* buffer, std::size_t n) mutable {
               std::size_t k = std::min(n, text.size() - at);
@@ -89,7 +97,7 @@ CsvReader::CsvReader(std::string_view text, const std::vector<std::string>& know
               at += k;
               return k;
           },
-          known_columns) {}
+          is_column_name) {}
 
 void CsvReader::fill(std::size_t wanted) {
     while (!ended_ && buffer_.size() - pos_ < wanted) {

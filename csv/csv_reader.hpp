@@ -30,6 +30,11 @@ public:
     explicit CsvReader(Source source, const std::vector<std::string>& known_columns = {});
     // Over a text that outlives the reader.
     explicit CsvReader(std::string_view text, const std::vector<std::string>& known_columns = {});
+    // Whether a header field names a column, for readers whose names are not a plain list
+    // (names with other spellings).
+    using ColumnTest = std::function<bool(std::string_view name)>;
+    CsvReader(Source source, const ColumnTest& is_column_name);
+    CsvReader(std::string_view text, const ColumnTest& is_column_name);
 
     char separator() const { return separator_; }
     bool had_byte_order_mark() const { return byte_order_mark_; }
@@ -42,6 +47,7 @@ public:
     long count_rest();
 
 private:
+    static ColumnTest one_of(const std::vector<std::string>& known_columns);
     int peek(std::size_t ahead = 0);
     void fill(std::size_t wanted);
     Source source_;

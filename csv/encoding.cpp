@@ -1,6 +1,7 @@
 #include "csv/encoding.hpp"
 
 #include "basic/cp437.hpp"
+#include "csv/transliteration.hpp"
 
 namespace quirva {
 
@@ -39,26 +40,6 @@ Utf8Sequence utf8_sequence(std::string_view text) {
     return {Utf8::character, length, code_point};
 }
 
-bool is_windows_1252(const std::vector<CsvRow>& rows, bool byte_order_mark) {
-    if (byte_order_mark) return false;
-    bool malformed = false;
-    for (const CsvRow& row : rows) {
-        for (const std::string& field : row.fields) {
-            std::string_view text = field;
-            while (!text.empty()) {
-                Utf8Sequence s = utf8_sequence(text);
-                if (s.kind == Utf8::malformed) {
-                    malformed = true;
-                } else if (s.length > 1) {
-                    return false;
-                }
-                text.remove_prefix(s.length);
-            }
-        }
-    }
-    return malformed;
-}
-
 std::string hex_bytes(std::string_view bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -71,8 +52,8 @@ std::string hex_bytes(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> to_cp437(std::string_view text, bool windows_1252,
-                                    std::string& problem) {
+std::optional<std::string> to_cp437(std::string_view text, bool windows_1252, std::string& problem,
+                                    std::vector<PlainLetter>* plain_letters) {
     std::string out;
     while (!text.empty()) {
         char32_t code_point = 0;
@@ -115,7 +96,19 @@ std::optional<std::string> to_cp437(std::string_view text, bool windows_1252,
         if (byte < 0) {
             std::string shown;
             append_utf8(shown, code_point);
-            problem = "The character \"" + shown + "\" has no code page 437 form.";
+            std::optional<std::string_view> plain = plain_form(code_point);
+            if (plain && plain_letters) {
+                plain_letters->push_back({shown, *plain});
+                out += *plain;
+                text.remove_prefix(length);
+                continue;
+            }
+            problem = "The character \"" + shown + "\" has no code page 437 form";
+            if (plain) {
+                problem += "; --transliterate stores it as \"" + std::string(*plain) + "\".";
+            } else {
+                problem += plain_letters ? ", nor a plain one." : ".";
+            }
             return std::nullopt;
         }
         out += static_cast<char>(byte);

@@ -21,17 +21,25 @@ struct Utf8Sequence {
 // The sequence at the start of a text that is not empty.
 Utf8Sequence utf8_sequence(std::string_view text);
 
-// A file is read as Windows-1252 only when nothing in it looks like UTF-8: some bytes are
-// not UTF-8 and no sequence of several bytes is (well formed or not). A file that mixes the
-// two is refused row by row rather than guessed at.
-bool is_windows_1252(const std::vector<CsvRow>& rows, bool byte_order_mark);
+// How a file's bytes are read, UTF-8 or Windows-1252, is decided in text_reading.hpp.
 
 // Bytes as hex, "C3 A9".
 std::string hex_bytes(std::string_view bytes);
 
-// A CSV field in code page 437, or nullopt with the reason in `problem`.
+// A letter taken in its plain form (--transliterate): the letter as UTF-8, and the plain
+// form stored for it.
+struct PlainLetter {
+    std::string letter;
+    std::string_view plain;
+};
+
+// A CSV field in code page 437, or nullopt with the reason in `problem`. With
+// `plain_letters`, a character without a code page 437 form that has a plain one (see
+// transliteration.hpp) is stored so and noted there; without, the reason names
+// --transliterate.
 std::optional<std::string> to_cp437(std::string_view text, bool windows_1252,
-                                    std::string& problem);
+                                    std::string& problem,
+                                    std::vector<PlainLetter>* plain_letters = nullptr);
 
 // A field of the file as it shows in a message: UTF-8, its line ends as spaces.
 std::string one_line(std::string_view text, bool windows_1252);

@@ -7,11 +7,15 @@
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"
 #include "records/search_series.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 #include "ui/entry_form.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::Harness;
 
@@ -98,8 +102,7 @@ TEST(AddressEntry, RecordNumberAsksForTheFileAndShowsTheRecord) {
     Program& p = start(h, "12 Oak Lane<Enter>2<Enter>");
     EXPECT_EQ(run_address_entry(p), Next::confirmation_menu);
     EXPECT_EQ(p.record_file_name, "CUST2");
-    EXPECT_EQ(h.text_at(10, 30, 13), "    NAME 12  ");  // the "1." prompt removed
-    EXPECT_EQ(h.text_at(14, 34, 10), "12345-6789");
+    expect_screen(h.screen, "address_entry_record_number_asks_for_the_file_and_shows_the_record");
     EXPECT_EQ(h.screen.current_attribute(), text_attr);
     EXPECT_EQ(p.document.address.address_line2, "");  // the other lines are not asked
 }
@@ -118,7 +121,7 @@ TEST(AddressEntry, RefusedNumberBlanksThreeColumnsAndAsksAgain) {
     Harness h;
     Program& p = start(h, "1001<Enter>");
     EXPECT_THROW(run_address_entry(p), EndOfInput);
-    EXPECT_EQ(h.text_at(10, 32, 6), "1.   1");
+    expect_screen(h.screen, "address_entry_refused_number_blanks_three_columns_and_asks_again");
     EXPECT_EQ(h.screen.cursor_col(), 34);
 }
 
@@ -131,10 +134,7 @@ TEST(AddressEntry, FourTypedLines) {
     EXPECT_EQ(d.address.address_line2, "9 ELM ST");
     EXPECT_EQ(d.address.address_line3, "SALEM, OR");  // a whole line: the comma is kept
     EXPECT_EQ(d.address.address_line4, "");
-    EXPECT_EQ(h.text_at(10, 30, 14), "    ACME TOOLS");
-    EXPECT_EQ(h.text_at(11, 30, 12), "    9 ELM ST");
-    EXPECT_EQ(h.text_at(12, 30, 13), "    SALEM, OR");
-    EXPECT_EQ(h.attr_at(12, 34), highlight_attr);
+    expect_screen(h.screen, "address_entry_four_typed_lines", Colours::shown);
     for (int row = 21; row <= 23; ++row) EXPECT_EQ(h.row(row), std::string(80, ' ')) << row;
 }
 
@@ -142,11 +142,7 @@ TEST(AddressEntry, ShowsItsHelpAndPrompts) {
     Harness h;
     Program& p = start(h, "ACME<Enter>ST<Enter>");
     EXPECT_THROW(run_address_entry(p), EndOfInput);
-    EXPECT_EQ(h.text_at(10, 31, 7), "   ACME");
-    EXPECT_EQ(h.text_at(11, 30, 6), "    ST");
-    EXPECT_EQ(h.text_at(21, 20, 44), "Line 3 must have an entry in order to print.");
-    EXPECT_EQ(h.attr_at(21, 20), highlight_attr);
-    EXPECT_EQ(h.text_at(12, 32, 2), "3.");
+    expect_screen(h.screen, "address_entry_shows_its_help_and_prompts", Colours::shown);
     EXPECT_EQ(h.screen.cursor_col(), 34);
 }
 
@@ -154,9 +150,7 @@ TEST(AddressEntry, FirstLineHint) {
     Harness h;
     Program& p = start(h, "");
     EXPECT_THROW(run_address_entry(p), EndOfInput);
-    EXPECT_EQ(h.text_at(21, 19, 44), " Type in address or enter Recd# on 1st line.");
-    EXPECT_EQ(h.attr_at(21, 19), highlight_attr);
-    EXPECT_EQ(h.text_at(10, 32, 2), "1.");
+    expect_screen(h.screen, "address_entry_first_line_hint", Colours::shown);
 }
 
 TEST(AddressEntry, MissingThirdLineGoesBackToTheAddressMenu) {
@@ -175,7 +169,7 @@ TEST(AddressEntry, MissingThirdLineGoesBackToTheAddressMenu) {
     EXPECT_EQ(d.address.last_ship_to, "DOCK");
     // The panel is drawn again without the ship-to question.
     EXPECT_EQ(h.row(14).find("SHIP TO"), std::string::npos);
-    EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
+    expect_screen(h.screen, "address_entry_missing_third_line_goes_back_to_the_address_menu");
     for (int row = 10; row <= 13; ++row) EXPECT_EQ(h.text_at(row, 34, 25), rule25) << row;
     EXPECT_EQ(h.row(21), std::string(80, ' '));
 }
@@ -184,8 +178,7 @@ TEST(AddressEntry, MissingThirdLineMessageWaitsForAKey) {
     Harness h;
     Program& p = start(h, "ACME<Enter>9 ELM<Enter><Enter>");
     EXPECT_THROW(run_address_entry(p), EndOfInput);
-    EXPECT_EQ(h.text_at(21, 6, 71),
-              "Line 3 must have an entry in order to print. Press any Key to Continue.");
+    expect_screen(h.screen, "address_entry_missing_third_line_message_waits_for_a_key");
 }
 
 TEST(AddressPanel, ShipToQuestion) {
@@ -205,7 +198,7 @@ TEST(AddressPanel, ShipToQuestion) {
         EXPECT_EQ(p.document.address.ship_to, c.ship_to) << c.script;
         EXPECT_EQ(p.document.address.last_ship_to, c.ship_to) << c.script;
         EXPECT_EQ(h.row(14).substr(4, 74), std::string(74, ' ')) << c.script;
-        EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
+        expect_screen(h.screen, "address_panel_ship_to_question");
     }
 }
 
@@ -214,15 +207,9 @@ TEST(AddressPanel, ShipToQuestionLayout) {
     Program& p = start(h, "", DocumentKind::purchase_order);
     p.document.address.last_ship_to = "DOCK 5";
     EXPECT_THROW(show_address_panel(p), EndOfInput);
-    EXPECT_EQ(h.text_at(14, 5, 16), "SHIP TO: DOCK 5\xC4");
-    EXPECT_EQ(h.text_at(14, 15, 62).substr(6), std::string(56, '\xC4'));
-    EXPECT_EQ(h.attr_at(14, 5), highlight_attr);
+    expect_screen(h.screen, "address_panel_ship_to_question_layout", Colours::shown);
     EXPECT_EQ(h.screen.cursor_col(), 14);
-    EXPECT_EQ(h.text_at(21, 4, 74),
-              "OPTIONS: Press <Enter> key to save data. If blank press <Enter> for blank.");
-    EXPECT_EQ(h.text_at(23, 4, 74),
-              "Type new data over old data and press <Enter> key.   \\ = Quit/Main Menu.  ");
-    EXPECT_EQ(h.attr_at(22, 4), highlight_attr);
+    expect_screen(h.screen, "address_panel_ship_to_question_layout_2", Colours::shown);
 }
 
 TEST(AddressPanel, BackslashAbandonsTheDocument) {
@@ -277,10 +264,7 @@ TEST(AddressPanel, RecordShownAsStored) {
     Program& p = start(h, "");
     p.record = AddressRecord{"C", "NAME", "ADDR", "CITY", "OPT", "123456789"};
     show_record_in_panel(p);
-    EXPECT_EQ(h.text_at(10, 34, 4), "NAME");
-    EXPECT_EQ(h.text_at(13, 34, 3), "OPT");
-    EXPECT_EQ(h.text_at(14, 34, 10), "123456789 ");  // no dash
-    EXPECT_EQ(h.attr_at(14, 22), highlight_attr);
+    expect_screen(h.screen, "address_panel_record_shown_as_stored", Colours::shown);
 }
 
 TEST(SearchLine, Answers) {
@@ -309,13 +293,7 @@ TEST(SearchLine, LegendAndPrompt) {
     Harness h;
     Program& p = start(h, "");
     EXPECT_THROW(ask_search_line(p), EndOfInput);
-    EXPECT_EQ(h.text_at(7, 2, 13), "Line 1 = CODE");
-    EXPECT_EQ(h.text_at(11, 2, 12), "Line 5 = OPT");
-    EXPECT_EQ(h.text_at(12, 2, 12), "Line 6 = ZIP");
-    EXPECT_EQ(h.attr_at(12, 2), highlight_attr);
-    EXPECT_EQ(h.text_at(23, 10, 32), "Enter Line Number To Search On: ");
-    EXPECT_EQ(h.text_at(23, 68, 9), "\\ =Cancel");
-    EXPECT_EQ(h.attr_at(23, 10), text_attr);
+    expect_screen(h.screen, "search_line_legend_and_prompt", Colours::shown);
 }
 
 TEST(SearchLine, FieldAndComparisonLength) {

@@ -3,9 +3,13 @@
 #include <string>
 
 #include "document/document_test_support.hpp"
+#include "tests/golden_screen.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::enters;
 using testing::Harness;
@@ -92,10 +96,7 @@ TEST(EntryForm, NewDocumentStartsFromACleanHeaderState) {
         p.document.entry.frame_only_once = true;
         p.document.entry.revisiting_lines = true;
     });
-    EXPECT_EQ(h.text_at(2, 23, 11), " STATEMENT ");
-    EXPECT_EQ(h.text_at(2, 9, 7), "2/14/91");
-    EXPECT_EQ(h.text_at(2, 36, 6), "      ");
-    EXPECT_EQ(h.text_at(3, 10, 6), "NET 30");
+    expect_screen(h.screen, "entry_form_new_document_starts_from_a_clean_header_state");
 }
 
 // Header entry: " Date/Term " is the second item of the document menu.
@@ -106,16 +107,14 @@ TEST(HeaderEntry, EnterOnEveryFieldKeepsTheHeaderAndSavesTheSetup) {
     h.dir.write("SETUP2.DAT", setup_text_with({{testing::setup_document_number, "57"}}));
     Next waiting = run_prepared(h, date_term + enters(3), Next::start_invoice);
     EXPECT_EQ(waiting, Next::document_menu);
-    EXPECT_EQ(h.text_at(2, 9, 7), "2/14/91");
-    EXPECT_EQ(h.text_at(2, 36, 5), " 57  ");
-    EXPECT_EQ(h.text_at(3, 10, 7), "NET 30 ");
+    expect_screen(h.screen, "header_entry_enter_on_every_field_keeps_the_header_and_saves_the_setup");
     EXPECT_EQ(h.dir.read("SETUP2.DAT"), setup_text_with({{testing::setup_document_number, "57"}}));
     const Document& d = h.program->document;
     EXPECT_EQ(d.header.number_text, "57");
     EXPECT_EQ(d.header.terms, "NET 30");
     EXPECT_EQ(d.entry.number_adjusted, false);
     // The help is gone again.
-    EXPECT_EQ(h.text_at(22, 7, 10), "          ");
+    expect_screen(h.screen, "header_entry_enter_on_every_field_keeps_the_header_and_saves_the_setup_2");
 }
 
 TEST(HeaderEntry, TypedValuesBecomeTheSetupsDefaults) {
@@ -125,9 +124,7 @@ TEST(HeaderEntry, TypedValuesBecomeTheSetupsDefaults) {
         h.dir.read("SETUP2.DAT"),
         setup_text_with({{8, "COD"}, {9, "3/1/91"}, {testing::setup_document_number, "1250"}}));
     // The shorter date and terms typed over the old ones leave nothing of them on screen.
-    EXPECT_EQ(h.text_at(2, 9, 8), "3/1/91  ");
-    EXPECT_EQ(h.text_at(3, 10, 7), "COD    ");
-    EXPECT_EQ(h.text_at(2, 36, 7), " 1250  ");
+    expect_screen(h.screen, "header_entry_typed_values_become_the_setups_defaults");
     EXPECT_EQ(h.program->document.header.terms, "COD");
 }
 
@@ -161,8 +158,7 @@ TEST(HeaderEntry, RemovedNumberIsNotShownAgain) {
     // Three spaces, then " Cancel  " redraws the header: no number appears.
     Harness h;
     run_prepared(h, date_term + "<Enter>   <Enter><Enter>" + item(5), Next::start_invoice);
-    EXPECT_EQ(h.text_at(2, 36, 9), "         ");
-    EXPECT_EQ(h.text_at(2, 9, 7), "2/14/91");
+    expect_screen(h.screen, "header_entry_removed_number_is_not_shown_again");
 }
 
 TEST(HeaderEntry, StatementAsksNoNumberButItsHelpShowsTheNumberLine) {
@@ -174,10 +170,7 @@ TEST(HeaderEntry, StatementAsksNoNumberButItsHelpShowsTheNumberLine) {
 
     Harness during;
     run_prepared(during, date_term + "<Enter>", Next::start_statement);
-    EXPECT_EQ(during.text_at(22, 7, 67),
-              "Enter Inv/Stmt/PO number if change wanted, and Press <Enter> Key.  ");
-    EXPECT_EQ(during.text_at(23, 7, 67),
-              "Enter Your Terms of Payment of this Stmt/Inv and Press <Enter> Key.");
+    expect_screen(during.screen, "header_entry_statement_asks_no_number_but_its_help_shows_the_number_line");
     EXPECT_EQ(during.screen.cursor_row(), 3);
     EXPECT_EQ(during.screen.cursor_col(), 10);
 }
@@ -185,9 +178,7 @@ TEST(HeaderEntry, StatementAsksNoNumberButItsHelpShowsTheNumberLine) {
 TEST(HeaderEntry, PurchaseOrderHelpAsksForRouting) {
     Harness h;
     run_prepared(h, date_term, Next::start_purchase_order);
-    EXPECT_EQ(h.text_at(23, 7, 67),
-              "Enter Your Terms of Payment and Routing wanted and Press <Enter>.  ");
-    EXPECT_EQ(h.attr_at(23, 7), highlight);
+    expect_screen(h.screen, "header_entry_purchase_order_help_asks_for_routing", Colours::shown);
     EXPECT_EQ(h.screen.cursor_row(), 2);
     EXPECT_EQ(h.screen.cursor_col(), 9);
 }
@@ -195,9 +186,7 @@ TEST(HeaderEntry, PurchaseOrderHelpAsksForRouting) {
 TEST(HeaderEntry, LineItemViewShowsTheNumberTypedLast) {
     Harness h;
     run_prepared(h, date_term + "<Enter>88<Enter><Enter>" + item(3), Next::start_invoice);
-    EXPECT_EQ(h.text_at(2, 3, 20), "   Qty   Description");
-    EXPECT_EQ(h.text_at(2, 36, 4), " 88 ");
-    EXPECT_EQ(h.text_at(2, 50, 10), "Unit Price");
+    expect_screen(h.screen, "header_entry_line_item_view_shows_the_number_typed_last");
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 
 #include "basic/numbers.hpp"
 #include "document/document_test_support.hpp"
+#include "tests/golden_screen.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::enters;
 using testing::Harness;
@@ -58,14 +62,7 @@ bool same_line(const LineItem& a, const LineItem& b) {
 TEST(LineEntry, FirstPassShowsTheFieldHelpAndTheFramedSlot) {
     LineRun run("");
     // The column header, with the document number kept visible inside it.
-    EXPECT_EQ(run.h.text_at(2, 3, 75),
-              "   Qty   Description              1001         Unit Price   Tax   Extension");
-    EXPECT_EQ(run.h.text_at(3, 2, 4), " 1  ");
-    EXPECT_EQ(run.h.text_at(3, 6, 7), "|     |");
-    EXPECT_EQ(run.h.text_at(3, 51, 4), "\xBA  |");
-    EXPECT_EQ(run.h.text_at(3, 64, 6), "|    |");
-    EXPECT_EQ(run.h.text_at(21, 4, 20), "QTY - Numbers, D to ");
-    EXPECT_EQ(run.h.text_at(23, 4, 10), "UNIT PRICE");
+    expect_screen(run.h.screen, "line_entry_first_pass_shows_the_field_help_and_the_framed_slot");
     EXPECT_EQ(run.h.screen.cursor_row(), 3);
     EXPECT_EQ(run.h.screen.cursor_col(), 6);
 }
@@ -77,25 +74,21 @@ TEST(LineEntry, ExtensionIsQuantityTimesUnitPrice) {
     EXPECT_EQ(run.slot(1).extension, " 3.75");
     EXPECT_EQ(run.extension_cells(1), "      3.75");
     EXPECT_EQ(run.slot(1).taxable_amount, 3.75);
-    EXPECT_EQ(run.h.text_at(3, 64, 1), "Y");
+    expect_screen(run.h.screen, "line_entry_extension_is_quantity_times_unit_price");
     // 3 times 0.333 is kept unrounded: the totals add 0.999 while the screen shows 1.00.
     EXPECT_EQ(run.slot(2).extension, number_text(3 * 0.333));
     EXPECT_DOUBLE_EQ(numeric_value(run.slot(2).extension), 0.999);
     EXPECT_EQ(run.extension_cells(2), "      1.00");
     EXPECT_EQ(run.slot(2).taxable_amount, 0);
     // The help is gone when the pass ends: the document menu is on row 21 again.
-    EXPECT_EQ(run.h.text_at(22, 4, 30), std::string(30, ' '));
-    EXPECT_EQ(run.h.text_at(21, 5, 11), " Continue  ");
+    expect_screen(run.h.screen, "line_entry_extension_is_quantity_times_unit_price_2");
 }
 
 TEST(LineEntry, RedoHelpAfterTheFirstQuantity) {
     LineRun run("3<Enter>");
-    EXPECT_EQ(run.h.text_at(21, 7, 69),
-              "Enter \\ to redo previous item. Enter \\  in Qty to redo previous line.");
-    EXPECT_EQ(run.h.text_at(22, 7, 49), "D in Qty to view Descriptions. M in Qty for Menu.");
+    expect_screen(run.h.screen, "line_entry_redo_help_after_the_first_quantity");
     LineRun at_tax("3<Enter>A<Enter>1<Enter>");
-    EXPECT_EQ(at_tax.h.text_at(23, 7, 69),
-              "TAX = Enter a  Y  if subject to sales tax. Just press <ENTER> if not.");
+    expect_screen(at_tax.h.screen, "line_entry_redo_help_after_the_first_quantity_2");
 }
 
 TEST(LineEntry, CatalogueNumberAsDescription) {
@@ -105,8 +98,7 @@ TEST(LineEntry, CatalogueNumberAsDescription) {
     EXPECT_EQ(priced.slot(1).unit_price, "2.50");
     EXPECT_EQ(priced.slot(1).extension, " 5");
     EXPECT_EQ(priced.slot(1).taxable_amount, 5);
-    EXPECT_EQ(priced.h.text_at(3, 12, 10), "WIDGET    ");
-    EXPECT_EQ(priced.h.text_at(3, 54, 4), "2.50");
+    expect_screen(priced.h.screen, "line_entry_catalogue_number_as_description");
     EXPECT_EQ(priced.extension_cells(1), "      5.00");
     EXPECT_EQ(priced.h.program->document.entry.catalogue_index, 1);
 
@@ -133,7 +125,7 @@ TEST(LineEntry, BackslashInEachField) {
 
     // In the unit price: back to the description, blanked on screen.
     LineRun price_blanked("3<Enter>OLD<Enter>\\<Enter>");
-    EXPECT_EQ(price_blanked.h.text_at(3, 12, 3), "   ");
+    expect_screen(price_blanked.h.screen, "line_entry_backslash_in_each_field");
     EXPECT_EQ(price_blanked.h.screen.cursor_col(), 12);
     LineRun price("3<Enter>OLD<Enter>\\<Enter>NEW<Enter>2<Enter><Enter>M<Enter>");
     EXPECT_EQ(price.slot(1).description, "NEW");
@@ -153,7 +145,7 @@ TEST(LineEntry, BackslashInEachField) {
     EXPECT_EQ(qty.slot(1).tax_flag, "");
     EXPECT_EQ(qty.slot(1).extension, " 7");
     EXPECT_TRUE(same_line(qty.slot(2), LineItem{}));
-    EXPECT_EQ(qty.h.text_at(4, 3, 70), std::string(70, ' '));
+    expect_screen(qty.h.screen, "line_entry_backslash_in_each_field_2");
 
     // On slot 1 there is no previous line: slot 1 is asked again.
     LineRun first("\\<Enter>2<Enter>C<Enter>1<Enter><Enter>M<Enter>");
@@ -180,7 +172,7 @@ TEST(LineEntry, GoingBackNeverStoresTheBackslash) {
     }
     // On screen the restored value stands where the backslash was typed.
     LineRun shown("1<Enter>Bolt<Enter>\\<Enter>\\<Enter>");
-    EXPECT_EQ(shown.h.text_at(3, 12, 5), "Bolt ");
+    expect_screen(shown.h.screen, "line_entry_going_back_never_stores_the_backslash");
 }
 
 TEST(LineEntry, TaxAnswers) {
@@ -202,7 +194,7 @@ TEST(LineEntry, TaxAnswers) {
     LineRun keep("1<Enter>A<Enter>4<Enter>Y<Enter>M<Enter>" + descript + enters(4) + "M<Enter>");
     EXPECT_EQ(keep.slot(1).tax_flag, "Y");
     EXPECT_EQ(keep.slot(1).taxable_amount, 4);
-    EXPECT_EQ(keep.h.text_at(3, 64, 1), "Y");
+    expect_screen(keep.h.screen, "line_entry_tax_answers");
 }
 
 TEST(LineEntry, MenuKeepsTheOtherFieldsOfTheLine) {
@@ -217,7 +209,7 @@ TEST(LineEntry, MenuKeepsTheOtherFieldsOfTheLine) {
     EXPECT_EQ(line.taxable_amount, 3.75);
     EXPECT_EQ(run.h.program->document.entry.current_extension, 0);
     EXPECT_EQ(run.h.program->document.entry.entry_pass, 2);
-    EXPECT_EQ(run.h.text_at(3, 3, 70), std::string(70, ' '));
+    expect_screen(run.h.screen, "line_entry_menu_keeps_the_other_fields_of_the_line");
 }
 
 TEST(LineEntry, TypedExtensionLosesItsCommas) {
@@ -236,7 +228,7 @@ TEST(LineEntry, EmptySlotAsksEveryFieldAndShowsZero) {
     EXPECT_EQ(run.slot(2).qty, "");
     // A later pass shows that slot's extension blank.
     LineRun later(enters(5) + "M<Enter>" + descript);
-    EXPECT_EQ(later.h.text_at(3, 67, 11), std::string(11, ' '));
+    expect_screen(later.h.screen, "line_entry_empty_slot_asks_every_field_and_shows_zero");
 }
 
 TEST(LineEntry, PurchaseOrderHasNoTaxField) {
@@ -245,7 +237,7 @@ TEST(LineEntry, PurchaseOrderHasNoTaxField) {
     EXPECT_EQ(run.slot(1).extension, " 6");
     EXPECT_EQ(run.slot(1).tax_flag, "");
     EXPECT_EQ(run.slot(1).taxable_amount, 0);
-    EXPECT_EQ(run.h.text_at(3, 64, 1), " ");
+    expect_screen(run.h.screen, "line_entry_purchase_order_has_no_tax_field");
     EXPECT_EQ(run.slot(2).qty, "");
 }
 
@@ -268,39 +260,30 @@ TEST(LineEntry, EnterThroughAllSlotsOnALaterPassChangesNothing) {
         EXPECT_EQ(a.extension, b.extension);
         EXPECT_EQ(a.taxable_amount, b.taxable_amount);
     }
-    EXPECT_EQ(after.h.text_at(3, 6, 1), "3");
-    EXPECT_EQ(after.h.text_at(3, 12, 5), "BOLTS");
+    expect_screen(after.h.screen, "line_entry_enter_through_all_slots_on_a_later_pass_changes_nothing");
     EXPECT_EQ(after.extension_cells(2), "  1,250.00");
     LineRun during(first + descript + enters(3));
-    EXPECT_EQ(during.h.text_at(21, 4, 20), "Just press <ENTER> t");
-    EXPECT_EQ(during.h.text_at(23, 4, 20), "change enter a C in ");
+    expect_screen(during.h.screen, "line_entry_enter_through_all_slots_on_a_later_pass_changes_nothing_2");
 }
 
 TEST(LineEntry, LaterPassTypedOverShowsOnlyTheNewValue) {
     LineRun run("10<Enter>LONG NAME<Enter>12.50<Enter><Enter>M<Enter>" + descript +
                 "5<Enter>BOX<Enter>2<Enter><Enter>M<Enter>");
     EXPECT_EQ(run.slot(1).qty, "5");
-    EXPECT_EQ(run.h.text_at(3, 6, 2), "5 ");
-    EXPECT_EQ(run.h.text_at(3, 12, 9), "BOX      ");
-    EXPECT_EQ(run.h.text_at(3, 54, 5), "2    ");
+    expect_screen(run.h.screen, "line_entry_later_pass_typed_over_shows_only_the_new_value");
     EXPECT_EQ(run.extension_cells(1), "     10.00");
 }
 
 TEST(LineEntry, ViewDescriptions) {
     LineRun first("D<Enter>");
-    EXPECT_EQ(first.h.text_at(21, 4, 10), " 1 .WIDGET");
-    EXPECT_EQ(first.h.text_at(21, 50, 15), "Unit Price:2.50");
-    EXPECT_EQ(first.h.text_at(23, 5, 40), "Press Any Key To Continue.  ESC To Quit.");
-    EXPECT_EQ(first.h.attr_at(21, 4), 0x1F);
+    expect_screen(first.h.screen, "line_entry_view_descriptions", Colours::shown);
 
     LineRun second("D<Enter>x");
-    EXPECT_EQ(second.h.text_at(21, 4, 10), " 2 .GADGET");
-    EXPECT_EQ(second.h.text_at(21, 50, 12), "Unit Price: ");
+    expect_screen(second.h.screen, "line_entry_view_descriptions_2");
 
     // Esc ends the view; the D is erased and the quantity is asked again.
     LineRun quit("D<Enter><Esc>");
-    EXPECT_EQ(quit.h.text_at(21, 4, 10), "          ");
-    EXPECT_EQ(quit.h.text_at(3, 6, 2), "  ");
+    expect_screen(quit.h.screen, "line_entry_view_descriptions_3");
     EXPECT_EQ(quit.h.screen.cursor_col(), 6);
     EXPECT_EQ(quit.h.program->document.entry.lines_entered, 0);
 

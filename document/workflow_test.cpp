@@ -5,9 +5,13 @@
 
 #include "core/setup_record.hpp"
 #include "document/document_test_support.hpp"
+#include "tests/golden_screen.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::call_place;
 using testing::enters;
@@ -144,11 +148,7 @@ TEST(DocumentMenu, ItemsAndWhatTheyReset) {
 TEST(DocumentMenu, CancelRedrawsTheHeaderOnAnEmptyForm) {
     Harness h;
     run_prepared(h, item(5), Next::start_invoice, [](Program&) {});
-    EXPECT_EQ(h.text_at(2, 24, 9), " INVOICE ");
-    EXPECT_EQ(h.text_at(2, 9, 7), "2/14/91");
-    EXPECT_EQ(h.text_at(2, 36, 6), " 1001 ");
-    EXPECT_EQ(h.text_at(19, 3, 6), "      ");  // the printer type is not redrawn
-    EXPECT_EQ(h.text_at(19, 55, 13), "Todays Date: ");
+    expect_screen(h.screen, "document_menu_cancel_redraws_the_header_on_an_empty_form");
 }
 
 TEST(NumberMenu, IncreaseAndDecreaseSaveTheNumberAtOnce) {
@@ -196,9 +196,7 @@ TEST(NumberMenu, MenuGoesBackAndTheHeaderShowsEverythingAgain) {
     // Increase, back to the document menu, then Cancel redraws the header.
     Next waiting = run_prepared(h, item(4) + item(1) + item(3) + item(5), Next::start_invoice);
     EXPECT_EQ(waiting, Next::document_menu_flush);
-    EXPECT_EQ(h.text_at(2, 36, 6), " 1002 ");
-    EXPECT_EQ(h.text_at(2, 9, 7), "2/14/91");
-    EXPECT_EQ(h.text_at(3, 10, 6), "NET 30");
+    expect_screen(h.screen, "number_menu_menu_goes_back_and_the_header_shows_everything_again");
 }
 
 TEST(AddressMenu, ItemsAndWhatTheySet) {
@@ -287,11 +285,7 @@ TEST(AddressMenu, NextShowsTheHeaderOfTheNextDocument) {
     Next waiting =
         run_prepared(h, item(6), Next::address_menu, [](Program& p) { fill_document(p); });
     EXPECT_EQ(waiting, Next::document_menu_flush);
-    EXPECT_EQ(h.text_at(2, 24, 9), " INVOICE ");
-    EXPECT_EQ(h.text_at(2, 36, 4), " 57 ");
-    EXPECT_EQ(h.text_at(10, 34, 8), "        ");  // the form is empty
-    EXPECT_EQ(h.text_at(21, 5, 11), " Continue  ");
-    EXPECT_EQ(h.text_at(21, 2, 3), "   ");
+    expect_screen(h.screen, "address_menu_next_shows_the_header_of_the_next_document");
 }
 
 TEST(ConfirmationMenu, ContinueAndCancel) {
@@ -316,9 +310,7 @@ TEST(ConfirmationMenu, ContinueAndCancel) {
     EXPECT_THROW(call_place(
                      h, "", [](Program& p) { fill_document(p); }, menu),
                  EndOfInput);
-    EXPECT_EQ(h.text_at(23, 19, 44), "Accept your entries and continue, or cancel.");
-    EXPECT_EQ(h.text_at(21, 29, 10), " CONTINUE ");
-    EXPECT_EQ(h.text_at(21, 44, 10), "  CANCEL  ");
+    expect_screen(h.screen, "confirmation_menu_continue_and_cancel");
 }
 
 TEST(PrintMenu, PrintChoosesTheCopies) {
@@ -408,7 +400,7 @@ TEST(AfterPrintMenu, ContinueStartsTheNextDocumentOfTheSameKind) {
         EXPECT_EQ(d.totals.no_print, false);
         EXPECT_EQ(d.address.last_ship_to, "");
         EXPECT_EQ(d.address.address_line1, "JOHN DOE");
-        EXPECT_EQ(h.text_at(2, 24, 9), " INVOICE ");
+        expect_screen(h.screen, "after_print_menu_continue_starts_the_next_document_of_the_same_kind");
     }
 }
 
@@ -557,11 +549,7 @@ TEST(AfterPrintMenu, ChangeDescGoesOverTheExistingLines) {
     EXPECT_EQ(d.entry.revisiting_lines, false);
     EXPECT_EQ(d.entry.entry_pass, 2);
     EXPECT_EQ(d.totals.sub_total, 0);  // the totals are worked out again after the revisit
-    EXPECT_EQ(h.text_at(2, 3, 6), "   Qty");
-    EXPECT_EQ(h.text_at(2, 36, 4), " 57 ");  // the stored text of the number
-    EXPECT_EQ(h.text_at(3, 2, 16), " 1  3     BOLTS ");
-    EXPECT_EQ(h.text_at(3, 68, 10), "      3.75");
-    EXPECT_EQ(h.text_at(21, 4, 10), "Just press");
+    expect_screen(h.screen, "after_print_menu_change_desc_goes_over_the_existing_lines");
     EXPECT_EQ(h.screen.cursor_row(), 3);
     EXPECT_EQ(h.screen.cursor_col(), 6);
 }
@@ -576,8 +564,7 @@ TEST(ErrorRecovery, FileErrorInLineEntryGoesBackToTheAddressMenu) {
     EXPECT_EQ(d.address.address_source, AddressSource::none);
     EXPECT_EQ(d.address.address_line1, "");
     EXPECT_EQ(d.address.address_line2, "2 ELM ST");
-    EXPECT_EQ(h.text_at(21, 2, 10), "Manl/Recd ");
-    EXPECT_EQ(h.text_at(10, 34, 3), "\xC4\xC4\xC4");  // the empty address rows
+    expect_screen(h.screen, "error_recovery_file_error_in_line_entry_goes_back_to_the_address_menu");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "frame/frame_screens.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 #include "ui/bar_menu.hpp"
 #include "ui/screen_areas.hpp"
@@ -16,6 +17,8 @@
 namespace quirva {
 namespace {
 
+using testing::Colours;
+using testing::expect_screen;
 using testing::Harness;
 using testing::TempDir;
 
@@ -85,44 +88,16 @@ TEST(BarMenu, DrawsItemsCutToWidthAndHighlightsOnlyTheItem) {
     p.colours.text_bg = 1;
     p.text_colours();
     EXPECT_THROW(run_bar_menu(p, menu), EndOfInput);
-    EXPECT_EQ(h.text_at(21, 29, 10), "LONGER-THA");
-    EXPECT_EQ(h.text_at(21, 39, 5), "     ");
-    EXPECT_EQ(h.text_at(21, 44, 2), "AB");
-    EXPECT_EQ(h.attr_at(21, 29), text_attr);       // item 1 back in text colours
-    EXPECT_EQ(h.attr_at(21, 44), highlight_attr);  // item 2 highlighted
-    EXPECT_EQ(h.attr_at(21, 45), highlight_attr);
-    EXPECT_EQ(h.attr_at(21, 46), text_attr);  // only its own characters
+    // Item 1 cut to its width and back in text colours; only item 2's own characters
+    // highlighted.
+    expect_screen(h.screen, "bar_menu_cut_and_highlighted", Colours::shown);
 }
 
 TEST(OpeningScreen, LayoutAndMenu) {
     Harness h;
     h.run("");
     EXPECT_TRUE(h.keys_ran_out);
-    EXPECT_EQ(
-        h.row(1), "╔" + std::string() + [] {
-            std::string s;
-            for (int i = 0; i < 78; ++i) s += "═";
-            return s;
-        }() + "╗");
-    EXPECT_EQ(h.text_at(3, 19, 46), "\xb0\xb0 THE QUIRVA INVOICE AND STATEMENT PROGRAM \xb0\xb0");
-    EXPECT_EQ(h.text_at(2, 19, 46), std::string(46, '\xb0'));
-    EXPECT_EQ(h.text_at(10, 9, 67),
-              "Welcome to the QUIRVA program! Quirva is really User Friendly, easy");
-    EXPECT_EQ(h.text_at(12, 9, 13), "instructions.");
-    EXPECT_EQ(h.text_at(13, 9, 46), "Use cursor key to select then press Enter key.");
-    EXPECT_EQ(h.text_at(22, 1, 1), "\xba");
-    EXPECT_EQ(h.text_at(22, 80, 1), "\xba");
-    EXPECT_EQ(h.text_at(23, 1, 1), "\xc8");
-    EXPECT_EQ(h.text_at(23, 80, 1), "\xbc");
-    EXPECT_EQ(h.text_at(18, 5, 70),
-              "  Continue    "
-              " Read Manual  "
-              " Print Manual "
-              "  Order Form  "
-              "    Quit      ");
-    EXPECT_EQ(h.attr_at(18, 5), highlight_attr);
-    EXPECT_EQ(h.attr_at(18, 19), text_attr);
-    EXPECT_EQ(h.attr_at(3, 30), text_attr);
+    expect_screen(h.screen, "opening_screen", Colours::shown);
 }
 
 TEST(OpeningScreen, QuitEndsTheProgram) {
@@ -135,27 +110,7 @@ TEST(OpeningScreen, QuitEndsTheProgram) {
 TEST(MainMenu, Layout) {
     Harness h;
     h.run("<Enter>");
-    EXPECT_EQ(h.text_at(4, 20, 41), "\xc9" + std::string(39, '\xcd') + "\xbb");
-    EXPECT_EQ(h.text_at(9, 20, 41), "\xcc" + std::string(39, '\xcd') + "\xb9");
-    EXPECT_EQ(h.text_at(19, 20, 41), "\xc8" + std::string(39, '\xcd') + "\xbc");
-    for (int row : {5, 8, 10, 18}) {
-        EXPECT_EQ(h.text_at(row, 20, 1), "\xba") << row;
-        EXPECT_EQ(h.text_at(row, 60, 1), "\xba") << row;
-    }
-    EXPECT_EQ(h.text_at(6, 30, 20), " THE QUIRVA PROGRAM ");
-    EXPECT_EQ(h.text_at(5, 21, 39), std::string(39, '\xb0'));
-    EXPECT_EQ(h.attr_at(5, 21), 0x1b);  // box colours 11 on 1
-    EXPECT_EQ(h.attr_at(6, 30), text_attr);
-    for (int k = 1; k <= 9; ++k) EXPECT_EQ(h.text_at(9 + k, 28, 24), main_menu_items[k - 1]);
-    EXPECT_EQ(h.attr_at(10, 28), highlight_attr);
-    EXPECT_EQ(h.attr_at(11, 28), text_attr);
-    EXPECT_EQ(h.text_at(20, 34, 13), "Record File 1");
-    EXPECT_EQ(h.text_at(21, 26, 31), "Use The Up And Down Cursor Keys");
-    EXPECT_EQ(h.text_at(23, 26, 31), "   Then Press The Enter Key    ");
-    std::string version = h.row_cp437(25);
-    EXPECT_NE(version.find("Version 2.8"), std::string::npos);
-    EXPECT_EQ(version.find("Version 2.8") + 11, 16u - 1 + 48);  // ends the line of the hint
-    EXPECT_EQ(h.attr_at(25, 16), 0x1e);  // hint colour 14 on the text background
+    expect_screen(h.screen, "main_menu", Colours::shown);
 }
 
 int highlighted_item(const Harness& h) {
@@ -251,17 +206,16 @@ TEST(MainMenu, ExternalAddressRecordsProgramOnlyWhenAskedFor) {
     {
         Harness h;  // missing: ERROR 53, then the main menu again
         run_with_external_addrcd(h, item_5);
-        EXPECT_EQ(h.text_at(21, 5, 10), "ERROR  53 ");
-        EXPECT_EQ(h.text_at(21, 16, 26), "Press Any Key To Continue.");
+        expect_screen(h.screen, "main_menu_error_53");
         EXPECT_TRUE(h.launcher.started.empty());
         run_with_external_addrcd(h, item_5 + "x");
-        EXPECT_EQ(h.text_at(6, 30, 20), " THE QUIRVA PROGRAM ");
+        expect_screen(h.screen, "main_menu", Colours::shown);
     }
     {
         Harness h;  // a DOS program cannot be started here: ERROR 53
         h.dir.write("ADDRCD.XCH", std::string("MZ\x90\x00", 4));
         run_with_external_addrcd(h, item_5);
-        EXPECT_EQ(h.text_at(21, 5, 10), "ERROR  53 ");
+        expect_screen(h.screen, "main_menu_error_53");
     }
     {
         Harness h;
@@ -365,27 +319,22 @@ TEST(StartUp, BadColourFileEndsWithAPlainReport) {
 }
 
 TEST(ErrorHandler, MessagesAndTheMainMenuWay) {
+    // The printer's three errors share one message; the others show their number.
     struct Case {
         int number;
-        const char* text;
-        int col;
+        const char* golden;
     } cases[] = {
-        {27, "Printer Not Ready! Press Any Key To Continue.", 5},
-        {57, "Printer Not Ready! Press Any Key To Continue.", 5},
-        {25, "Printer Not Ready! Press Any Key To Continue.", 5},
-        {24, "ERROR  24 ", 5},
-        {53, "ERROR  53 ", 5},
-        {5, "ERROR  5 ", 5},
+        {27, "error_printer_not_ready"}, {57, "error_printer_not_ready"},
+        {25, "error_printer_not_ready"}, {24, "error_24"},
+        {53, "error_53"},                {5, "error_5"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
         Harness h;
         Program& p = h.start("");
         p.colours = ColourScheme{};
         EXPECT_THROW(error_handler(p, BasicError{c.number, ""}), EndOfInput);
-        EXPECT_EQ(h.text_at(21, c.col, static_cast<int>(std::string(c.text).size())), c.text);
-        if (c.number == 24 || c.number == 53 || c.number == 5) {
-            EXPECT_EQ(h.text_at(21, 16, 26), "Press Any Key To Continue.");
-        }
+        expect_screen(h.screen, c.golden, Colours::shown);
     }
     Harness h;
     Program& p = h.start("<Up>");  // an extended key dismisses it too

@@ -4,6 +4,7 @@
 
 #include "basic/calendar_date.hpp"
 #include "basic/sha256.hpp"
+#include "journal/journal_views.hpp"
 #include "platform/compression.hpp"
 #include "platform/error.hpp"
 
@@ -159,14 +160,26 @@ JournalKind kind_from_stored(const std::string& word) {
     return journal_kind_from_word(word).value_or(JournalKind::invoice);
 }
 
+// A LIKE pattern for "starts with": the wildcards of the text itself escaped.
+std::string starts_with_pattern(std::string_view start) {
+    std::string out;
+    for (char c : start) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "%";
+}
+
 // The WHERE conditions of a filter, with their values bound from `first` on.
 struct FilterSql {
     std::string where = "replaced = 0";
     std::vector<std::string> values;
 };
 
-FilterSql filter_sql(const JournalFilter& f) {
+// With `replaced_too`, the entries later prints replaced are not left out.
+FilterSql filter_sql(const JournalFilter& f, bool replaced_too = false) {
     FilterSql out;
+    if (replaced_too) out.where = "1";
     if (f.by_document_date) {
         if (!f.from.empty()) {
             out.where += " AND effective_date >= ?";
@@ -192,11 +205,23 @@ FilterSql filter_sql(const JournalFilter& f) {
         // holds every document of the kind.
         out.where += f.by_document_date ? " AND kind = ?" : " AND +kind = ?";
         out.values.push_back(journal_kind_word(*f.kind));
+    } else if (f.by_document_date) {
+        // Every kind named, which changes nothing found: SQLite then reads a range of the
+        // date the books go by through its index (on kind, then that date) instead of the
+        // whole journal.
+        out.where += " AND kind IN ('invoice', 'statement', 'po')";
     }
     if (!f.customer_code.empty()) {
         out.where += " AND customer_code = ?";
         out.values.push_back(f.customer_code);
     }
+    if (!f.customer_start.empty()) {
+        out.where += " AND (customer_code LIKE ? ESCAPE '\\' OR customer_name LIKE ? ESCAPE '\\')";
+        out.values.push_back(starts_with_pattern(f.customer_start));
+        out.values.push_back(starts_with_pattern(f.customer_start));
+    }
+    if (f.delivered)
+        out.where += std::string(*f.delivered ? " AND " : " AND NOT ") + delivered_condition();
     return out;
 }
 
@@ -208,7 +233,7 @@ int bind_filter(Statement& s, const FilterSql& f) {
 
 const char* const summary_columns =
     "id, kind, number, date_text, printed_at, customer_code, customer_name, total_due, page,"
-    " page_count, outcome, error_number";
+    " page_count, outcome, error_number, sub_total";
 
 JournalSummary summary_from(const Statement& s) {
     JournalSummary r;
@@ -224,6 +249,7 @@ JournalSummary summary_from(const Statement& s) {
     r.page_count = s.whole(9);
     r.outcome = outcome_from_word(s.text(10));
     r.error_number = s.whole(11);
+    r.sub_total = s.integer(12);
     return r;
 }
 
@@ -267,16 +293,6 @@ JournalEntry entry_from(const Statement& s) {
     e.reprints = s.whole(28);
     e.document_date = s.text(29);
     return e;
-}
-
-// A LIKE pattern for "starts with": the wildcards of the text itself escaped.
-std::string starts_with_pattern(std::string_view start) {
-    std::string out;
-    for (char c : start) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "%";
 }
 
 }  // namespace
@@ -345,13 +361,18 @@ bool JournalStore::exists() const {
 }
 
 bool JournalStore::open(bool create) const {
-    if (db_.is_open()) return true;
-    if (!db_.open(create)) return false;
-    try {
-        check_schema();
-    } catch (...) {
-        db_.close();
-        throw;
+    if (!db_.is_open()) {
+        if (!db_.open(create)) return false;
+        try {
+            check_schema();
+        } catch (...) {
+            db_.close();
+            throw;
+        }
+    }
+    if (create && !views_checked_) {
+        ensure_journal_views(db_);
+        views_checked_ = true;
     }
     return true;
 }
@@ -716,23 +737,59 @@ std::vector<JournalLine> JournalStore::lines(std::int64_t id) const {
 std::vector<TaxSummaryRow> JournalStore::tax_summary(const JournalFilter& filter) const {
     std::vector<TaxSummaryRow> out;
     if (!open(false)) return out;
-    FilterSql f = filter_sql(filter);
-    // As in filter_sql: by the day of printing, its own index (see there).
-    if (!filter.kind) {
-        f.where += filter.by_document_date ? " AND kind IN ('invoice', 'statement')"
-                                           : " AND +kind IN ('invoice', 'statement')";
-    }
+    JournalFilter f = filter;
+    if (!f.kind) f.kind = JournalKind::invoice;
+    f.delivered.reset();  // delivered documents are what is summed
+    FilterSql where = filter_sql(f);
     Statement s(db_,
                 "SELECT tax_rate, count(*), sum(sub_total), sum(discount), sum(taxable_total),"
-                " sum(sales_tax), sum(ship_hand), sum(amount_paid), sum(total_due) FROM entries"
-                " WHERE " +
-                    f.where + " GROUP BY tax_rate ORDER BY tax_rate");
-    bind_filter(s, f);
+                " sum(sales_tax), sum(ship_hand), sum(amount_paid), sum(total_due) FROM (" +
+                    delivered_documents_select(where.where, "{}") +
+                    ") GROUP BY tax_rate ORDER BY tax_rate");
+    bind_filter(s, where);
     while (s.step()) {
         out.push_back({s.real(0), static_cast<long>(s.integer(1)), s.integer(2), s.integer(3),
                        s.integer(4), s.integer(5), s.integer(6), s.integer(7), s.integer(8)});
     }
     return out;
+}
+
+LeftOut JournalStore::left_out(const JournalFilter& filter) const {
+    LeftOut out;
+    if (!open(false)) return out;
+    JournalFilter f = filter;
+    if (!f.kind) f.kind = JournalKind::invoice;
+    f.delivered.reset();
+    FilterSql where = filter_sql(f, true);
+    Statement s(db_, "SELECT replaced, outcome, count(*) FROM entries WHERE " + where.where +
+                         " AND (replaced <> 0 OR NOT " + delivered_condition() +
+                         ") GROUP BY replaced, outcome");
+    bind_filter(s, where);
+    while (s.step()) {
+        long n = static_cast<long>(s.integer(2));
+        if (s.integer(0) != 0) {
+            out.replaced += n;
+            continue;
+        }
+        switch (outcome_from_word(s.text(1))) {
+            case PrintOutcome::stopped:
+                out.stopped += n;
+                break;
+            case PrintOutcome::printer_error:
+                out.printer_error += n;
+                break;
+            default:
+                out.unfinished += n;
+                break;
+        }
+    }
+    return out;
+}
+
+bool JournalStore::backup_to(const Path& to) const {
+    if (!open(false)) return false;
+    db_.backup_to(to);
+    return true;
 }
 
 }  // namespace quirva

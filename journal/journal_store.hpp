@@ -95,6 +95,7 @@ struct JournalSummary {
     int page_count = 0;
     PrintOutcome outcome = PrintOutcome::printing;
     int error_number = 0;
+    std::int64_t sub_total = 0;  // cents
 };
 
 struct JournalFilter {
@@ -105,6 +106,21 @@ struct JournalFilter {
     // From and to go by the effective date (the document's own date, else the day of
     // printing) instead of the day of printing.
     bool by_document_date = false;
+    // The customer code or name starts with this (letter case aside), as the Documents
+    // screen's Find; empty: every customer.
+    std::string customer_start = {};
+    // Only the delivered (printed) entries, or only those that were not; none: both.
+    std::optional<bool> delivered = {};
+};
+
+// The entries a sum leaves out, by why: prints that did not end as printed, and entries a
+// later print of the same number replaced.
+struct LeftOut {
+    long stopped = 0;
+    long printer_error = 0;
+    long unfinished = 0;  // still "printing": the program ended during the print
+    long replaced = 0;
+    long total() const { return stopped + printer_error + unfinished + replaced; }
 };
 
 // Sums over the documents of one tax rate.
@@ -212,12 +228,20 @@ public:
     std::int64_t add_payment(const Payment& payment);
     std::vector<Payment> payments(std::int64_t entry_id) const;
     bool void_payment(std::int64_t payment_id, std::string_view voided_at);
-    // Invoices and statements (or the kind of the filter), one row per tax rate, lowest rate
-    // first. Purchase orders are purchases, not sales: they count only when asked for.
+    // The delivered, current documents of one kind (invoices unless the filter names
+    // another), one row per tax rate, lowest rate first; the pages of a multi-page document
+    // are one document. Statements restate invoices and purchase orders are purchases: each
+    // is summed only on its own.
     std::vector<TaxSummaryRow> tax_summary(const JournalFilter& filter) const;
+    // The entries of the same kind and filter that tax_summary leaves out, and why.
+    LeftOut left_out(const JournalFilter& filter) const;
+    // A consistent copy of the journal, made while it is in use (SQLite's online backup),
+    // to the new file `to`; nothing when there is no journal. False when there is none.
+    bool backup_to(const Path& to) const;
 
 private:
-    // Opens the file when it exists (or `create`); false when there is none to read.
+    // Opens the file when it exists (or `create`); false when there is none to read. Opened
+    // for writing (`create`), the journal's views are brought up to date as well.
     bool open(bool create) const;
     // Brings the layout up to this version's, or refuses a journal it cannot use.
     void check_schema() const;
@@ -229,6 +253,7 @@ private:
     };
     std::optional<KeptCopy> read_copy(std::int64_t id) const;
     mutable Database db_;
+    mutable bool views_checked_ = false;
 };
 
 }  // namespace quirva

@@ -397,14 +397,18 @@ TEST(JournalStore, TaxSummaryPerRate) {
     doc(JournalKind::statement, 0.06, 500, 30, 530);
     doc(JournalKind::invoice, 0.0725, 2000, 145, 2145);
     doc(JournalKind::purchase_order, 0, 0, 0, 9999);
+    // Invoices alone: the statement restates them, the purchase order is no sale.
     auto rows = store.tax_summary({});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_DOUBLE_EQ(rows[0].tax_rate, 0.06);
-    EXPECT_EQ(rows[0].documents, 2);
-    EXPECT_EQ(rows[0].taxable_total, 1500);
-    EXPECT_EQ(rows[0].sales_tax, 90);
-    EXPECT_EQ(rows[0].total_due, 2090);
+    EXPECT_EQ(rows[0].documents, 1);
+    EXPECT_EQ(rows[0].taxable_total, 1000);
+    EXPECT_EQ(rows[0].sales_tax, 60);
+    EXPECT_EQ(rows[0].total_due, 1560);
     EXPECT_EQ(rows[1].sales_tax, 145);
+    auto statements = store.tax_summary({"", "", JournalKind::statement, ""});
+    ASSERT_EQ(statements.size(), 1u);
+    EXPECT_EQ(statements[0].total_due, 530);
     EXPECT_EQ(store.tax_summary({"", "", JournalKind::purchase_order, ""}).size(), 1u);
     EXPECT_TRUE(store.tax_summary({"2027-01-01", "", std::nullopt, ""}).empty());
 }

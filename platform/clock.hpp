@@ -26,7 +26,6 @@ public:
         : date_(std::move(date)), time_(std::move(time)) {}
     std::string today() const override { return date_; }
     std::string now() const override;
-    void set_time(std::string time) { time_ = std::move(time); }
 
 private:
     std::string date_;

@@ -9,7 +9,7 @@
 // --import, --check --repair); readers need none. When the billing program and the
 // address-records program hand over to each other, the lock goes along with the program
 // replacing the running one, so there is no moment at which neither holds it.
-#include <filesystem>
+#include "platform/path.hpp"
 #include <memory>
 #include <optional>
 #include <string>

@@ -256,6 +256,17 @@ std::string DataDirectory::read_all(std::string_view name, std::size_t max_bytes
     return read_start(name, max_bytes).bytes;
 }
 
+bool directory_exists(const Path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec);
+}
+
+void make_directories(const Path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw BasicError{error_number_for_errno(ec.value()), dir.string() + ": " + ec.message()};
+}
+
 bool write_file(const std::filesystem::path& file, std::string_view content) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -267,6 +278,136 @@ bool write_file(const std::filesystem::path& file, std::string_view content) {
         if (ok) content.remove_prefix(static_cast<std::size_t>(n));
     }
     return ::close(fd) == 0 && ok;
+}
+
+namespace {
+
+// One file's bytes to a new file, synced; its permissions and modification time go along.
+void copy_one_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) fail(errno, from.string(), from.filename().string());
+    struct stat st {};
+    ::fstat(in, &st);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                     st.st_mode & 07777);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        fail(err, to.string(), to.filename().string());
+    }
+    auto give_up = [&](int err, const std::filesystem::path& which) {
+        ::close(in);
+        ::close(out);
+        fail(err, which.string(), which.filename().string());
+    };
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) give_up(errno, from);
+        if (n == 0) break;
+        const char* p = buffer;
+        auto left = static_cast<std::size_t>(n);
+        while (left > 0) {
+            ssize_t w = ::write(out, p, left);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) give_up(errno, to);
+            p += w;
+            left -= static_cast<std::size_t>(w);
+        }
+    }
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    if (::fsync(out) != 0) give_up(errno, to);
+    ::close(in);
+    if (::close(out) != 0) fail(errno, to.string(), to.filename().string());
+}
+
+void copy_contents(const std::filesystem::path& from, const std::filesystem::path& to,
+                   const std::vector<std::string>& leave_out, const std::string& prefix,
+                   std::vector<std::string>& not_copied) {
+    DIR* d = ::opendir(from.c_str());
+    if (!d) fail(errno, from.string());
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (prefix.empty() &&
+            std::find(leave_out.begin(), leave_out.end(), name) != leave_out.end()) {
+            continue;
+        }
+        names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        struct stat st {};
+        if (::lstat((from / name).c_str(), &st) != 0) fail(errno, (from / name).string(), name);
+        if (S_ISREG(st.st_mode)) {
+            copy_one_file(from / name, to / name);
+        } else if (S_ISDIR(st.st_mode)) {
+            if (::mkdir((to / name).c_str(), st.st_mode & 07777) != 0) {
+                fail(errno, (to / name).string(), name);
+            }
+            copy_contents(from / name, to / name, leave_out, prefix + name + "/", not_copied);
+        } else {
+            not_copied.push_back(prefix + name);
+        }
+    }
+    // The names of the new files are on disk too.
+    int dir_fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> copy_directory_contents(const std::filesystem::path& from,
+                                                 const std::filesystem::path& to,
+                                                 const std::vector<std::string>& leave_out) {
+    std::vector<std::string> not_copied;
+    copy_contents(from, to, leave_out, "", not_copied);
+    return not_copied;
+}
+
+PlaceState place_state(const Path& place) {
+    std::error_code ec;
+    auto status = fs::symlink_status(place, ec);
+    if (status.type() == fs::file_type::not_found) return PlaceState::missing;
+    if (ec) return PlaceState::taken;
+    if (status.type() == fs::file_type::directory && fs::is_empty(place, ec) && !ec) {
+        return PlaceState::empty_directory;
+    }
+    return PlaceState::taken;
+}
+
+bool lies_inside(const Path& inner, const Path& outer) {
+    std::error_code ec;
+    Path a = fs::weakly_canonical(fs::absolute(inner, ec), ec);
+    Path b = fs::weakly_canonical(fs::absolute(outer, ec), ec);
+    if (ec) return false;
+    auto [end, rest] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return end == b.end();
+}
+
+void remove_contents(const Path& dir, bool itself) {
+    std::error_code ec;
+    if (itself) {
+        fs::remove_all(dir, ec);
+        return;
+    }
+    for (const auto& e : fs::directory_iterator(dir, ec)) fs::remove_all(e.path(), ec);
+}
+
+long count_files(const Path& dir) {
+    long n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
+        if (e.is_regular_file(ec)) ++n;
+    }
+    return n;
 }
 
 std::string read_file(const std::filesystem::path& path) {

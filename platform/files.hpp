@@ -4,7 +4,7 @@
 // that change together), and the random-access record files.
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include "platform/path.hpp"
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +19,28 @@ namespace quirva {
 std::string read_file(const std::filesystem::path& file);
 // Writes a file outside the data directory whole (a screen dump); false when it failed.
 bool write_file(const std::filesystem::path& file, std::string_view content);
+
+// Copies what `from` holds into the existing directory `to`: each file's bytes as they are
+// (written to disk before this returns), subdirectories with what they hold. Names of
+// `from` itself listed in `leave_out` are left out; links and anything else that is no file
+// or directory are neither followed nor copied, and their names (relative to `from`) are
+// returned. Failures raise BasicError naming the file.
+std::vector<std::string> copy_directory_contents(const Path& from, const Path& to,
+                                                 const std::vector<std::string>& leave_out);
+// What stands at a place a copy is to go to; a link counts as taken, whatever it leads to.
+enum class PlaceState { missing, empty_directory, taken };
+PlaceState place_state(const Path& place);
+// Whether `inner` is `outer` or lies inside it, links followed as far as they exist.
+bool lies_inside(const Path& inner, const Path& outer);
+// Takes away what `dir` holds and, with `itself`, `dir` too, as far as it can.
+void remove_contents(const Path& dir, bool itself);
+// The files under `dir`, those of its subdirectories included.
+long count_files(const Path& dir);
+// Whether `dir` is a directory (a link to one too).
+bool directory_exists(const Path& dir);
+// Creates `dir` and the directories above it that are missing; a failure raises its error
+// number, naming the path.
+void make_directories(const Path& dir);
 
 // The lines of a small file of the program's own (the lock file, the commit file), each cut
 // at its first `separator` into a name and a value; lines without one are left out.

@@ -16,20 +16,13 @@
 namespace quirva {
 namespace {
 
+using testing::error_of;
+
 std::vector<std::string> values_of(const std::string& content, int count) {
     ValueReader reader(content);
     std::vector<std::string> values;
     for (int i = 0; i < count; ++i) values.push_back(reader.read_value());
     return values;
-}
-
-int error_of(auto&& action) {
-    try {
-        action();
-    } catch (const BasicError& e) {
-        return e.number;
-    }
-    return 0;
 }
 
 TEST(ValueReader, ReadsValuesByTheFileRules) {

@@ -15,7 +15,6 @@ struct Key {
 
     bool is_none() const { return kind == Kind::none; }
     bool is_char(std::uint8_t c) const { return kind == Kind::character && code == c; }
-    bool is_extended(std::uint8_t scan) const { return kind == Kind::extended && code == scan; }
     bool operator==(const Key&) const = default;
 };
 

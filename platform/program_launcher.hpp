@@ -1,7 +1,7 @@
 #pragma once
 // Replacing the running program by another program: a program file of the data directory,
 // or this very program file started again under another name.
-#include <filesystem>
+#include "platform/path.hpp"
 #include <functional>
 #include <string>
 

@@ -114,8 +114,11 @@ JournalEntry journal_entry_for(const Program& p, std::string bytes) {
         e.record_file = p.record_file_name;
         if (a.address_source == AddressSource::selected) {
             e.record_number = whole_number(numeric_value(p.selected_record));
-        } else if (a.address_source != AddressSource::search &&
-                   a.address_source != AddressSource::series) {
+        } else if (a.address_source == AddressSource::search ||
+                   a.address_source == AddressSource::series) {
+            // Found by a search or walked by a series: the number of the record read last.
+            e.record_number = p.record_number;
+        } else {
             e.record_number = whole_number(numeric_value(a.address_line1));
         }
         e.customer_code = utf8(p.record.code);

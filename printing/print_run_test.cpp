@@ -18,10 +18,14 @@
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/search_series.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::at;
 using testing::columns;
@@ -353,10 +357,10 @@ TEST_F(PrintRun, EscStopsTheRunAfterTheCurrentCopy) {
         p->write_at(23, 16, "Use cursur keys to select. Then press <enter> key.");
         EXPECT_EQ(run_print_document(*p), Next::after_print_menu);
         // The message stands alone on its row: nothing of the print menu's hint is left.
-        EXPECT_EQ(h.text_at(23, 1, 80), "    Printing stopped" + std::string(60, ' '));
+        expect_screen(h.screen, "print_run_esc_stops_the_run_after_the_current_copy");
         std::string copy = sample_invoice().bytes();
         EXPECT_TRUE(same_printout(h.printed(), Printout().raw(copy).raw("\f")));
-        EXPECT_EQ(h.text_at(23, 5, 16), "Printing stopped");
+        expect_screen(h.screen, "print_run_esc_stops_the_run_after_the_current_copy_2");
         EXPECT_EQ(saved_number(), " 1002");
         EXPECT_EQ(d->run.multi_page_run, false);
     }
@@ -377,7 +381,7 @@ TEST_F(PrintRun, EscStopsAMultiPageRun) {
     d->run.sheets_before_last_page = 27;
     d->run.advance_number_later = true;
     run_print_document(*p);
-    EXPECT_EQ(h.text_at(23, 5, 16), "Printing stopped");
+    expect_screen(h.screen, "print_run_esc_stops_a_multi_page_run");
     // The run is over: the next print is a document of its own.
     EXPECT_EQ(d->run.multi_page_run, false);
     EXPECT_EQ(d->run.pages_left, 0);
@@ -601,22 +605,13 @@ TEST_F(PrintRun, CopiesAndPagesAnswers) {
 }
 
 TEST_F(PrintRun, CopiesAndPagesQuestionsOnScreen) {
-    const std::uint8_t text = 0x1f, highlight = 0x70;
     start("");  // the keys run out at the copies question
     EXPECT_THROW(run_copies_and_pages(*p), EndOfInput);
-    EXPECT_EQ(h.text_at(21, 20, 19), " HOW MANY COPIES ? ");
-    EXPECT_EQ(h.attr_at(21, 20), highlight);
-    EXPECT_EQ(h.text_at(21, 41, 1), "1");
-    EXPECT_EQ(h.attr_at(21, 41), text);
+    expect_screen(h.screen, "print_run_copies_and_pages_questions_on_screen", Colours::shown);
 
     start("7<Enter>");  // now at the pages question
     EXPECT_THROW(run_copies_and_pages(*p), EndOfInput);
-    EXPECT_EQ(h.text_at(21, 41, 1), "7");
-    EXPECT_EQ(h.text_at(22, 20, 19), " HOW MANY PAGES ?  ");
-    EXPECT_EQ(h.attr_at(22, 20), highlight);
-    EXPECT_EQ(h.text_at(22, 41, 1), "1");
-    EXPECT_EQ(h.text_at(22, 55, 19), " \\ = Change Copies ");
-    EXPECT_EQ(h.attr_at(22, 55), text);
+    expect_screen(h.screen, "print_run_copies_and_pages_questions_on_screen_2", Colours::shown);
 }
 
 TEST_F(PrintRun, LaterPageOfARunAsksNothing) {
@@ -738,9 +733,7 @@ TEST_F(PrintRun, CopiesOfEachQuestion) {
     }
     start("");
     EXPECT_THROW(ask_copies_of_each(*p), EndOfInput);
-    EXPECT_EQ(h.text_at(21, 11, 26), "How Many Copies of Each ? ");
-    EXPECT_EQ(h.attr_at(21, 11), 0x70);
-    EXPECT_EQ(h.text_at(21, 38, 1), "1");
+    expect_screen(h.screen, "print_run_copies_of_each_question", Colours::shown);
 }
 
 TEST_F(PrintRun, SeriesRecordCopies) {

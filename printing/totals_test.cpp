@@ -8,10 +8,14 @@
 #include "core/program.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::Harness;
 
@@ -80,29 +84,13 @@ TEST_F(Totals, PanelOfAStatementOrInvoice) {
         three_lines();
         EXPECT_EQ(totals(), std::nullopt);
         SCOPED_TRACE(kind_code(kind));
-        EXPECT_EQ(h.text_at(8, 30, 26), sub_total_line);
-        EXPECT_EQ(h.text_at(9, 30, 26), "Discount %   " + spaces(13));
-        EXPECT_EQ(h.text_at(10, 30, 26), "Sub Total    " + spaces(3) + "     35.00");
-        EXPECT_EQ(h.text_at(11, 30, 26), "Sales Tax    " + spaces(3) + "      1.50");
-        EXPECT_EQ(h.text_at(12, 30, 26), "Ship/Hand    " + spaces(13));
-        EXPECT_EQ(h.text_at(13, 30, 26), "Amount Paid  " + spaces(13));
-        EXPECT_EQ(h.text_at(14, 30, 26), "Total Amt Due" + spaces(3) + "     36.50");
-        EXPECT_EQ(h.text_at(16, 5, 38), "The Automatic Tax Rate is set at: .06 ");
-        EXPECT_EQ(h.attr_at(8, 30), highlight_attr);
-        EXPECT_EQ(h.attr_at(14, 55), highlight_attr);
-        EXPECT_EQ(h.attr_at(16, 5), highlight_attr);
+        expect_screen(h.screen, "totals_panel_of_a_statement_or_invoice", Colours::shown);
         EXPECT_DOUBLE_EQ(doc().totals.sub_total, 35.0);
         EXPECT_DOUBLE_EQ(doc().totals.taxable_total, 25.0);
         EXPECT_DOUBLE_EQ(doc().totals.total_due, 36.5);
-        EXPECT_EQ(h.text_at(18, 5, 10), spaces(10));  // no NoPrint hint
+        expect_screen(h.screen, "totals_panel_of_a_statement_or_invoice_2");
         // The menu and its hint.
-        EXPECT_EQ(h.text_at(21, 5, 72), std::string("  Cont   ") + "  Disc   " + "  Tax    " +
-                                            " Ship/Hd " + "  Paid   " + " Message " + " NoPrint " +
-                                            " Return  ");
-        EXPECT_EQ(h.attr_at(21, 5), highlight_attr);
-        EXPECT_EQ(h.attr_at(21, 14), text_attr);
-        EXPECT_EQ(h.text_at(23, 16, 50), "Use cursur keys to select. Then press <enter> key.");
-        EXPECT_EQ(h.attr_at(23, 16), hint_attr);
+        expect_screen(h.screen, "totals_panel_of_a_statement_or_invoice_3", Colours::shown);
     }
 }
 
@@ -133,16 +121,14 @@ TEST_F(Totals, DiscountComesOffTheSubTotalAndItsShareOffTheTaxable) {
     EXPECT_DOUBLE_EQ(doc().totals.total_due, 32.85);
     EXPECT_EQ(doc().totals.discount_pending, false);
     EXPECT_EQ(doc().totals.discount_requested, false);
-    EXPECT_EQ(h.text_at(17, 5, 70), spaces(70));  // the prompt is gone
-    EXPECT_EQ(h.text_at(9, 56, 14), spaces(14));  // so is the typed answer
+    expect_screen(h.screen, "totals_discount_comes_off_the_sub_total_and_its_share_off_the_taxable");
 }
 
 TEST_F(Totals, DiscountPromptIsOnRowNine) {
     start(disc + ".1");
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(h.text_at(17, 5, 55), "Enter percent discount. Use decimal number. See Manual!");
-    EXPECT_EQ(h.text_at(9, 46, 7), "    .1 ");  // typed at column 50, no "? "
+    expect_screen(h.screen, "totals_discount_prompt_is_on_row_nine");
     EXPECT_EQ(doc().totals.discount_pending, true);
 }
 
@@ -218,16 +204,14 @@ TEST_F(Totals, TemporaryTaxRate) {
     EXPECT_EQ(value(11), "      0.73");
     EXPECT_DOUBLE_EQ(doc().totals.total_due, 10.778625);
     EXPECT_EQ(value(14), "     10.78");
-    EXPECT_EQ(h.text_at(16, 5, 40), "The Temporary Tax Rate is: .0725" + spaces(8));
-    EXPECT_EQ(h.text_at(17, 5, 70), spaces(70));
-    EXPECT_EQ(h.text_at(18, 5, 70), spaces(70));
+    expect_screen(h.screen, "totals_temporary_tax_rate");
 
     // The next pass uses the temporary rate and says so.
     start("");
     line(1, "10.05", true);
     doc().totals.temporary_tax_rate = ".0725";
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(h.text_at(16, 5, 40), "The Temporary Tax Rate is set at: .0725 ");
+    expect_screen(h.screen, "totals_temporary_tax_rate_2");
     EXPECT_EQ(value(11), "      0.73");
 }
 
@@ -235,8 +219,7 @@ TEST_F(Totals, TaxPromptIsAWholeLineOnRowEighteen) {
     start(tax + "1,5");
     line(1, "10", true);
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(h.text_at(18, 5, 63),
-              "Enter temporary Tax Rate or press <ENTER> to keep the same: 1,5");
+    expect_screen(h.screen, "totals_tax_prompt_is_a_whole_line_on_row_eighteen");
 }
 
 TEST_F(Totals, EmptyOrZeroTaxAnswerReturnsLaterPassesToTheSetupRate) {
@@ -267,7 +250,7 @@ TEST_F(Totals, EmptyOrZeroTaxAnswerReturnsLaterPassesToTheSetupRate) {
         doc() = kept;
         EXPECT_EQ(totals(), std::nullopt);
         EXPECT_EQ(value(11), "      0.60");  // .06 of 10.05
-        EXPECT_EQ(h.text_at(16, 5, 39), "The Automatic Tax Rate is set at: .06  ");
+        expect_screen(h.screen, "totals_empty_or_zero_tax_answer_returns_later_passes_to_the_setup_rate");
     }
 }
 
@@ -323,18 +306,16 @@ TEST_F(Totals, AmountPromptIsTypedAtColumn48) {
     start(ship + "7");
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(h.text_at(17, 5, 41), "Enter dollar & cent amount! Example: 3.50");
-    EXPECT_EQ(h.text_at(12, 46, 4), "  7 ");
+    expect_screen(h.screen, "totals_amount_prompt_is_typed_at_column48");
 }
 
 TEST_F(Totals, PurchaseOrderPanel) {
     start("", DocumentKind::purchase_order);
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(h.text_at(8, 30, 26), sub_total_line);
+    expect_screen(h.screen, "totals_purchase_order_panel");
     for (int row = 9; row <= 16; ++row) EXPECT_EQ(h.text_at(row, 5, 70), spaces(70)) << row;
-    EXPECT_EQ(h.text_at(18, 5, 52), "Use NoPrint option to eliminate printing Sub Total. ");
-    EXPECT_EQ(h.attr_at(18, 5), highlight_attr);
+    expect_screen(h.screen, "totals_purchase_order_panel_2", Colours::shown);
 }
 
 TEST_F(Totals, PurchaseOrderIgnoresTheMoneyItems) {
@@ -353,7 +334,7 @@ TEST_F(Totals, PurchaseOrderIgnoresTheMoneyItems) {
     EXPECT_EQ(doc().totals.temporary_tax_rate, "");
     EXPECT_EQ(doc().totals.discount_requested, false);
     for (int row = 9; row <= 17; ++row) EXPECT_EQ(h.text_at(row, 5, 70), spaces(70)) << row;
-    EXPECT_EQ(h.text_at(8, 30, 26), sub_total_line);
+    expect_screen(h.screen, "totals_purchase_order_ignores_the_money_items");
 }
 
 TEST_F(Totals, NoPrintRemovesTheSubTotalLineOfAPurchaseOrder) {
@@ -361,17 +342,14 @@ TEST_F(Totals, NoPrintRemovesTheSubTotalLineOfAPurchaseOrder) {
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
     EXPECT_EQ(doc().totals.no_print, true);
-    EXPECT_EQ(h.text_at(8, 4, 75), spaces(75));
-    EXPECT_EQ(h.text_at(18, 4, 75), spaces(75));
-    EXPECT_EQ(h.attr_at(8, 30), highlight_attr);
+    expect_screen(h.screen, "totals_no_print_removes_the_sub_total_line_of_a_purchase_order", Colours::shown);
 
     // The next pass shows the line and the hint again; no_print holds.
     Document kept = doc();
     start("", DocumentKind::purchase_order);
     doc() = kept;
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(h.text_at(8, 30, 26), sub_total_line);
-    EXPECT_EQ(h.text_at(18, 5, 9), "Use NoPri");
+    expect_screen(h.screen, "totals_no_print_removes_the_sub_total_line_of_a_purchase_order_2");
     EXPECT_EQ(doc().totals.no_print, true);
 }
 
@@ -389,18 +367,13 @@ TEST_F(Totals, MessageIsAWholeLine) {
     three_lines();
     EXPECT_EQ(totals(), std::nullopt);
     EXPECT_EQ(doc().totals.message, "Net 30, \"thanks\"");
-    EXPECT_EQ(h.text_at(17, 5, 25), "Message: Net 30, \"thanks\"");
-    EXPECT_EQ(h.text_at(17, 78, 1), " ");  // the end mark is gone
-    EXPECT_EQ(h.text_at(19, 5, 24), "Type A One Line Message.");
-    EXPECT_EQ(h.attr_at(19, 5), highlight_attr);
-    EXPECT_EQ(h.text_at(22, 1, 79), spaces(79));
+    expect_screen(h.screen, "totals_message_is_a_whole_line", Colours::shown);
 }
 
 TEST_F(Totals, MessageFieldEndIsMarked) {
     start(message + "Hi", DocumentKind::purchase_order);
     EXPECT_EQ(totals(), std::nullopt);
-    EXPECT_EQ(h.text_at(17, 78, 1), "\xba");
-    EXPECT_EQ(h.text_at(17, 5, 11), "Message: Hi");
+    expect_screen(h.screen, "totals_message_field_end_is_marked");
 }
 
 TEST_F(Totals, ContinueLeadsToTheAddressPanel) {
@@ -448,8 +421,7 @@ TEST_F(Totals, MenuAloneWorksOutNothing) {
     start("");
     three_lines();
     EXPECT_THROW(run_totals_menu(*h.program), EndOfInput);
-    EXPECT_EQ(h.text_at(21, 5, 9), "  Cont   ");
-    EXPECT_EQ(h.text_at(23, 16, 10), "Use cursur");
+    expect_screen(h.screen, "totals_menu_alone_works_out_nothing");
     EXPECT_EQ(value(8), spaces(10));
     EXPECT_DOUBLE_EQ(doc().totals.sub_total, 0.0);
 }
@@ -480,7 +452,7 @@ TEST_F(Totals, AskChangeMessage) {
 TEST_F(Totals, ChangeMessageOffersYes) {
     start("");
     EXPECT_THROW(ask_change_message(*h.program), EndOfInput);
-    EXPECT_EQ(h.text_at(21, 5, 25), "CHANGE MESSAGE ?  Y/N : Y");
+    expect_screen(h.screen, "totals_change_message_offers_yes");
     EXPECT_EQ(h.screen.cursor_col(), 29);
 }
 
@@ -503,11 +475,7 @@ TEST(TotalsRoad, ReturnAndContinueAgainShowTheSameTotals) {
     h.run(lines + "<Enter>" + disc + ".1<Enter>" + back + "<Enter>", Next::start_invoice);
     ASSERT_TRUE(h.keys_ran_out);
     EXPECT_EQ(h.program->document.entry.revisiting_lines, false);
-    EXPECT_EQ(h.text_at(8, 46, 10), first[0]);
-    EXPECT_EQ(h.text_at(10, 46, 10), first[1]);
-    EXPECT_EQ(h.text_at(11, 46, 10), first[2]);
-    EXPECT_EQ(h.text_at(14, 46, 10), first[3]);
-    EXPECT_EQ(h.text_at(21, 5, 9), "  Cont   ");
+    expect_screen(h.screen, "totals_road_return_and_continue_again_show_the_same_totals");
 }
 
 }  // namespace

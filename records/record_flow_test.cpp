@@ -7,10 +7,14 @@
 #include "core/program.hpp"
 #include "core/sort_table.hpp"
 #include "records/record_test_files.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::Harness;
 using testing::record_file_bytes;
@@ -43,7 +47,7 @@ TEST_F(RecordFlow, SearchMatchGoesToTheConfirmationMenu) {
     h.run(to_address_menu + "<Right><Enter><Enter>jo<Enter>2<Enter>", Next::main_menu);
     ASSERT_TRUE(h.keys_ran_out);
     EXPECT_EQ(h.text_at(21, 29, 10), " CONTINUE ") << h.dump();
-    EXPECT_EQ(h.text_at(10, 34, 5), "JONES");
+    expect_screen(h.screen, "record_flow_search_match_goes_to_the_confirmation_menu");
 }
 
 TEST_F(RecordFlow, SeriesThenBackToTheAddressMenu) {

@@ -11,10 +11,14 @@
 #include "platform/error.hpp"
 #include "records/record_screens.hpp"
 #include "records/record_test_files.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::Harness;
 using testing::record_file_bytes;
@@ -55,13 +59,9 @@ TEST_F(RecordList, NumberOrderPagesOfTwenty) {
     write_records(numbered_records(50));
     ASSERT_FALSE(run(list_records_unsorted, "1<Enter>45<Enter>"));
     EXPECT_EQ(number_at(2), " 1   ");
-    EXPECT_EQ(h.text_at(2, 8, 18), stored_code("C1"));
-    EXPECT_EQ(h.text_at(2, 27, 3), "N1 ");
-    EXPECT_EQ(h.text_at(2, 53, 7), "ADDR N1");
+    expect_screen(h.screen, "record_list_number_order_pages_of_twenty");
     EXPECT_EQ(number_at(21), " 20  ");
-    EXPECT_EQ(h.text_at(23, 5, 40), "PRESS ANY KEY TO CONTINUE               ");
-    EXPECT_EQ(h.text_at(23, 50, 12), "S-Select One");
-    EXPECT_EQ(h.text_at(24, 5, 17), "PRESS ESC TO QUIT");
+    expect_screen(h.screen, "record_list_number_order_pages_of_twenty_2");
 
     ASSERT_FALSE(run(list_records_unsorted, "1<Enter>45<Enter>x"));
     EXPECT_EQ(number_at(2), " 21  ");
@@ -71,8 +71,7 @@ TEST_F(RecordList, NumberOrderPagesOfTwenty) {
     EXPECT_EQ(number_at(2), " 41  ");
     EXPECT_EQ(number_at(6), " 45  ");
     EXPECT_EQ(h.row_cp437(7), std::string(80, ' '));
-    EXPECT_EQ(h.text_at(23, 5, 40), "PRESS ANY KEY TO RETURN TO MENU         ");
-    EXPECT_EQ(h.text_at(24, 5, 17), std::string(17, ' '));
+    expect_screen(h.screen, "record_list_number_order_pages_of_twenty_3");
 
     EXPECT_TRUE(run(list_records_unsorted, "1<Enter>45<Enter>xx<Esc>"));
     EXPECT_FALSE(h.program->record_file);
@@ -84,16 +83,16 @@ TEST_F(RecordList, SingleRecordAndEmptyRecordsShown) {
     write_records(records);
     ASSERT_FALSE(run(list_records_unsorted, "5<Enter>5<Enter>"));
     EXPECT_EQ(number_at(2), " 5   ");
-    EXPECT_EQ(h.text_at(2, 8, 18), std::string(18, ' '));
+    expect_screen(h.screen, "record_list_single_record_and_empty_records_shown");
     EXPECT_EQ(h.row_cp437(3), std::string(80, ' '));
-    EXPECT_EQ(h.text_at(23, 5, 31), "PRESS ANY KEY TO RETURN TO MENU");
+    expect_screen(h.screen, "record_list_single_record_and_empty_records_shown_2");
 }
 
 TEST_F(RecordList, NumberOrderPastTheEndOfTheFile) {
     write_records(numbered_records(2));
     ASSERT_FALSE(run(list_records_unsorted, "2<Enter>3<Enter>"));
     EXPECT_EQ(number_at(3), " 3   ");
-    EXPECT_EQ(h.text_at(3, 8, 18), std::string(18, '\0'));  // zero bytes show blank
+    expect_screen(h.screen, "record_list_number_order_past_the_end_of_the_file");
 }
 
 TEST_F(RecordList, EscOnAPageEndsTheList) {
@@ -134,13 +133,10 @@ TEST_F(RecordList, RangeAnswersAskedAgain) {
 TEST_F(RecordList, RangePromptsOfBothLists) {
     write_records(numbered_records(3));
     run(list_records_unsorted, "1<Enter>");
-    EXPECT_EQ(h.text_at(22, 22, 25), "ENTER STARTING RECD#  ? 1");
-    EXPECT_EQ(h.text_at(23, 22, 24), "ENTER ENDING RECD#    ? ");
-    EXPECT_EQ(h.text_at(23, 62, 9), "\\ =Cancel");
+    expect_screen(h.screen, "record_list_range_prompts_of_both_lists");
     h.screen.clear();
     run(list_records_sorted, "1<Enter>");
-    EXPECT_EQ(h.text_at(23, 22, 24), "ENTER ENDING RECD#    ? ");
-    EXPECT_EQ(h.text_at(23, 70, 9), "\\ =Cancel");
+    expect_screen(h.screen, "record_list_range_prompts_of_both_lists_2");
 }
 
 TEST_F(RecordList, BackslashAtTheEndingPromptShowsNoList) {
@@ -158,13 +154,11 @@ TEST_F(RecordList, CodeOrderWithTheEmptyFirstRow) {
     ASSERT_FALSE(run(list_records_sorted, "1<Enter>4<Enter>"));
     EXPECT_EQ(h.row_cp437(2), std::string(80, ' '));
     EXPECT_EQ(number_at(3), " 3   ");
-    EXPECT_EQ(h.text_at(3, 10, 18), stored_code("ALPHA"));
-    EXPECT_EQ(h.text_at(3, 50, 2), "A ");
+    expect_screen(h.screen, "record_list_code_order_with_the_empty_first_row");
     EXPECT_EQ(number_at(4), " 1   ");
     EXPECT_EQ(number_at(5), " 4   ");
     EXPECT_EQ(h.row_cp437(6), std::string(80, ' '));
-    EXPECT_EQ(h.text_at(23, 5, 40), "PRESS ANY KEY TO RETURN TO MENU         ");
-    EXPECT_EQ(h.text_at(23, 50, 14), "S-Select one  ");
+    expect_screen(h.screen, "record_list_code_order_with_the_empty_first_row_2");
     EXPECT_EQ(h.program->sort_table.next_slot, 4);
 
     // The finish leaves an unfilled table for the next use.
@@ -178,7 +172,7 @@ TEST_F(RecordList, CodeOrderOfEmptyRecordsOnly) {
     write_records({test_record(""), test_record("")});
     ASSERT_FALSE(run(list_records_sorted, "1<Enter>2<Enter>"));
     EXPECT_EQ(h.row_cp437(2), std::string(80, ' '));
-    EXPECT_EQ(h.text_at(23, 5, 31), "PRESS ANY KEY TO RETURN TO MENU");
+    expect_screen(h.screen, "record_list_code_order_of_empty_records_only");
 }
 
 TEST_F(RecordList, CodeOrderPastTheEndOfTheFile) {
@@ -186,8 +180,7 @@ TEST_F(RecordList, CodeOrderPastTheEndOfTheFile) {
     ASSERT_FALSE(run(list_records_sorted, "1<Enter>4<Enter>"));
     EXPECT_EQ(h.row_cp437(2), std::string(80, ' '));
     // Records 3 and 4 read as zero bytes and sort before the real codes.
-    EXPECT_EQ(h.text_at(3, 10, 18), std::string(18, '\0'));
-    EXPECT_EQ(h.text_at(4, 10, 18), std::string(18, '\0'));
+    expect_screen(h.screen, "record_list_code_order_past_the_end_of_the_file");
     EXPECT_EQ(number_at(5), " 2   ");
     EXPECT_EQ(number_at(6), " 1   ");
 }
@@ -197,22 +190,20 @@ TEST_F(RecordList, CodeOrderOverSeveralPages) {
     for (int r = 1; r <= 25; ++r) records.push_back(test_record(std::to_string(100 - r)));
     write_records(records);
     ASSERT_FALSE(run(list_records_sorted, "1<Enter>25<Enter>"));
-    EXPECT_EQ(h.text_at(23, 5, 25), "PRESS ANY KEY TO CONTINUE");
-    EXPECT_EQ(h.text_at(23, 50, 14), "S-Select one  ");
+    expect_screen(h.screen, "record_list_code_order_over_several_pages");
     EXPECT_EQ(number_at(3), " 25  ");  // code 75
     EXPECT_EQ(number_at(21), " 7   ");
     ASSERT_FALSE(run(list_records_sorted, "1<Enter>25<Enter>x"));
     EXPECT_EQ(number_at(2), " 6   ");
     EXPECT_EQ(number_at(7), " 1   ");
-    EXPECT_EQ(h.text_at(23, 5, 31), "PRESS ANY KEY TO RETURN TO MENU");
+    expect_screen(h.screen, "record_list_code_order_over_several_pages_2");
 }
 
 TEST_F(RecordList, SelectARecordNumber) {
     write_records(numbered_records(45));
     ASSERT_FALSE(run(list_records_unsorted, "1<Enter>45<Enter>S12<Enter>"));
     EXPECT_EQ(h.program->selected_record, "12");
-    EXPECT_EQ(h.text_at(23, 50, 12), "S-Select One");  // the page prompt again
-    EXPECT_EQ(h.text_at(23, 62, 15), std::string(15, ' '));
+    expect_screen(h.screen, "record_list_select_a_record_number");
     EXPECT_EQ(number_at(2), " 1   ");
     ASSERT_FALSE(run(list_records_unsorted, "1<Enter>45<Enter>S12<Enter>x"));
     EXPECT_EQ(number_at(2), " 21  ");
@@ -228,7 +219,7 @@ TEST_F(RecordList, SelectARecordNumber) {
 TEST_F(RecordList, SelectPromptPlace) {
     write_records(numbered_records(5));
     ASSERT_FALSE(run(list_records_unsorted, "1<Enter>5<Enter>S4"));
-    EXPECT_EQ(h.text_at(23, 50, 15), "Record Number 4");
+    expect_screen(h.screen, "record_list_select_prompt_place");
 }
 
 TEST_F(RecordList, ChooseListOrderAnswers) {
@@ -261,9 +252,7 @@ TEST_F(RecordList, ChooseListOrderAnswers) {
     }
     h.start("");
     EXPECT_THROW(run_record_list(*h.program), EndOfInput);
-    EXPECT_EQ(h.text_at(20, 40, 12), "1.NOT SORTED");
-    EXPECT_EQ(h.text_at(21, 40, 27), "2.SORTED IN ASCENDING ORDER");
-    EXPECT_EQ(h.text_at(23, 20, 15), "WHAT NUMBER ? 1");
+    expect_screen(h.screen, "record_list_choose_list_order_answers");
     EXPECT_EQ(h.screen.cursor_col(), 34);
 }
 

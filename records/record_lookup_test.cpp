@@ -17,6 +17,7 @@
 namespace quirva {
 namespace {
 
+using testing::error_of;
 using testing::Harness;
 
 // Record n: code "C<n>", name "NAME <n>", ... , zip "<n>" padded to nine digits.
@@ -42,15 +43,6 @@ Program& start(Harness& h, const std::string& script) {
     p.text_colours();
     load_setup(p.setup, p.dir);  // home record file "1"
     return p;
-}
-
-int error_of(auto&& action) {
-    try {
-        action();
-    } catch (const BasicError& e) {
-        return e.number;
-    }
-    return 0;
 }
 
 TEST(RecordLookup, RecordsAreFixedSlicesOf127Bytes) {

@@ -171,17 +171,21 @@ Next run_search(Program& p) {
     auto field_of = [&] {
         return std::string_view(reinterpret_cast<const char*>(stored) + offset, width);
     };
-    auto current = [&] {
+    long stored_number = 0;
+    // The record read last becomes the current record, as reading it one by one would leave.
+    auto make_current = [&] {
         RecordFile::Record record;
         std::copy_n(stored, RecordFile::record_size, record.begin());
-        return AddressRecord::from_bytes(record);
+        p.record = AddressRecord::from_bytes(record);
+        p.record_number = stored_number;
     };
     bool found_nothing = true;
     bool counter_labelled = false;
     for (int c = 1; c <= last_searched_record; ++c) {
         stored = p.record_file->view(c);
+        stored_number = c;
         if (field_matches(field_of(), width, search_text)) {
-            p.record = current();
+            make_current();
             close_record_file(p);
             show_record_in_panel(p);
             clear_message_area(p);
@@ -196,7 +200,7 @@ Next run_search(Program& p) {
         counter_labelled = true;
         p.screen.count_at(23, 55, c);
     }
-    if (stored != nullptr) p.record = current();
+    if (stored != nullptr) make_current();
     close_record_file(p);
     if (found_nothing) {
         p.write_at(21, 47, "DONE      ");

@@ -12,14 +12,19 @@
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "platform/error.hpp"
+#include "printing/print_journal.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/record_screens.hpp"
 #include "records/record_test_files.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 #include "ui/entry_form.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::Harness;
 using testing::record_file_bytes;
@@ -121,6 +126,19 @@ TEST_F(Search, FirstRecordWhoseFieldBeginsWithTheText) {
     }
 }
 
+// The journal keeps the number of the record a search found, as for a record typed by number.
+TEST_F(Search, TheJournalEntryGetsTheFoundRecordsNumber) {
+    const std::pair<const char*, long> cases[] = {
+        {"jo<Enter>2<Enter>", 3}, {"JOH<Enter>2<Enter>", 4}, {"a2<Enter>1<Enter>", 2}};
+    for (const auto& [script, number] : cases) {
+        ASSERT_EQ(search(script, people), Next::confirmation_menu) << script;
+        JournalEntry e = journal_entry_for(*program, "");
+        EXPECT_EQ(e.record_number, number) << script;
+        EXPECT_EQ(e.record_file, "CUST4");
+        EXPECT_EQ(e.customer_code, program->record.code.substr(0, 2)) << script;
+    }
+}
+
 TEST_F(Search, TrailingSpacesMustBeMatched) {
     EXPECT_EQ(search("SMITH <Enter>2<Enter>", people), Next::confirmation_menu);
     EXPECT_EQ(search("SMITHS<Enter>2<Enter>", people), Next::address_menu);
@@ -135,8 +153,7 @@ TEST_F(Search, NothingFoundShowsDoneAfterRecord1000) {
         EXPECT_EQ(keys->at_pause[2].substr(47, 13), "RECD#   1000 ") << script;
         EXPECT_EQ(keys->at_pause[2].substr(4, 17), "PRESS ESC TO QUIT") << script;
         // Back at the address menu: message area clear, address panel drawn again.
-        EXPECT_EQ(h.text_at(21, 1, 79), std::string(79, ' '));
-        EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
+        expect_screen(h.screen, "search_nothing_found_shows_done_after_record1000");
         EXPECT_EQ(program->sort_table.next_slot, 0);
     }
 }
@@ -147,8 +164,7 @@ TEST_F(Search, EscEndsTheSearchAtTheCurrentRecord) {
     EXPECT_TRUE(keys->pauses.empty());
     EXPECT_EQ(keys->remaining(), 1u);
     EXPECT_EQ(program->record.name.substr(0, 5), "SMITH");
-    EXPECT_EQ(h.text_at(21, 1, 79), std::string(79, ' '));
-    EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
+    expect_screen(h.screen, "search_esc_ends_the_search_at_the_current_record");
     // Other keys pressed meanwhile are taken and ignored.
     EXPECT_EQ(search("ADAMS<Enter>2<Enter><Now>q", people), Next::confirmation_menu);
     EXPECT_EQ(program->record.name.substr(0, 5), "ADAMS");
@@ -156,8 +172,7 @@ TEST_F(Search, EscEndsTheSearchAtTheCurrentRecord) {
 
 TEST_F(Search, PromptsAndCancels) {
     EXPECT_THROW(search("", people), EndOfInput);
-    EXPECT_EQ(h.text_at(22, 10, 29), "Search For                 : ");
-    EXPECT_EQ(h.text_at(22, 68, 9), "\\ =Cancel");
+    expect_screen(h.screen, "search_prompts_and_cancels");
     EXPECT_EQ(h.screen.cursor_col(), 39);
 
     EXPECT_EQ(search("\\<Enter>", people), Next::address_menu);
@@ -222,6 +237,27 @@ const std::vector<AddressRecord> coded = {
 
 using Names = std::vector<std::string>;
 
+// Each document of a series is journalled with the number of its record, in either order.
+TEST_F(Series, EachJournalEntryGetsItsRecordsNumber) {
+    for (const char* script : {"1<Enter>3<Enter><Enter><Enter>N<Enter><Enter>",
+                               "1<Enter>3<Enter><Enter><Enter>Y<Enter><Enter>"}) {
+        Program& p = start(script, coded);
+        p.document.address.address_source = AddressSource::series;
+        p.document.entry.frame_only_once = true;
+        std::vector<std::pair<std::string, long>> seen;
+        through_address_panel(p, print_series(p, [&](Program& q) {
+                                  JournalEntry e = journal_entry_for(q, "");
+                                  seen.emplace_back(e.customer_name.substr(0, 2), e.record_number);
+                              }));
+        // R1 is record 1, R2 record 2, R3 record 3; by code 100 (R2), 150 (R1), 300 (R3).
+        std::vector<std::pair<std::string, long>> expected =
+            std::string(script).find('Y') == std::string::npos
+                ? std::vector<std::pair<std::string, long>>{{"R1", 1}, {"R2", 2}, {"R3", 3}}
+                : std::vector<std::pair<std::string, long>>{{"R2", 2}, {"R1", 1}, {"R3", 3}};
+        EXPECT_EQ(seen, expected) << script;
+    }
+}
+
 TEST_F(Series, RecordsHandedOverInOrder) {
     struct Case {
         const char* what;
@@ -285,10 +321,7 @@ TEST_F(Series, EscAtThePreparePromptPrintsNothing) {
 
 TEST_F(Series, PreparePromptLayout) {
     EXPECT_THROW(series("1<Enter>3<Enter><Enter><Enter>Y<Enter>", coded), EndOfInput);
-    EXPECT_EQ(h.text_at(23, 5, 74),
-              "Prepare to Print!  Press <Enter> Key to Print.   ESC to Cancel.           ");
-    EXPECT_EQ(h.text_at(20, 50, 8), std::string(8, ' '));  // "SORTING!" cleared away
-    EXPECT_EQ(h.text_at(20, 79, 1), " ");
+    expect_screen(h.screen, "series_prepare_prompt_layout");
 }
 
 TEST_F(Series, EscBetweenRecordsStops) {
@@ -304,11 +337,7 @@ TEST_F(Series, EscBetweenRecordsStops) {
 
 TEST_F(Series, PromptsAndAnswersAskedAgain) {
     EXPECT_THROW(series("", coded), EndOfInput);
-    EXPECT_EQ(h.text_at(19, 35, 24), "ENTER STARTING RECD#  ? ");
-    EXPECT_EQ(h.text_at(20, 35, 21), "ENTER ENDING RECD#   ");
-    EXPECT_EQ(h.text_at(21, 2, 54), "ENTER NUMBER CODES ONLY!   \x1a     ENTER STARTING CODE  ");
-    EXPECT_EQ(h.text_at(22, 29, 27), "\x1a     ENTER ENDING CODE    ");
-    EXPECT_EQ(h.text_at(19, 69, 9), "\\ =Cancel");
+    expect_screen(h.screen, "series_prompts_and_answers_asked_again");
     EXPECT_EQ(h.screen.cursor_col(), 59);
 
     struct Case {
@@ -339,7 +368,7 @@ TEST_F(Series, BackslashCancels) {
     EXPECT_EQ(series("\\<Enter>", coded), Next::address_menu);
     EXPECT_TRUE(handed.empty());
     EXPECT_EQ(program->document.entry.frame_only_once, false);  // used by the entry form
-    EXPECT_EQ(h.text_at(10, 23, 7), "SOLD TO");
+    expect_screen(h.screen, "series_backslash_cancels");
     // Also when asked again after a bad starting number.
     EXPECT_EQ(series("0<Enter>\\<Enter>", coded), Next::address_menu);
 }

@@ -123,8 +123,10 @@ void load_sort_table(Program& program, long first, long last, int progress_row, 
     // Only the code of each record is taken from its stored bytes; the last record read
     // becomes the current record, as a record-by-record read leaves it.
     const std::uint8_t* stored = nullptr;
+    long stored_number = 0;
     for (long r = first; r <= last; ++r) {
         stored = program.record_file->view(r);
+        stored_number = r;
         program.screen.count_at(progress_row, progress_col, r);
         std::string_view code(reinterpret_cast<const char*>(stored), AddressRecord::code_width);
         if (range != nullptr && !range->contains(code)) continue;
@@ -141,6 +143,7 @@ void load_sort_table(Program& program, long first, long last, int progress_row, 
         RecordFile::Record record;
         std::copy_n(stored, RecordFile::record_size, record.begin());
         program.record = AddressRecord::from_bytes(record);
+        program.record_number = stored_number;
     }
 }
 

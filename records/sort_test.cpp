@@ -9,10 +9,14 @@
 #include "core/program.hpp"
 #include "core/sort_table.hpp"
 #include "records/record_test_files.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::Harness;
 using testing::record_file_bytes;
@@ -175,8 +179,8 @@ TEST_F(LoadSortTable, LeavesOutEmptyRecords) {
     EXPECT_EQ(loaded(p), (std::vector<long>{1, 3, 5}));
     EXPECT_EQ(p.sort_table.sort_codes[2], stored_code("C"));
     EXPECT_EQ(p.sort_table.sort_codes[4], "");  // the unfilled slot n + 1
-    p.screen.settle();                          // as the screen's next update does
-    EXPECT_EQ(h.text_at(23, 40, 3), " 5 ");     // the last number read
+    p.screen.settle();  // as the screen's next update does
+    expect_screen(h.screen, "load_sort_table_leaves_out_empty_records");
     sort_by_code(p.sort_table);
     EXPECT_EQ(p.sort_table.sort_records[1], 0);
     EXPECT_EQ(p.sort_table.sort_records[2], 5);

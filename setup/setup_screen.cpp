@@ -1,6 +1,7 @@
 #include "setup/setup_screen.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,58 @@ bool yes_or_no(const std::string& answer, std::string& value) {
     return false;
 }
 
+// A number as the question about a rate shows it: up to 6 digits, no trailing zeros, and no
+// 0 before the decimal point (".055", as a rate is typed).
+std::string shown_number(double value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    std::string out(text, ec == std::errc{} ? end : text);
+    if (out.size() > 1 && out[0] == '0' && out[1] == '.') out.erase(0, 1);
+    return out;
+}
+
+// The rate question stands below the items, from column 1; its answer follows it.
+constexpr int rate_question_row = 16;
+
+// A sales-tax rate is a decimal fraction (.055 for 5.5 %): a rate of 1 or more is 100 % or
+// more, most likely a percentage typed as it is said. The answer is kept as typed only when
+// the operator says so; otherwise item 5 is asked again.
+bool rate_confirmed(Program& p, const std::string& answer) {
+    double rate = numeric_value(answer);
+    if (rate < 1) return true;
+    std::string question = shown_number(rate) + " is " + shown_number(rate * 100) +
+                           " %. Keep it? Y/N; a rate is a decimal: " + shown_number(rate / 100);
+    p.write_at(rate_question_row, 1, question);
+    // Six digits keep the longest question (three numbers of 12 characters) within the row.
+    int answer_col = std::min(static_cast<int>(question.size()) + 2, Screen::cols);
+    bool keep = false;
+    for (;;) {
+        std::string reply =
+            read_over(p.screen, p.keys, {rate_question_row, answer_col, Screen::cols, 0});
+        std::string value;
+        if (yes_or_no(reply, value)) {
+            keep = value == "Y";
+            break;
+        }
+        p.blank(rate_question_row, answer_col, Screen::cols - answer_col + 1);
+    }
+    p.blank(rate_question_row, 1, Screen::cols);
+    return keep;
+}
+
+// Item 5, the sales-tax rate: free text, but a rate of 1 or more is asked about.
+void edit_rate_item(Program& p, std::string& value) {
+    for (;;) {
+        show_item(p, 8, " 5. Sales Tax - Use Decimal Number     :", value);
+        std::string answer = read_item_answer(p, 8, shown_on_row(value));
+        if (answer.empty()) return;
+        if (rate_confirmed(p, answer)) {
+            value = answer;
+            return;
+        }
+    }
+}
+
 bool is_record_file_digit(const std::string& answer) {
     return answer.size() == 1 && answer[0] >= '1' && answer[0] <= '5';
 }
@@ -87,7 +140,7 @@ void edit_items(Program& p) {
     edit_free_item(p, 5, " 2. Street                             :", s.return_street);
     edit_free_item(p, 6, " 3. City/State/Zip                     :", s.return_city_state_zip);
     edit_free_item(p, 7, " 4. Optional 4th Line                  :", s.return_line4);
-    edit_free_item(p, 8, " 5. Sales Tax - Use Decimal Number     :", s.sales_tax_rate);
+    edit_rate_item(p, s.sales_tax_rate);
 
     show_item(p, 9, " 6. Print Return Address   Y/N         :", s.print_return_address);
     edit_checked_item(p, 9, s.print_return_address, 8, [&](const std::string& answer) {

@@ -7,11 +7,13 @@
 
 #include "core/program.hpp"
 #include "platform/error.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
 
+using testing::expect_screen;
 using testing::Harness;
 
 // A file whose four values the screen sets on every pass hold something else.
@@ -76,22 +78,7 @@ TEST(SetupScreen, LayoutOfTheItems) {
     SetupRun run(enters(11));
     ASSERT_TRUE(run.ran_out);
     const Harness& h = run.h;
-    EXPECT_EQ(h.text_at(2, 1, 42), " ENTER RETURN ADDRESS/PRINTING ADJUSTMENTS");
-    const char* labels[] = {
-        " 1. Name                               :", " 2. Street                             :",
-        " 3. City/State/Zip                     :", " 4. Optional 4th Line                  :",
-        " 5. Sales Tax - Use Decimal Number     :", " 6. Print Return Address   Y/N         :",
-        " 7. Line Feeds between Addresses. 1-4  :", " 8. Line Feeds between State/Invoice   :",
-        " 9. Adjust Left Margin for Addresses   :", "10. Choose Home Record File 1,2,3,4,5  :",
-        "11. Print with Laser Printer?  Y/N     :"};
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(h.text_at(4 + i, 1, 40), labels[i]) << "item " << i + 1;
-    EXPECT_EQ(h.text_at(4, 43, 11), "ACME SUPPLY");
-    EXPECT_EQ(h.text_at(8, 43, 3), ".06");
-    EXPECT_EQ(h.text_at(13, 43, 1), "1");
-    EXPECT_EQ(h.text_at(20, 56, 14), " 1. Save Data ");
-    EXPECT_EQ(h.text_at(21, 56, 15), " 2. Start Over ");
-    EXPECT_EQ(h.text_at(22, 56, 13), " 3. Main Menu");
-    EXPECT_EQ(h.text_at(23, 37, 15), " What Number ? ");
+    expect_screen(h.screen, "all_items_then_what_number");
     EXPECT_EQ(h.screen.cursor_row(), 23);
     EXPECT_EQ(h.screen.cursor_col(), 52);
 }
@@ -99,8 +86,7 @@ TEST(SetupScreen, LayoutOfTheItems) {
 TEST(SetupScreen, NextLabelWaitsForTheAnswer) {
     SetupRun run("NEW NAME<Enter>");
     ASSERT_TRUE(run.ran_out);
-    EXPECT_EQ(run.h.text_at(5, 1, 10), " 2. Street");
-    EXPECT_EQ(run.h.text_at(6, 1, 10), std::string(10, ' '));
+    expect_screen(run.h.screen, "item_2_asked");
     EXPECT_EQ(run.setup().return_name, "NEW NAME");
 }
 
@@ -167,33 +153,80 @@ TEST(SetupScreen, CheckedItems) {
     }
 }
 
+// A rate of 1 or more is most likely a percentage: the screen asks before it keeps it.
+TEST(SetupScreen, RateOfOneOrMoreIsAskedAbout) {
+    {
+        // The question below the items waits for its answer, the cursor after it; the next
+        // item is not drawn yet.
+        SetupRun run(enters(4) + "5.5<Enter>");
+        ASSERT_TRUE(run.ran_out);
+        expect_screen(run.h.screen, "rate_question_asked");
+        EXPECT_EQ(run.h.screen.cursor_row(), 16);
+        EXPECT_EQ(run.h.screen.cursor_col(), 55);
+    }
+    {
+        // An answer other than Y or N is blanked and asked again.
+        SetupRun run(enters(4) + "5.5<Enter>maybe<Enter>");
+        expect_screen(run.h.screen, "rate_question_asked");
+    }
+    {
+        SetupRun run(enters(4) + "12<Enter>");
+        expect_screen(run.h.screen, "rate_question_twelve");
+    }
+    {
+        // Once answered, the question's row is empty again and item 6 is asked.
+        SetupRun run(enters(4) + "12<Enter>Y<Enter>");
+        expect_screen(run.h.screen, "rate_question_answered");
+        EXPECT_EQ(run.h.screen.cursor_row(), 9);
+    }
+    struct Case {
+        std::string answers;  // at item 5
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"5.5<Enter>x<Enter>yes<Enter>", "5.5"},    // confirmed: kept as typed
+        {"5.5<Enter>N<Enter>.055<Enter>", ".055"},  // asked again, the corrected rate
+        {"5.5<Enter>n<Enter><Enter>", ".06"},       // asked again, Enter keeps the old one
+        {"12%<Enter>Y<Enter>", "12%"},
+        {"1<Enter>y<Enter>", "1"},
+        {".99<Enter>", ".99"},  // below 1: no question
+        {"0<Enter>", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        SetupRun run(enters(4) + c.answers + enters(6) + "1<Enter>");
+        ASSERT_FALSE(run.ran_out);
+        EXPECT_EQ(run.setup().sales_tax_rate, c.kept);
+        EXPECT_NE(run.saved().find("\"" + c.kept + "\"\r\n"), std::string::npos);
+    }
+}
+
 TEST(SetupScreen, RejectedAnswersAreBlanked) {
     {
         SetupRun run(enters(5) + "xxxxxxxxxxx<Enter>");
         // 8 spaces from column 43; the rest of the answer stays until it is typed over.
-        EXPECT_EQ(run.h.text_at(9, 43, 11), "        xxx");
+        expect_screen(run.h.screen, "tax_rate_rejected");
     }
     {
         SetupRun run(enters(9) + "777777<Enter>");
-        EXPECT_EQ(run.h.text_at(13, 43, 6), "     7");
+        expect_screen(run.h.screen, "record_file_rejected");
     }
     {
         // Item 7 starts again from its label and value; nothing of the answer is left.
         SetupRun run(enters(6) + "99<Enter>");
-        EXPECT_EQ(run.h.text_at(10, 1, 40), " 7. Line Feeds between Addresses. 1-4  :");
-        EXPECT_EQ(run.h.text_at(10, 43, 2), "2 ");
+        expect_screen(run.h.screen, "line_feeds_asked_again");
     }
 }
 
 TEST(SetupScreen, ChoiceAskedAgainUntilOneToFour) {
     SetupRun run(enters(11) + "0<Enter>");
     ASSERT_TRUE(run.ran_out);
-    EXPECT_EQ(run.h.text_at(23, 52, 5), "     ");
+    expect_screen(run.h.screen, "all_items_then_what_number");
     for (const char* answer : {"5", "abc", "-1", "4.5"}) {
+        SCOPED_TRACE(answer);
         SetupRun again(enters(11) + answer + "<Enter><Enter>");
-        ASSERT_TRUE(again.ran_out) << answer;
-        EXPECT_EQ(again.h.text_at(23, 37, 13), " What Number ") << answer;
-        EXPECT_EQ(again.h.text_at(4, 1, 8), " 1. Name") << answer;  // no new pass
+        ASSERT_TRUE(again.ran_out);
+        expect_screen(again.h.screen, "all_items_then_what_number");  // no new pass
     }
 }
 
@@ -201,8 +234,8 @@ TEST(SetupScreen, OtherAcceptedAnswerStartsOverKeepingTheEdits) {
     for (const char* answer : {"4", "1.5", "2x"}) {
         SetupRun run("NEW NAME<Enter>" + enters(10) + answer + "<Enter>");
         ASSERT_TRUE(run.ran_out) << answer;
-        EXPECT_EQ(run.h.text_at(4, 43, 11), "NEW NAME   ") << answer;
-        EXPECT_EQ(run.h.text_at(5, 1, 3), "   ") << answer;  // a fresh pass at item 1
+        SCOPED_TRACE(answer);
+        expect_screen(run.h.screen, "new_name_fresh_pass");  // a fresh pass at item 1
         EXPECT_EQ(run.saved(), testing::setup_file_text(odd_values)) << answer;
     }
     SetupRun saved("NEW NAME<Enter>" + enters(10) + "4<Enter>" + enters(11) + "1<Enter>");
@@ -215,7 +248,7 @@ TEST(SetupScreen, StartOverDiscardsTheEdits) {
     SetupRun run("NEW NAME<Enter>" + enters(10) + "2<Enter>");
     ASSERT_TRUE(run.ran_out);
     EXPECT_EQ(run.setup().return_name, "ACME SUPPLY");
-    EXPECT_EQ(run.h.text_at(4, 43, 11), "ACME SUPPLY");
+    expect_screen(run.h.screen, "fresh_pass");
     EXPECT_EQ(run.saved(), testing::setup_file_text(odd_values));
 }
 
@@ -225,7 +258,7 @@ TEST(SetupScreen, MainMenuLeavesWithoutSaving) {
     h.run("<Down><Down><Down><Enter>" + enters(9) + "3<Enter><Enter>3<Enter>", Next::main_menu);
     ASSERT_TRUE(h.keys_ran_out);
     EXPECT_EQ(h.dir.read("SETUP2.DAT"), testing::standard_setup_text());
-    EXPECT_EQ(h.text_at(20, 34, 13), "Record File 1");
+    expect_screen(h.screen, "main_menu_record_file_1");
     EXPECT_EQ(h.program->setup.home_record_file, "1");
 }
 
@@ -233,7 +266,7 @@ TEST(SetupScreen, SaveFromTheMainMenuShowsTheNewRecordFile) {
     Harness h;
     h.run("<Down><Down><Down><Enter>" + enters(9) + "3<Enter><Enter>1<Enter>", Next::main_menu);
     ASSERT_TRUE(h.keys_ran_out);
-    EXPECT_EQ(h.text_at(20, 34, 13), "Record File 3");
+    expect_screen(h.screen, "main_menu_record_file_3");
     EXPECT_NE(h.dir.read("SETUP2.DAT").find("\"3\"\r\n\"2\"\r\n\"6\"\r\n"), std::string::npos);
 }
 
@@ -242,14 +275,13 @@ TEST(SetupScreen, LongValueWrapsToTheNextRowButIsTypedOnItsOwn) {
     file[0] = std::string(39, 'N');
     SetupRun run("", file);
     ASSERT_TRUE(run.ran_out);
-    EXPECT_EQ(run.h.text_at(4, 43, 38), std::string(38, ' '));
-    EXPECT_EQ(run.h.text_at(5, 1, 39), std::string(39, 'N'));
+    expect_screen(run.h.screen, "long_name_wrapped");
     EXPECT_EQ(run.h.screen.cursor_row(), 4);
     EXPECT_EQ(run.h.screen.cursor_col(), 43);
 
     file[0] = std::string(38, 'N');  // fits exactly
     SetupRun fits("", file);
-    EXPECT_EQ(fits.h.text_at(4, 43, 38), std::string(38, 'N'));
+    expect_screen(fits.h.screen, "long_name_fits");
 }
 
 TEST(SetupScreen, MissingFileAtStartOverIsReported) {

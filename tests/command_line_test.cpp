@@ -160,8 +160,8 @@ TEST_F(RecordsCsvCommands, AEuropeanSpreadsheetRoundTrip) {
         run_quirva({"--dir", dir.string(), "--import", csv, "--into", "CUST1", "--dry-run"});
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(dry.out, csv +
-                           ": read as Windows-1252 text (it is not UTF-8), fields separated by "
-                           "semicolons.\nDry run, nothing written. " +
+                           ": read as Windows-1252 text (it is not UTF-8: row 2 holds the byte "
+                           "DC), fields separated by semicolons.\nDry run, nothing written. " +
                            (dir / "CUST1").string() +
                            ": 0 records replaced, 1 added, 0 left as they were. It would hold 1 "
                            "record.\n");
@@ -175,6 +175,39 @@ TEST_F(RecordsCsvCommands, AEuropeanSpreadsheetRoundTrip) {
     EXPECT_EQ(exported.out,
               "number;code;name;addr;city;opt;zip\r\n"
               "1;MÜLLER;Müller & Söhne;;Köln, NRW;;\r\n");
+}
+
+// The reading and the letters of an import chosen on the command line.
+TEST_F(RecordsCsvCommands, EncodingAndTransliterateOptions) {
+    write("CUST1", "");
+    // "SØREN’S" as Windows-1252: D8 92 is valid UTF-8 too (an Arabic sign).
+    write("list.csv", "code,name\r\nS1,S\xD8REN\x92S\r\n");
+    const std::string csv = (dir / "list.csv").string();
+    testing::CommandResult bad = run_quirva(
+        {"--dir", dir.string(), "--import", csv, "--into", "CUST1", "--encoding", "latin9"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--encoding is utf-8 or windows-1252, not 'latin9'"), std::string::npos)
+        << bad.err;
+    testing::CommandResult alone = run_quirva({"--dir", dir.string(), "--transliterate"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find("--transliterate goes with --import"), std::string::npos);
+
+    testing::CommandResult refused =
+        run_quirva({"--dir", dir.string(), "--import", csv, "--into", "CUST1"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--transliterate stores it as \"O\""), std::string::npos)
+        << refused.err;
+    testing::CommandResult done =
+        run_quirva({"--dir", dir.string(), "--import", csv, "--into", "CUST1", "--encoding",
+                    "windows-1252", "--transliterate"});
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_NE(done.out.find("read as Windows-1252 text (as --encoding asks)"), std::string::npos)
+        << done.out;
+    EXPECT_NE(done.out.find("Stored as \"SOREN'S\" (\"\xC3\x98\" as \"O\", \"\xE2\x80\x99\" as "
+                            "\"'\")."),
+              std::string::npos)
+        << done.out;
+    EXPECT_EQ(read("CUST1").substr(18, 7), "SOREN'S");
 }
 
 // The journal's commands: a bad date, an unknown number, an empty journal, a journal of a

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/address_record.hpp"
+#include "core/document.hpp"
 #include "core/setup_record.hpp"
 #include "journal/journal_store.hpp"
 #include "platform/error.hpp"

@@ -13,8 +13,21 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "core/document.hpp"
 #include "platform/error.hpp"
 #include "platform/headless/screen_dump.hpp"
+
+namespace quirva {
+
+std::ostream& operator<<(std::ostream& out, DocumentKind kind) {
+    return out << "kind " << kind_code(kind);
+}
+
+std::ostream& operator<<(std::ostream& out, AddressSource source) {
+    return out << "address source " << static_cast<int>(source);
+}
+
+}  // namespace quirva
 
 namespace quirva::testing {
 

@@ -9,24 +9,35 @@
 #include <vector>
 
 #include "app/driver.hpp"
-#include "core/document.hpp"
 #include "core/program.hpp"
+#include "platform/error.hpp"
 #include "platform/headless/key_script.hpp"
 #include "platform/printers/file_port.hpp"
 
 namespace quirva {
 
-// Kinds and address sources print as their codes in test messages.
-inline std::ostream& operator<<(std::ostream& out, DocumentKind kind) {
-    return out << "kind " << kind_code(kind);
-}
-inline std::ostream& operator<<(std::ostream& out, AddressSource source) {
-    return out << "address source " << static_cast<int>(source);
-}
+// Kinds and address sources print as their codes in test messages (declared here so that
+// a change of the document does not rebuild every test).
+enum class DocumentKind;
+enum class AddressSource;
+std::ostream& operator<<(std::ostream& out, DocumentKind kind);
+std::ostream& operator<<(std::ostream& out, AddressSource source);
 
 }  // namespace quirva
 
 namespace quirva::testing {
+
+// The number of a BasicError raised by `action`, or 0 when none is raised.
+template <typename Action>
+int error_of(Action&& action, std::string* detail = nullptr) {
+    try {
+        action();
+    } catch (const BasicError& e) {
+        if (detail) *detail = e.detail;
+        return e.number;
+    }
+    return 0;
+}
 
 // A fresh temporary directory, removed when the object goes.
 class TempDir {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/description_catalogue.hpp"
+#include "core/document.hpp"
 #include "tests/test_support.hpp"
 #include "utilities/printer_commands.hpp"
 

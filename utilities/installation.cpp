@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string_view>
-#include <system_error>
 
 #include "core/address_record.hpp"
 #include "core/setup_record.hpp"
@@ -14,8 +13,6 @@
 namespace quirva {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The files of every data directory, in the order they are reported.
 constexpr std::array<const char*, 7> default_file_names = {
@@ -62,10 +59,10 @@ std::string_view delivered(std::string_view folder, std::string_view name) {
 }
 
 // Today in the form the entry screen suggests for the date, such as Feb 14 1991.
-std::string todays_date_text() {
+std::string todays_date_text(const Clock& clock) {
     static constexpr std::array<const char*, 12> months = {
         "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::string today = SystemClock().today();  // MM-DD-YYYY
+    std::string today = clock.today();  // MM-DD-YYYY
     int month = std::stoi(today.substr(0, 2));
     int day = std::stoi(today.substr(3, 2));
     return std::string(months[static_cast<std::size_t>(month - 1)]) + " " + std::to_string(day) +
@@ -74,28 +71,18 @@ std::string todays_date_text() {
 
 }  // namespace
 
-SetupRecord default_setup() {
+SetupRecord default_setup(const Clock& clock) {
     ValueReader reader(std::string(delivered("defaults", setup_file_name)), setup_file_name);
     SetupRecord setup;
     for (std::string* value : setup.values()) *value = reader.read_value();
-    setup.saved_date = todays_date_text();
+    setup.saved_date = todays_date_text(clock);
     return setup;
 }
 
 namespace {
 
-std::string default_setup_text() {
-    return setup_file_text(default_setup());
-}
-
-// Anything at that path, a dangling link included, counts as there.
-bool present(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-}
-
-[[noreturn]] void fail(const std::error_code& ec, const fs::path& path) {
-    throw BasicError{error_number_for_errno(ec.value()), path.string() + ": " + ec.message()};
+std::string default_setup_text(const Clock& clock) {
+    return setup_file_text(default_setup(clock));
 }
 
 }  // namespace
@@ -110,18 +97,17 @@ std::string demo_customer_file() {
     return bytes;
 }
 
-InitReport init_data_directory(const fs::path& dir, bool demo) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) fail(ec, dir);
-    if (!fs::is_directory(dir, ec)) {
+InitReport init_data_directory(const Path& dir, bool demo, const Clock& clock) {
+    make_directories(dir);
+    if (!directory_exists(dir)) {
         throw BasicError{error_number::file_not_found, dir.string() + " is not a directory"};
     }
     DataDirectory data(dir);
     InitReport report;
     auto place = [&](const std::string& name, auto&& content) {
         // A file there under another case (a DOS copy) is the file: no default beside it.
-        if (present(data.path(name))) {
+        // Anything by that name, a dangling link included, counts as there.
+        if (data.status(name).kind != FileStatus::Kind::missing) {
             std::string actual = data.actual_name(name);
             report.kept.push_back(actual == name ? name : actual + " as " + name);
             return;
@@ -133,7 +119,7 @@ InitReport init_data_directory(const fs::path& dir, bool demo) {
         std::string file = name;
         bool sample = demo && (file == "DESC.DAT" || file == "UNIT.DAT");
         place(file, [&]() -> std::string {
-            if (file == setup_file_name) return default_setup_text();
+            if (file == setup_file_name) return default_setup_text(clock);
             return std::string(delivered(sample ? "demo" : "defaults", file));
         });
     }

@@ -1,10 +1,11 @@
 #pragma once
 // A ready data directory: the files the program needs to start and to be tried at once.
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/setup_record.hpp"
+#include "platform/clock.hpp"
+#include "platform/path.hpp"
 
 namespace quirva {
 
@@ -17,12 +18,17 @@ struct InitReport {
 // overwrites a file. With `demo`, a sample catalogue and a CUST1 of sample customers too.
 // No program file is placed: the address-records program is part of this one, so the
 // directory works copied anywhere, on a disk without links or run bits too.
-// Failures raise BasicError with the error number of the file that could not be made.
-InitReport init_data_directory(const std::filesystem::path& dir, bool demo);
+// The date of the first document is today by `clock`. Failures raise BasicError with the
+// error number of the file that could not be made.
+InitReport init_data_directory(const Path& dir, bool demo, const Clock& clock);
+// The same by the machine's clock, for the command-line job.
+inline InitReport init_data_directory(const Path& dir, bool demo) {
+    return init_data_directory(dir, demo, SystemClock());
+}
 
-// The settings of a new data directory, with today's date as the date of the first
-// document.
-SetupRecord default_setup();
+// The settings of a new data directory, with today's date by `clock` as the date of the
+// first document.
+SetupRecord default_setup(const Clock& clock);
 
 // The sample customers of a demonstration CUST1, as the bytes of the record file.
 std::string demo_customer_file();

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/program.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::Harness;
 
@@ -46,14 +50,14 @@ TEST(ReadManual, ThirtyLinesMakeTwoPagesThenTheOpeningScreen) {
     for (int row = 1; row <= 21; ++row)
         EXPECT_EQ(trimmed_row(h, row), "Line " + std::to_string(row));
     EXPECT_EQ(trimmed_row(h, 22), "");
-    EXPECT_EQ(h.text_at(23, 5, 39), pause_line);
+    expect_screen(h.screen, "read_manual_thirty_lines_make_two_pages_then_the_opening_screen");
 
     h.run("x", Next::read_manual);
     for (int row = 1; row <= 9; ++row) {
         EXPECT_EQ(trimmed_row(h, row), "Line " + std::to_string(row + 21));
     }
     for (int row = 10; row <= 22; ++row) EXPECT_EQ(trimmed_row(h, row), "") << row;
-    EXPECT_EQ(h.text_at(23, 5, 39), pause_line);
+    expect_screen(h.screen, "read_manual_thirty_lines_make_two_pages_then_the_opening_screen_2");
 
     h.run("xy", Next::read_manual);
     EXPECT_TRUE(on_opening_screen(h));
@@ -64,7 +68,7 @@ TEST(ReadManual, ExactlyOnePageShowsAnEmptyPageBeforeTheOpeningScreen) {
     h.dir.write("MANUAL2.DAT", numbered_lines(21));
     h.run("x", Next::read_manual);
     for (int row = 1; row <= 22; ++row) EXPECT_EQ(trimmed_row(h, row), "") << row;
-    EXPECT_EQ(h.text_at(23, 5, 39), pause_line);
+    expect_screen(h.screen, "read_manual_exactly_one_page_shows_an_empty_page_before_the_opening_screen");
     h.run("xy", Next::read_manual);
     EXPECT_TRUE(on_opening_screen(h));
 }
@@ -102,7 +106,7 @@ TEST(ReadManual, LongManualLeadsToTheMainMenuAfter29Pages) {
 TEST(ReadManual, MissingManualIsError53ThenTheMainMenu) {
     Harness h;
     h.run("", Next::read_manual);
-    EXPECT_EQ(h.text_at(21, 5, 10), "ERROR  53 ");
+    expect_screen(h.screen, "read_manual_missing_manual_is_error53_then_the_main_menu");
     h.run("x", Next::read_manual);
     EXPECT_TRUE(on_main_menu(h));
 }
@@ -113,7 +117,7 @@ TEST(PrintManual, DotMatrixGetsSixEmptyLinesAfterEachFullPage) {
     // The printing waits for a key after each page.
     h.run("N<Enter>", Next::print_manual);
     EXPECT_EQ(h.printed(), printed_lines(1, 60) + six_empty_lines);
-    EXPECT_EQ(h.text_at(23, 5, 39), pause_line);
+    expect_screen(h.screen, "print_manual_dot_matrix_gets_six_empty_lines_after_each_full_page");
     EXPECT_EQ(trimmed_row(h, 21), "");  // the question is gone; only the pause line shows
     EXPECT_EQ(trimmed_row(h, 1), "");
 
@@ -122,7 +126,7 @@ TEST(PrintManual, DotMatrixGetsSixEmptyLinesAfterEachFullPage) {
     full.run("N<Enter>ab", Next::print_manual);
     EXPECT_EQ(full.printed(), printed_lines(1, 60) + six_empty_lines + printed_lines(61, 120) +
                                   six_empty_lines + printed_lines(121, 130));
-    EXPECT_EQ(full.text_at(23, 5, 39), pause_line);
+    expect_screen(full.screen, "print_manual_dot_matrix_gets_six_empty_lines_after_each_full_page_2");
     full.run("N<Enter>abc", Next::print_manual);
     EXPECT_TRUE(on_opening_screen(full));
 }
@@ -142,11 +146,11 @@ TEST(PrintManual, QuestionIsAskedUntilAnsweredYOrN) {
     h.dir.write("MANUAL2.DAT", numbered_lines(3));
     const std::string prompt = "Are you printing with a HP LaserJet or a HP DeskJet ?  Y/N  ";
     h.run("yes<Enter> Y<Enter>", Next::print_manual);
-    EXPECT_EQ(h.text_at(21, 5, static_cast<int>(prompt.size())), prompt);
+    expect_screen(h.screen, "print_manual_question_is_asked_until_answered_y_or_n");
     EXPECT_EQ(h.printed(), "");
     h.run("yes<Enter> Y<Enter>n<Enter>", Next::print_manual);
     EXPECT_EQ(h.printed(), printed_lines(1, 3));
-    EXPECT_EQ(h.text_at(23, 5, 39), pause_line);
+    expect_screen(h.screen, "print_manual_question_is_asked_until_answered_y_or_n_2");
 }
 
 TEST(PrintManual, StopsAfter600LinesForTheMainMenu) {

@@ -9,10 +9,14 @@
 
 #include "core/program.hpp"
 #include "platform/error.hpp"
+#include "tests/golden_screen.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
+
+using testing::Colours;
+using testing::expect_screen;
 
 using testing::Harness;
 
@@ -34,14 +38,10 @@ constexpr const char* off_item = "<Right><Enter>";
 TEST(PrinterCommands, ScreenShowsItsMenuAndReturnsToTheMainMenu) {
     Harness h;
     h.run("", Next::printer_commands_screen);
-    EXPECT_EQ(h.text_at(23, 4, 26), "Printer Must Be Turned On!");
-    EXPECT_EQ(h.text_at(18, 4, 18), "    ON Command    ");
-    EXPECT_EQ(h.text_at(18, 23, 18), "   OFF Command    ");
-    EXPECT_EQ(h.text_at(18, 42, 18), "  ENTER Commands  ");
-    EXPECT_EQ(h.text_at(18, 61, 18), "    Main Menu     ");
+    expect_screen(h.screen, "printer_commands_screen_shows_its_menu_and_returns_to_the_main_menu");
 
     h.run("<Left><Enter>", Next::printer_commands_screen);
-    EXPECT_EQ(h.text_at(6, 30, 20), " THE QUIRVA PROGRAM ");
+    expect_screen(h.screen, "printer_commands_screen_shows_its_menu_and_returns_to_the_main_menu_2");
 }
 
 TEST(PrinterCommands, EnterThenEmptyAnswersStoresZerosAndSendsNuls) {
@@ -51,9 +51,7 @@ TEST(PrinterCommands, EnterThenEmptyAnswersStoresZerosAndSendsNuls) {
           Next::printer_commands_screen);
     EXPECT_EQ(h.dir.read("PRTC2.DAT"), " 27 \r\n" + repeat(" 0 \r\n", 17));
     EXPECT_EQ(h.printed(), std::string("\x1b") + std::string(8, '\0') + "\r\n");
-    EXPECT_EQ(h.text_at(12, 3, 64),
-              "ON Command Sent To Printer!  Please align paper in printer!     ");
-    EXPECT_EQ(h.text_at(8, 3, 41), "ON:  27   0   0   0    0   0   0   0   0 ");
+    expect_screen(h.screen, "printer_commands_enter_then_empty_answers_stores_zeros_and_sends_nuls");
 }
 
 TEST(PrinterCommands, FractionalCodeIsStoredAsTypedAndSentRounded) {
@@ -70,15 +68,10 @@ TEST(PrinterCommands, EntryAsksAtItsColumnsAndLeavesTheCodesShown) {
     for (int i = 1; i <= 18; ++i) script += std::to_string(i + (i > 9 ? 1 : 0)) + "<Enter>";
     // Stop after 3 ON codes to see the prompts.
     h.run(std::string(enter_item) + "1<Enter>2<Enter>3<Enter>", Next::printer_commands_screen);
-    EXPECT_EQ(h.text_at(8, 3, 29), "Enter ON commands (9 codes) :");
-    EXPECT_EQ(h.text_at(12, 3, 34), "Press <ENTER> key after each code.");
-    EXPECT_EQ(h.text_at(8, 33, 11), "1    2    3");
+    expect_screen(h.screen, "printer_commands_entry_asks_at_its_columns_and_leaves_the_codes_shown");
 
     h.run(script, Next::printer_commands_screen);
-    EXPECT_EQ(h.text_at(8, 33, 43), "1    2    3    4    5    6    7    8    9  ");
-    EXPECT_EQ(h.text_at(10, 3, 29), "Enter Off commands (9 codes):");
-    EXPECT_EQ(h.text_at(10, 33, 42), "11   12   13   14   15   16   17   18   19");
-    EXPECT_EQ(h.text_at(12, 3, 34), "     Commands are saved!          ");
+    expect_screen(h.screen, "printer_commands_entry_asks_at_its_columns_and_leaves_the_codes_shown_2");
     EXPECT_EQ(h.dir.read("PRTC2.DAT"),
               prtc_file({1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}));
 }
@@ -87,12 +80,9 @@ TEST(PrinterCommands, OnLineSetsTheFifthCodeApartTheOffLineDoesNot) {
     Harness h;
     h.dir.write("PRTC2.DAT", prtc_file({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
     h.run("<Enter>", Next::printer_commands_screen);
-    EXPECT_EQ(h.text_at(8, 3, 40), "ON:  1   2   3   4    5   6   7   8   9 ");
+    expect_screen(h.screen, "printer_commands_on_line_sets_the_fifth_code_apart_the_off_line_does_not");
     h.run(off_item, Next::printer_commands_screen);
-    EXPECT_EQ(h.text_at(10, 3, 40), "OFF:  1   2   3   4   5   6   7   8   9 ");
-    EXPECT_EQ(h.text_at(8, 3, 41), std::string(41, ' '));  // the ON line was blanked
-    EXPECT_EQ(h.text_at(12, 3, 64),
-              "OFF Command Sent To Printer! Please align paper in printer!     ");
+    expect_screen(h.screen, "printer_commands_on_line_sets_the_fifth_code_apart_the_off_line_does_not_2");
     EXPECT_EQ(h.printed(), std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\r\n") +
                                "\x01\x02\x03\x04\x05\x06\x07\x08\x09\r\n");
 }
@@ -142,7 +132,7 @@ TEST(PrinterCommands, OutOfRangeCodeIsReportedAsError5AfterTheCodesBeforeIt) {
     Harness h;
     h.dir.write("PRTC2.DAT", prtc_file({65, 66, 256, 67, 0, 0, 0, 0, 0}, {}));
     h.run("<Enter>", Next::printer_commands_screen);
-    EXPECT_EQ(h.text_at(21, 5, 9), "ERROR  5 ");
+    expect_screen(h.screen, "printer_commands_out_of_range_code_is_reported_as_error5_after_the_codes_before_it");
     EXPECT_EQ(h.printed(), "AB");
 }
 
@@ -163,7 +153,7 @@ TEST(PrinterCommands, MissingOrShortFileIsReported) {
         EXPECT_EQ(h.printed(), "");
         // After a key the main menu follows.
         h.run("<Enter><Enter>", Next::printer_commands_screen);
-        EXPECT_EQ(h.text_at(6, 30, 20), " THE QUIRVA PROGRAM ");
+        expect_screen(h.screen, "printer_commands_missing_or_short_file_is_reported");
     }
 }
 
@@ -195,7 +185,7 @@ TEST(PrinterCommands, WriteFailureLeavesTheOldFileAndIsReported) {
     if (::access(h.dir.path().c_str(), W_OK) == 0)
         GTEST_SKIP() << "running with write access anyway";
     h.run(std::string(enter_item) + repeat("7<Enter>", 18), Next::printer_commands_screen);
-    EXPECT_EQ(h.text_at(21, 5, 10), "ERROR  70 ");
+    expect_screen(h.screen, "printer_commands_write_failure_leaves_the_old_file_and_is_reported");
     EXPECT_EQ(h.dir.read("PRTC2.DAT"), old);
 }
 

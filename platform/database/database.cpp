@@ -134,6 +134,50 @@ bool Database::open(bool create) {
     return true;
 }
 
+void Database::backup_to(const std::filesystem::path& to) {
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        throw BasicError{error_number::permission_denied,
+                         to.string() + " already exists; it is left as it is",
+                         to.filename().string()};
+    }
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(
+        to.c_str(), &copy,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+        nullptr);
+    bool done = false;
+    struct Closer {
+        sqlite3*& db;
+        const std::filesystem::path& path;
+        bool& done;
+        ~Closer() {
+            sqlite3_close(db);
+            if (!done) ::unlink(path.c_str());
+        }
+    } closer{copy, to, done};
+    if (rc != SQLITE_OK) fail_on(copy, rc, to);
+    exec_on(copy, to, "PRAGMA synchronous=FULL");
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+    if (!backup) fail_on(copy, sqlite3_errcode(copy), to);
+    // The whole file in one step; a writer holding the journal for a moment is waited for.
+    for (int tries = 0;; ++tries) {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && tries < 100) {
+            sqlite3_sleep(50);
+            continue;
+        }
+        break;
+    }
+    int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) fail_on(copy, rc, to);
+    if (finished != SQLITE_OK) fail_on(copy, finished, to);
+    rc = sqlite3_close(copy);
+    copy = nullptr;
+    if (rc != SQLITE_OK) fail_on(nullptr, rc, to);
+    done = true;
+}
+
 void Database::close() {
     sqlite3_close(std::exchange(db_, nullptr));
 }

@@ -5,7 +5,7 @@
 // or busy, 71 not ready, 57 other input/output failures, 54 not a usable database). It
 // knows nothing of what is kept in a database.
 #include <cstdint>
-#include <filesystem>
+#include "platform/path.hpp"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +53,10 @@ public:
     void close();
 
     void exec(const std::string& sql);
+    // A consistent copy of the open database, taken while it may be in use (SQLite's online
+    // backup), written to the new file `to`: a file or link already at that name is refused
+    // (70) and left as it is. A copy that failed is removed.
+    void backup_to(const Path& to);
     // The layout version kept in the database header.
     int user_version();
     void set_user_version(int version);

@@ -24,6 +24,7 @@
 
 #include "platform/error.hpp"
 #include "platform/printer.hpp"
+#include "tests/test_support.hpp"
 
 namespace quirva::testing {
 
@@ -31,18 +32,6 @@ namespace quirva::testing {
 inline void print_job(PrinterPort& port, const std::string& bytes) {
     for (char c : bytes) port.send(static_cast<std::uint8_t>(c));
     port.end_job();
-}
-
-// The number of a BasicError raised by `action`, or 0 when none is raised.
-template <typename Action>
-int error_of(Action&& action, std::string* detail = nullptr) {
-    try {
-        action();
-    } catch (const BasicError& e) {
-        if (detail) *detail = e.detail;
-        return e.number;
-    }
-    return 0;
 }
 
 // One invoice-like print job: CR LF line ends, a printer command, box-drawing characters, a

@@ -209,12 +209,32 @@ private:
 };
 
 // The terminal shows every cell of the screen, in the presenter's look for its colours.
-void expect_shows(const FakeTerminal& t, const ScreenPresenter& p, const Screen& s) {
+// Without UTF-8 a line-drawing glyph that the entry's acsc maps shows as that character
+// of the line-drawing set (the fake terminal shows the character the set is switched to),
+// any other cell its one-byte ASCII stand-in.
+char32_t shown_without_utf8(const TerminalCaps& caps, std::uint8_t ch) {
+    const char name = acs_name_of(ch);
+    if (ch >= 128 && name != 0 && !caps.enter_alt_charset.empty() &&
+        !caps.exit_alt_charset.empty()) {
+        const std::string& pairs = caps.acs_chars;
+        for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+            const auto drawn = static_cast<unsigned char>(pairs[k + 1]);
+            if (pairs[k] == name && drawn >= 0x20) return drawn;
+        }
+    }
+    return static_cast<unsigned char>(glyph_bytes(ch, Charset::ascii)[0]);
+}
+
+// `ascii`: the entry of a terminal without UTF-8; none for a UTF-8 one.
+void expect_shows(const FakeTerminal& t, const ScreenPresenter& p, const Screen& s,
+                  const TerminalCaps* ascii = nullptr) {
     for (int r = 1; r <= Screen::rows; ++r) {
         for (int c = 1; c <= Screen::cols; ++c) {
             const Cell& cell = s.cell(r, c);
             const auto& g = t.at(r - 1, c - 1);
-            ASSERT_EQ(g.ch, cp437_to_unicode(cell.ch)) << "row " << r << " col " << c;
+            const char32_t shown =
+                ascii ? shown_without_utf8(*ascii, cell.ch) : cp437_to_unicode(cell.ch);
+            ASSERT_EQ(g.ch, shown) << "row " << r << " col " << c;
             // A blank shows no foreground: only its background must be right.
             auto want = p.look_of(cell.attr);
             if (cell.ch != ' ' && cell.ch != 0) {
@@ -625,14 +645,9 @@ TEST(ScreenPresenter, RandomChangesAlwaysLeaveTheTerminalRight) {
             }
             if (random() % 17 == 0) s.clear();
             if (random() % 23 == 0) p.invalidate();  // as after a resize or a hand-over
-            if (kind == 1) {
-                // Without UTF-8 the glyphs are stand-ins: check the colours only.
-                t.feed(p.present(s));
-                continue;
-            }
             t.feed(p.present(s));
             SCOPED_TRACE("kind " + std::to_string(kind) + " round " + std::to_string(round));
-            expect_shows(t, p, s);
+            expect_shows(t, p, s, kind == 1 ? &caps : nullptr);
         }
     }
 }

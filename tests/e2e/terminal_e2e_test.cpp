@@ -164,7 +164,11 @@ TEST_F(TerminalEndToEnd, EscapeAndBackspaceReachTheProgramAndAreIgnoredByTheMenu
     t.send_keys({"Escape"});
     t.send_keys({"BSpace"});
     t.send_keys({"C-h"});
-    std::this_thread::sleep_for(200ms);
+    // A marker after them: once it has acted, they were read, and changed nothing.
+    t.send_keys({"Down"});
+    EXPECT_TRUE(wait_for_highlight(t, 11)) << t.capture(true);
+    t.send_keys({"Up"});
+    EXPECT_TRUE(wait_for_highlight(t, 10)) << t.capture(true);
     EXPECT_EQ(t.capture(true), before);
     // Escape right before an arrow, in one burst: the Escape does not swallow it.
     t.send_keys({"Escape", "Down"});

@@ -1,0 +1,99 @@
+#include "journal/journal_views.hpp"
+
+#include "platform/database/database.hpp"
+
+namespace quirva {
+
+namespace {
+
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string delivered_condition(const std::string& t) {
+    return "(" + t + ".outcome = 'printed' OR " + t +
+           ".id IN (SELECT entry_id FROM reprints WHERE outcome = 'printed'))";
+}
+
+std::string delivered_documents_select(const std::string& where, const std::string& money) {
+    auto m = [&](const char* column) {
+        return replaced(money, "{}", std::string("sum(") + column + ")") + " AS " + column;
+    };
+    // A numbered document is its kind and number (a run of pages shares them, each page with
+    // its own lines and totals); a document without a number (a statement) is its entry.
+    // The page count keeps a one-page document apart from the leftover pages of an older,
+    // longer run of the same number.
+    return "SELECT kind, number, min(effective_date) AS document_date,"
+           " min(date_text) AS date_as_printed, min(printed_at) AS printed_at,"
+           " min(customer_code) AS customer_code, min(customer_name) AS customer_name,"
+           " min(record_file) AS record_file, min(record_number) AS record_number,"
+           " count(*) AS pages, max(tax_rate) AS tax_rate, " +
+           m("sub_total") + ", " + m("discount") + ", " + m("taxable_total") + ", " +
+           m("sales_tax") + ", " + m("ship_hand") + ", " + m("amount_paid") + ", " +
+           m("total_due") +
+           ", min(id) AS entry_id"
+           " FROM entries WHERE replaced = 0 AND " +
+           delivered_condition() + (where.empty() ? std::string() : " AND " + where) +
+           " GROUP BY kind, CASE WHEN number IS NULL THEN -id ELSE number END, page_count";
+}
+
+const std::vector<JournalView>& journal_views() {
+    // A typed amount of a line as a number: its leading decimal number, rounded to cents;
+    // none when nothing was typed.
+    auto amount = [](const char* column) {
+        return std::string("CASE WHEN trim(l.") + column + ") = '' THEN NULL ELSE round(CAST(l." +
+               column + " AS REAL), 2) END AS " + column;
+    };
+    static const std::vector<JournalView> views = {
+        {"documents", delivered_documents_select("", "round({} / 100.0, 2)")},
+        {"document_lines",
+         "SELECT e.kind AS kind, e.number AS number, e.effective_date AS document_date,"
+         " e.printed_at AS printed_at, e.customer_code AS customer_code,"
+         " e.customer_name AS customer_name,"
+         " CASE WHEN e.page_count = 0 THEN 1 ELSE e.page END AS page, l.slot AS slot,"
+         " trim(l.qty) AS qty, trim(l.description) AS description, " +
+             amount("unit_price") +
+             ", CASE WHEN trim(l.tax_flag) = '' THEN 0 ELSE 1 END AS taxed, " +
+             amount("extension") +
+             ", e.id AS entry_id"
+             " FROM entries e JOIN lines l ON l.entry_id = e.id"
+             " WHERE e.replaced = 0 AND " +
+             delivered_condition("e")},
+    };
+    return views;
+}
+
+void ensure_journal_views(Database& db) {
+    // The views to make again; a table or index of the user's own under a view's name is
+    // left as it is (the view is then not made: printing must not fail for it).
+    std::vector<const JournalView*> wanted;
+    bool stale = false;
+    for (const auto& v : journal_views()) {
+        std::string sql = std::string("CREATE VIEW ") + v.name + " AS " + v.select;
+        Statement s(db, "SELECT type, sql FROM sqlite_master WHERE name = ?");
+        s.bind(1, std::string_view(v.name));
+        bool found = s.step();
+        std::string type = found ? s.text(0) : "";
+        bool same = found && s.text(1) == sql;
+        s.run();
+        if (found && type != "view") continue;
+        wanted.push_back(&v);
+        if (!same) stale = true;
+    }
+    if (!stale) return;
+    // A view may read the ones before it, so they are made again together, in order.
+    Transaction t(db);
+    for (const JournalView* v : wanted) db.exec(std::string("DROP VIEW IF EXISTS ") + v->name);
+    for (const JournalView* v : wanted) {
+        db.exec(std::string("CREATE VIEW ") + v->name + " AS " + v->select);
+    }
+    t.commit();
+}
+
+}  // namespace quirva
