@@ -56,7 +56,7 @@ BENCH_FLAGS ?=
 bench:
 	@$(DEPS) bench
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
-	cmake --build $(BUILD) -j $(JOBS) --target quirva quirva_bench quirva_bench_minimal_curses
+	cmake --build $(BUILD) -j $(JOBS) --target quirva quirva_bench quirva_bench_minimal_curses quirva_bench_no_sync
 	$(BUILD)/quirva_bench $(BENCH_FLAGS)
 
 deb:

@@ -221,7 +221,13 @@ int run_check(const Options& o) {
 // that needs it done; nothing, with the reason told, when another program holds it.
 std::unique_ptr<quirva::DirectoryLock> lock_directory(const std::string& dir) {
     try {
-        return quirva::lock_for_writing(quirva::DataDirectory(dir));
+        auto lock = quirva::lock_for_writing(quirva::DataDirectory(dir));
+        if (lock->no_locks()) {
+            std::cerr << "quirva: " << lock->why() << ": this file system takes no locks, so "
+                      << "nothing keeps a second program off " << dir
+                      << ". Run one program at a time on it.\n";
+        }
+        return lock;
     } catch (const quirva::DirectoryInUse& e) {
         std::cerr << "quirva: " << e.message() << ".\n" << e.advice() << "\n";
         return nullptr;

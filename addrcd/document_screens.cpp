@@ -288,6 +288,22 @@ std::optional<std::int64_t> chosen_document(Session& s, std::string_view what) {
     return found.front().id;
 }
 
+// A yes or no on the status row; Esc is no.
+bool yes_on_status_row(Program& p, const std::string& question) {
+    write_message(p, status_row, question);
+    for (;;) {
+        Key key = p.wait_key();
+        if (key.is_char(keys::escape)) return false;
+        if (key.kind != Key::Kind::character) continue;
+        char c = static_cast<char>(key.code);
+        if (c == 'Y' || c == 'y') return true;
+        if (c == 'N' || c == 'n') return false;
+    }
+}
+
+// Prints a document's kept copy again, as --reprint does: named and asked first; refused
+// when a page's copy is missing or altered; printed even when the journal cannot note the
+// reprint (a read-only medium); once the printer has it, a print whatever the journal does.
 void reprint(Session& s, std::int64_t id) {
     Program& p = s.p;
     std::vector<JournalEntry> entries = document_of(s, id);
@@ -295,13 +311,43 @@ void reprint(Session& s, std::int64_t id) {
     const JournalEntry& first = entries.front();
     std::string name = document_name(first.kind, first.number, first.customer_code,
                                      first.printed_at.substr(0, 10));
+    for (const auto& e : entries) {
+        CopyState state = s.store.check_copy(e.id);
+        if (state == CopyState::sound) continue;
+        s.message = name + " (entry " + std::to_string(e.id) + ") is not reprinted: its copy is " +
+                    (state == CopyState::missing ? "missing." : "altered.");
+        return;
+    }
+    bool yes = yes_on_status_row(p, "Reprint " + name + " of " + first.printed_at.substr(0, 10) +
+                                        " for " + cut(for_screen(first.customer_name), 20) +
+                                        "? Y/N");
+    write_message(p, status_row, "");
+    if (!yes) {
+        s.message = name + " was not reprinted.";
+        return;
+    }
     PrinterPort& port = p.printer.port();
     std::vector<std::int64_t> noted;
-    for (const auto& e : entries) {
-        noted.push_back(s.store.record_reprint(e.id, p.clock.now(), port.describe(), 1));
+    std::string not_noted;
+    try {
+        for (const auto& e : entries) {
+            noted.push_back(s.store.record_reprint(e.id, p.clock.now(), port.describe(), 1));
+        }
+    } catch (const BasicError& e) {
+        // A journal on a medium that cannot be written still gives its documents again.
+        noted.clear();
+        not_noted = " (not noted in the journal: error " + std::to_string(e.number) + ")";
     }
     write_message(p, message_row, "Printing...");
     p.keys.show_screen();
+    auto note = [&](PrintOutcome outcome, int number) {
+        for (auto r : noted) s.store.note_reprint_outcome(r, outcome, number);
+        try {
+            s.store.write_noted_outcomes();
+        } catch (const BasicError& e) {
+            not_noted = "; the journal notes it later (error " + std::to_string(e.number) + ")";
+        }
+    };
     try {
         port.name_job(name);
         if (port.takes_typeset_pages()) {
@@ -316,13 +362,15 @@ void reprint(Session& s, std::int64_t id) {
         for (const auto& e : entries) port.send_bytes(e.bytes);
         port.end_job();
     } catch (const BasicError& e) {
-        for (auto r : noted) s.store.set_reprint_outcome(r, PrintOutcome::printer_error, e.number);
+        note(PrintOutcome::printer_error, e.number);
         s.message =
             name + " was not printed: the printer gave error " + std::to_string(e.number) + ".";
         return;
     }
-    for (auto r : noted) s.store.set_reprint_outcome(r, PrintOutcome::printed);
-    s.message = printed_note(name, for_screen(port.destination()), message_width);
+    note(PrintOutcome::printed, 0);
+    s.message = not_noted.empty()
+                    ? printed_note(name, for_screen(port.destination()), message_width)
+                    : "Printed " + name + not_noted;
 }
 
 void view(Session& s, std::int64_t id) {

@@ -1,6 +1,7 @@
 #include "addrcd/document_screens.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "addrcd/record_screens.hpp"
 #include "basic/numbers.hpp"
@@ -24,6 +25,7 @@ const std::string documents = "<Left><Left><Enter>D<Enter>";
 const std::string find = "<Right><Right><Enter>";
 const std::string view = "<Right><Right><Right><Enter>";
 const std::string reprint = "<Right><Right><Right><Right><Enter>";
+const std::string yes = "Y";
 // The view's menu: Next Pg, Prev Pg, Reprint, Back.
 const std::string next_lines = "<Enter>";
 const std::string view_reprint = "<Right><Right><Enter>";
@@ -170,7 +172,7 @@ TEST_F(Documents, FindViewAndReprint) {
 
     // Found by the start of a name, letter case aside, and printed again.
     std::filesystem::remove(h.dir.path() / "PRINTER.OUT");
-    run(documents + find + "customer 2<Enter>" + reprint);
+    run(documents + find + "customer 2<Enter>" + reprint + yes);
     EXPECT_EQ(trimmed_row(25), " Printed INVOICE-1002 to PRINTER.OUT");
     JournalStore store(h.dir.path());
     auto entry = store.entry(store.find_number(1002).front().id);
@@ -179,13 +181,61 @@ TEST_F(Documents, FindViewAndReprint) {
 
     // The two pages of 1003 go out together, from the view.
     std::filesystem::remove(h.dir.path() / "PRINTER.OUT");
-    run(documents + find + "1003<Enter>" + view + view_reprint);
+    run(documents + find + "1003<Enter>" + view + view_reprint + yes);
     auto pages = store.find_number(1003);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(h.printed(), store.entry(pages[1].id)->bytes + store.entry(pages[0].id)->bytes);
 
     run(documents + find + "9999<Enter>");
     EXPECT_EQ(trimmed_row(25), " No document numbered 9999 in the journal.");
+}
+
+// The Reprint names the document and asks first; a missing or altered copy is refused,
+// naming the entry; a journal that cannot be written still gives its documents again, as
+// --reprint does.
+TEST_F(Documents, ReprintNamesTheDocumentAndAsksFirst) {
+    print_invoices(3);
+    std::filesystem::remove(h.dir.path() / "PRINTER.OUT");
+    run(documents + find + "1001<Enter>" + reprint);
+    EXPECT_EQ(trimmed_row(22), " Reprint INVOICE-1001 of 1991-02-14 for CUSTOMER 1? Y/N");
+    EXPECT_FALSE(h.dir.exists("PRINTER.OUT")) << "nothing goes out before the answer";
+    run(documents + find + "1001<Enter>" + reprint + "N");
+    EXPECT_EQ(trimmed_row(25), " INVOICE-1001 was not reprinted.");
+    EXPECT_FALSE(h.dir.exists("PRINTER.OUT"));
+
+    JournalStore store(h.dir.path());
+    std::int64_t id = store.find_number(1001).front().id;
+    {
+        Database db(h.dir.path(), "JOURNAL.DB");
+        db.open(false);
+        db.exec("UPDATE printed_copies SET copy_sha256 = 'x' WHERE entry_id = " +
+                std::to_string(id));
+    }
+    run(documents + find + "1001<Enter>" + reprint + yes);
+    EXPECT_EQ(trimmed_row(25), " INVOICE-1001 (entry " + std::to_string(id) +
+                                   ") is not reprinted: its copy is altered.");
+    {
+        Database db(h.dir.path(), "JOURNAL.DB");
+        db.open(false);
+        db.exec("DELETE FROM printed_copies WHERE entry_id = " + std::to_string(id));
+    }
+    run(documents + find + "1001<Enter>" + reprint + yes);
+    EXPECT_EQ(trimmed_row(25), " INVOICE-1001 (entry " + std::to_string(id) +
+                                   ") is not reprinted: its copy is missing.");
+    EXPECT_FALSE(h.dir.exists("PRINTER.OUT"));
+
+    // A read-only journal: printed, and said not to be noted.
+    std::int64_t second = store.find_number(1002).front().id;
+    std::string copy = store.entry(second)->bytes;
+    testing::TempDir elsewhere;
+    SimulatedPort printer((elsewhere.path() / "OUT").string());
+    h.port_override = &printer;
+    testing::ReadOnlyDirectory read_only(h.dir.path());
+    if (!read_only.ok()) GTEST_SKIP() << "no read-only directory can be made here";
+    run(documents + find + "1002<Enter>" + reprint + yes);
+    EXPECT_EQ(trimmed_row(25), " Printed INVOICE-1002 (not noted in the journal: error 70)");
+    EXPECT_EQ(read_file(elsewhere.path() / "OUT"), copy);
+    h.port_override = nullptr;
 }
 
 TEST(PrintedPages, LinesAndPagesAsOnPaper) {

@@ -512,7 +512,7 @@ std::string records_text(long n) {
 
 }  // namespace
 
-int export_command(const std::filesystem::path& dir, const std::string& file, char separator,
+int export_command(const Path& dir, const std::string& file, char separator,
                    std::ostream& out, std::ostream& err) {
     std::optional<int> number = record_file_number(file);
     if (!number) {
@@ -526,8 +526,7 @@ int export_command(const std::filesystem::path& dir, const std::string& file, ch
         DataDirectory data(dir);
         RecordBook book = RecordBook::load(data, name);
         whole = !book.cut_short();
-        std::error_code ec;
-        if (!std::filesystem::exists(data.path(name), ec)) {
+        if (!data.exists(name)) {
             err << "quirva: " << path << " does not exist yet: no records\n";
         }
         if (!whole) {
@@ -553,7 +552,7 @@ int export_command(const std::filesystem::path& dir, const std::string& file, ch
     return whole ? 0 : 1;  // a part of the file is not the file
 }
 
-int import_command(const std::filesystem::path& dir, const std::optional<std::string>& csv_path,
+int import_command(const Path& dir, const std::optional<std::string>& csv_path,
                    const std::optional<std::string>& file, bool dry_run,
                    const ImportOptions& options, std::ostream& out, std::ostream& err) {
     if (!csv_path || !file) {
@@ -565,7 +564,7 @@ int import_command(const std::filesystem::path& dir, const std::optional<std::st
     }
     std::string name = record_file_for(*number);
     std::string path = (dir / name).string();
-    if (!std::filesystem::is_directory(dir)) {
+    if (!directory_exists(dir)) {
         err << "quirva: " << dir.string() << " is not a directory\n";
         return 1;
     }

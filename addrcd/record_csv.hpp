@@ -3,7 +3,6 @@
 // import of a CSV file into one, in named steps: read the rows, map the header, decode each
 // row, check the rows against the file, plan what changes, write. The record file is code page 437; the CSV is UTF-8, or
 // Windows-1252 when a spreadsheet saved it so.
-#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "addrcd/record_book.hpp"
+#include "platform/path.hpp"
 #include "csv/csv_reader.hpp"
 #include "csv/csv_writer.hpp"
 #include "csv/text_reading.hpp"
@@ -66,11 +66,11 @@ ImportResult import_csv(std::string_view csv, RecordBook& book, const ImportOpti
 
 // The command-line jobs. Both return the exit status: 0 done, 1 failed; a wrong record
 // file name or a missing --into is a UsageError.
-int export_command(const std::filesystem::path& dir, const std::string& file, char separator,
+int export_command(const Path& dir, const std::string& file, char separator,
                    std::ostream& out, std::ostream& err);
 // With `dry_run`, everything is read and checked and the summary shown, and nothing is
 // written.
-int import_command(const std::filesystem::path& dir, const std::optional<std::string>& csv_path,
+int import_command(const Path& dir, const std::optional<std::string>& csv_path,
                    const std::optional<std::string>& file, bool dry_run,
                    const ImportOptions& options, std::ostream& out, std::ostream& err);
 

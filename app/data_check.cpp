@@ -7,6 +7,9 @@
 #include "basic/cp437.hpp"
 #include "basic/numbers.hpp"
 #include "core/setup_record.hpp"
+#include "journal/journal_check.hpp"
+#include "journal/journal_store.hpp"
+#include "platform/clock.hpp"
 #include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
@@ -194,6 +197,13 @@ public:
 
     // A change of several files that a program did not live to finish, and the temporary
     // files of saves that never ended.
+    // The journal: a damaged or foreign one stops every print.
+    void journal() {
+        JournalCheck c = check_journal(dir_.dir());
+        if (!c.problem.empty()) add(journal_file_name, "", c.problem);
+        for (const std::string& n : c.notes) note(journal_file_name, n);
+    }
+
     void unfinished_saves() {
         std::vector<std::string> pending = dir_.pending_commit();
         if (!pending.empty()) {
@@ -284,6 +294,7 @@ std::vector<CheckFinding> check_data_directory(const Path& dir) {
     checker.present("MANUAL2.DAT");
     checker.present("ORDER2");
     checker.record_files();
+    checker.journal();
     checker.unfinished_saves();
     return checker.findings;
 }
@@ -339,6 +350,7 @@ std::vector<std::string> repair_data_directory(const Path& path, const Clock& cl
         done.push_back(name + ": removed (a temporary file of a save that never ended)");
     }
     if (auto mended = complete_setup(dir, clock)) done.push_back(*mended);
+    for (std::string& line : repair_journal(path, clock.now())) done.push_back(std::move(line));
     return done;
 }
 

@@ -10,6 +10,7 @@
 #include "core/program.hpp"
 #include "document/document_screens.hpp"
 #include "frame/frame_screens.hpp"
+#include "journal/program_journal.hpp"
 #include "platform/error.hpp"
 #include "printing/printing_screens.hpp"
 #include "records/record_screens.hpp"
@@ -24,6 +25,20 @@ namespace {
 // The series print of the record screens prints each record's document with the print
 // run's routine; the two subsystems meet here.
 Next run_series_of_documents(Program& p) {
+    // Each document's entry carries the outcome of the one before, and SETUP2.DAT follows
+    // the entries' numbers without a sync; when the series ends, however it ends, the last
+    // outcome is written and SETUP2.DAT saved durably.
+    struct NoteLast {
+        Program& p;
+        ~NoteLast() {
+            write_noted_outcomes(p);
+            try {
+                p.number_watch.make_durable();
+            } catch (const BasicError&) {
+                // The journal keeps the number: the next print of it asks first.
+            }
+        }
+    } note_last{p};
     return run_series(p, print_series_record);
 }
 
@@ -107,6 +122,7 @@ int run_program(Program& p, Next first) {
     }
     p.setup = SetupRecord{};
     p.sort_table = SortTable{};
+    note_outcomes_of_last_run(p);
     Next current = first;
     return run_places(p, first, current);
 }

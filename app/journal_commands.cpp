@@ -189,6 +189,10 @@ std::vector<JournalEntry> entries_to_reprint(const JournalStore& store, const Jo
         if (!id) throw Fail{1, "--entry needs an entry number, not '" + *o.entry + "'"};
         auto e = store.entry(*id);
         if (!e) throw Fail{1, "no entry " + *o.entry + " in the journal"};
+        // --reprint N --entry ID: one of the documents a number is on.
+        if (o.reprint && (!e->number || std::to_string(*e->number) != *o.reprint)) {
+            throw Fail{1, "entry " + *o.entry + " is not a document numbered " + *o.reprint};
+        }
         out.push_back(*e);
         return out;
     }
@@ -214,6 +218,22 @@ std::vector<JournalEntry> entries_to_reprint(const JournalStore& store, const Jo
     auto& pages = by_kind.begin()->second;
     std::sort(pages.begin(), pages.end(),
               [](const JournalSummary& a, const JournalSummary& b) { return a.page < b.page; });
+    // A number printed again on another document: each is named, and --entry chooses.
+    for (std::size_t i = 1; i < pages.size(); ++i) {
+        if (pages[i].page != pages[i - 1].page) continue;
+        std::string which;
+        std::vector<JournalSummary> newest_first = store.find_number(*number);
+        int documents = 0;
+        for (const auto& s : newest_first) {
+            if (s.kind != pages[i].kind || s.page != pages[i].page) continue;
+            ++documents;
+            which += (which.empty() ? "" : "; ") + std::string("entry ") + std::to_string(s.id) +
+                     ", printed " + s.printed_at.substr(0, 10) + " for " +
+                     (s.customer_code.empty() ? s.customer_name : s.customer_code);
+        }
+        throw Fail{1, "No. " + *o.reprint + " is on " + std::to_string(documents) +
+                          " documents (" + which + "): add --entry ID to choose one"};
+    }
     for (const auto& s : pages) out.push_back(*store.entry(s.id));
     return out;
 }
@@ -235,7 +255,6 @@ std::vector<TypesetPage> typeset_pages(const std::filesystem::path& dir,
 
 int reprint(JournalStore& store, const std::filesystem::path& dir, const JournalOptions& o,
             const std::string& printer_spec, std::ostream& out, std::ostream& err) {
-    if (o.reprint && o.entry) throw Fail{2, "--reprint N and --entry ID: give one of them"};
     std::vector<JournalEntry> entries = entries_to_reprint(store, o);
     // Only the copy that was printed is printed again: nothing goes out when any page's
     // copy is missing or no longer the one recorded.
@@ -271,12 +290,15 @@ int reprint(JournalStore& store, const std::filesystem::path& dir, const Journal
             << e.detail << "\n";
         reprint_ids.clear();
     }
+    // How the reprint ended; a journal that cannot note it now gets it noted at its next
+    // write or the next start (see JournalStore's commit rule).
     auto note = [&](PrintOutcome outcome, int number) {
-        for (auto id : reprint_ids) {
-            try {
-                store.set_reprint_outcome(id, outcome, number);
-            } catch (const BasicError&) {
-            }
+        for (auto id : reprint_ids) store.note_reprint_outcome(id, outcome, number);
+        try {
+            store.write_noted_outcomes();
+        } catch (const BasicError& e) {
+            err << "quirva: the journal cannot note the reprint now (error " << e.number
+                << "); it is noted at its next write or the next start\n";
         }
     };
     try {

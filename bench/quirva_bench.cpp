@@ -9,6 +9,7 @@
 // valgrind's callgrind (instruction counts) and strace (system calls).
 #include "bench/bench.hpp"
 #include "bench/paired_rows.hpp"
+#include "bench/series_commits.hpp"
 
 using namespace bench;
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     bool update = false;
     bool quick = false;
     std::string only;  // one section: idle, terminal, tmux, start-up, keys, printing, printer,
-                       // sort, journal, and those of bench/paired_rows.hpp
+                       // sort, journal, commits, and those of bench/paired_rows.hpp
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -103,6 +104,13 @@ int main(int argc, char** argv) {
     if (section("printer")) bench_printer_latency(p, runs);
     if (section("sort")) bench_sort_and_search(p, runs);
     if (section("journal")) bench_journal(p, runs);
+    if (section("commits")) {
+        for (const auto& r : quirva::bench::series_commit_rows(p.quirva, QUIRVA_BENCH_NO_SYNC,
+                                                               p.work, quick ? 1 : 3)) {
+            add_row(r.figure, r.value, r.unit, r.reference, r.reference_name, r.goal_ratio,
+                    r.decimals);
+        }
+    }
     const quirva::bench::PairedTable paired{
         add_row, add_limit_row,
         [](const auto& c) { table.push_back({c[0], c[1], c[2], c[3], c[4], c[5]}); }};

@@ -4,7 +4,5 @@
 # them through; once they are clean their entries go, and with the last one this list.
 set(QUIRVA_BEING_MOVED
     main.cpp
-    addrcd/record_csv.cpp
-    addrcd/record_csv.hpp
     app/journal_commands.cpp
     app/journal_commands.hpp)

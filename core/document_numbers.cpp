@@ -233,6 +233,7 @@ void DocumentNumberWatch::arm(std::string next_number, std::string number_as_sav
     next_ = std::move(next_number);
     saved_ = std::move(number_as_saved);
     state_ = State::armed;
+    journal_keeps_number = false;
 }
 
 void DocumentNumberWatch::before_delivery() {
@@ -243,11 +244,24 @@ void DocumentNumberWatch::before_delivery() {
     Document& d = p_.document;
     SetupRecord moved = p_.setup;
     moved.document_number = next_;
-    save_setup(moved, p_.dir);
+    if (journal_keeps_number) {
+        save_setup_following_journal(moved, p_.dir);
+        followed_ = true;
+    } else {
+        save_setup(moved, p_.dir);
+    }
     p_.setup.document_number = next_;
     d.header.number_text = next_;
     d.header.number_used = true;
     state_ = State::reserved;
+}
+
+void DocumentNumberWatch::make_durable() {
+    if (!followed_) return;
+    SetupRecord on_disk = p_.setup;
+    load_setup(on_disk, p_.dir);
+    save_setup(on_disk, p_.dir);
+    followed_ = false;
 }
 
 void DocumentNumberWatch::delivered() {

@@ -53,6 +53,11 @@ public:
     // the place for anything that must be kept before the number counts as used. A
     // BasicError raised here stops the print with nothing sent and the number unchanged.
     std::function<void()> before_number_moves_on;
+    // Set for a document of a series whose entry, already durable in the journal, names the
+    // number: SETUP2.DAT then follows the journal without a sync, and the series' end saves
+    // it durably (save_setup). A power cut inside a series may give back an older number:
+    // the journal knows it was printed, and the print of it asks first.
+    bool journal_keeps_number = false;
 
     // `next_number` goes to SETUP2.DAT at the first delivery; `number_as_saved` (the number
     // as SETUP2.DAT holds it now) comes back if that delivery takes nothing.
@@ -60,6 +65,9 @@ public:
     // No document print is under way (an abandoned print, the end of a job).
     void disarm() { state_ = State::idle; }
     bool armed() const { return state_ == State::armed; }
+
+    // The end of a series: SETUP2.DAT, when it followed the journal, is saved durably.
+    void make_durable();
 
     void before_delivery() override;
     void delivered() override;
@@ -71,6 +79,7 @@ private:
     State state_ = State::idle;
     std::string next_;
     std::string saved_;
+    bool followed_ = false;  // SETUP2.DAT was saved without a sync since make_durable
 };
 
 // The number the entry form shows: the setup's number, exactly (" 1000000000000000"); while a

@@ -57,4 +57,8 @@ void save_setup(const SetupRecord& setup, const DataDirectory& dir) {
     dir.replace(setup_file_name, setup_file_text(setup));
 }
 
+void save_setup_following_journal(const SetupRecord& setup, const DataDirectory& dir) {
+    dir.replace_following(setup_file_name, setup_file_text(setup));
+}
+
 }  // namespace quirva

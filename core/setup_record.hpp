@@ -41,6 +41,9 @@ struct SetupRecord {
 void load_setup(SetupRecord& setup, const DataDirectory& dir);
 // Writes SETUP2.DAT whole: each value in double quotes, CR LF after each.
 void save_setup(const SetupRecord& setup, const DataDirectory& dir);
+// The same, for a document number of a series that the journal already keeps durably:
+// nothing is synced (see DataDirectory::replace_following); the series' end saves it durably.
+void save_setup_following_journal(const SetupRecord& setup, const DataDirectory& dir);
 // The text of SETUP2.DAT for a record.
 std::string setup_file_text(const SetupRecord& setup);
 

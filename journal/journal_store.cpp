@@ -1,5 +1,7 @@
 #include "journal/journal_store.hpp"
 
+#include <algorithm>
+#include <sstream>
 #include <utility>
 
 #include "basic/calendar_date.hpp"
@@ -7,6 +9,7 @@
 #include "journal/journal_views.hpp"
 #include "platform/compression.hpp"
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 
 namespace quirva {
 
@@ -170,9 +173,15 @@ std::string starts_with_pattern(std::string_view start) {
     return out + "%";
 }
 
-// The WHERE conditions of a filter, with their values bound from `first` on.
+// Entries printed again under their number (replaced = 2) are few: they get an index of
+// their own when the first one is made, so that finding a number stays a look-up.
+const char* const printed_again_index_sql =
+    "CREATE INDEX IF NOT EXISTS entries_printed_again ON entries(number) WHERE replaced = 2";
+
+// The WHERE conditions of a filter, with their values bound from `first` on. Listed are the
+// current entries (replaced = 0) and earlier prints of a number printed again (2).
 struct FilterSql {
-    std::string where = "replaced = 0";
+    std::string where = "replaced <> 1";
     std::vector<std::string> values;
 };
 
@@ -354,7 +363,90 @@ const char* print_outcome_word(PrintOutcome outcome) {
 
 JournalStore::JournalStore(DatabaseDirectory dir) : db_(std::move(dir), journal_file_name) {}
 
-JournalStore::~JournalStore() = default;
+JournalStore::~JournalStore() {
+    if (noted_.empty()) return;
+    try {
+        write_noted_outcomes();
+    } catch (const BasicError&) {
+        keep_noted_for_next_start();
+    }
+}
+
+void JournalStore::note_outcome(std::int64_t id, std::string_view printed_at,
+                                PrintOutcome outcome, int error_number) {
+    noted_.push_back({false, id, std::string(printed_at), outcome, error_number});
+}
+
+void JournalStore::note_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome,
+                                        int error_number) {
+    noted_.push_back({true, reprint_id, {}, outcome, error_number});
+}
+
+void JournalStore::write_noted_in_transaction() {
+    for (const NotedOutcome& n : noted_) {
+        Statement s(db_, n.reprint ? "UPDATE reprints SET outcome = ?, error_number = ?"
+                                     " WHERE id = ? AND outcome = 'printing'"
+                                   : "UPDATE entries SET outcome = ?, error_number = ?"
+                                     " WHERE id = ? AND outcome = 'printing' AND printed_at = ?");
+        s.bind(1, print_outcome_word(n.outcome)).bind(2, std::int64_t{n.error_number}).bind(3, n.id);
+        if (!n.reprint) s.bind(4, std::string_view(n.printed_at));
+        s.run();
+    }
+}
+
+void JournalStore::write_noted_outcomes() {
+    if (noted_.empty()) return;
+    open(true);
+    Transaction t(db_);
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
+}
+
+void JournalStore::keep_noted_for_next_start() noexcept {
+    try {
+        DataDirectory dir(Path(db_.path_text()).parent_path());
+        std::string text;
+        if (dir.status(noted_outcomes_file_name).kind == FileStatus::Kind::regular) {
+            text = dir.read_all(noted_outcomes_file_name, 1 << 20);
+        }
+        for (const NotedOutcome& n : noted_) {
+            text += std::string(n.reprint ? "reprint" : "entry") + "\t" + std::to_string(n.id) +
+                    "\t" + n.printed_at + "\t" + print_outcome_word(n.outcome) + "\t" +
+                    std::to_string(n.error_number) + "\n";
+        }
+        dir.replace(noted_outcomes_file_name, text);
+        noted_.clear();
+    } catch (...) {
+        // Nowhere to keep them: the entries stay "printing", as after a crash.
+    }
+}
+
+void JournalStore::note_outcomes_of_last_run() {
+    DataDirectory dir(Path(db_.path_text()).parent_path());
+    if (dir.status(noted_outcomes_file_name).kind != FileStatus::Kind::regular) return;
+    std::stringstream in(dir.read_all(noted_outcomes_file_name, 1 << 20));
+    std::vector<NotedOutcome> found;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        if (fields.size() == 4) fields.insert(fields.begin() + 2, "");  // a reprint's
+        if (fields.size() != 5 || (fields[0] != "entry" && fields[0] != "reprint")) continue;
+        char* end = nullptr;
+        long long id = std::strtoll(fields[1].c_str(), &end, 10);
+        if (end == fields[1].c_str() || *end != '\0' || id <= 0) continue;
+        PrintOutcome outcome = outcome_from_word(fields[3]);
+        if (outcome == PrintOutcome::printing) continue;
+        found.push_back({fields[0] == "reprint", id, fields[2], outcome,
+                         static_cast<int>(std::strtol(fields[4].c_str(), nullptr, 10))});
+    }
+    if (!found.empty() && exists()) {
+        noted_.insert(noted_.begin(), found.begin(), found.end());
+        write_noted_outcomes();
+    }
+    dir.remove(noted_outcomes_file_name);
+}
 
 bool JournalStore::exists() const {
     return db_.exists();
@@ -409,6 +501,20 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
     open(true);
     Transaction t(db_);
     if (e.number) {
+        // An earlier print of the number that reached the printer stays listed beside this
+        // one (replaced = 2: the operator was asked); one that never did is replaced.
+        Statement delivered(db_,
+                            "UPDATE entries SET replaced = 2 WHERE number = ? AND kind = ? AND"
+                            " page = ? AND replaced = 0 AND outcome IN ('printed', 'stopped')");
+        delivered.bind(1, e.number)
+            .bind(2, journal_kind_word(e.kind))
+            .bind(3, std::int64_t{e.page});
+        delivered.run();
+        Statement changed(db_, "SELECT changes()");
+        if (changed.step() && changed.integer(0) > 0) {
+            changed.run();
+            db_.exec(printed_again_index_sql);
+        }
         Statement s(db_,
                     "UPDATE entries SET replaced = 1 WHERE number = ? AND kind = ? AND page = ?"
                     " AND replaced = 0");
@@ -487,34 +593,49 @@ std::int64_t JournalStore::record(const JournalEntry& e) {
             .bind(4, std::string_view(sha256_hex(e.bytes)));
         s.run();
     }
+    write_noted_in_transaction();
     t.commit();
+    noted_.clear();
     return id;
 }
 
 void JournalStore::set_outcome(std::int64_t id, PrintOutcome outcome, int error_number) {
     open(true);
+    Transaction t(db_);
     Statement s(db_, "UPDATE entries SET outcome = ?, error_number = ? WHERE id = ?");
     s.bind(1, print_outcome_word(outcome)).bind(2, std::int64_t{error_number}).bind(3, id);
     s.run();
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
 }
 
 std::int64_t JournalStore::record_reprint(std::int64_t entry_id, std::string_view printed_at,
                                           std::string_view printer, int copies) {
     open(true);
+    Transaction t(db_);
     Statement s(db_,
                 "INSERT INTO reprints (entry_id, printed_at, printer, copies, outcome,"
                 " error_number) VALUES (?, ?, ?, ?, 'printing', 0)");
     s.bind(1, entry_id).bind(2, printed_at).bind(3, printer).bind(4, std::int64_t{copies});
     s.run();
-    return db_.last_insert_id();
+    std::int64_t id = db_.last_insert_id();
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
+    return id;
 }
 
 void JournalStore::set_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome,
                                        int error_number) {
     open(true);
+    Transaction t(db_);
     Statement s(db_, "UPDATE reprints SET outcome = ?, error_number = ? WHERE id = ?");
     s.bind(1, print_outcome_word(outcome)).bind(2, std::int64_t{error_number}).bind(3, reprint_id);
     s.run();
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
 }
 
 long JournalStore::count(const JournalFilter& filter) const {
@@ -600,7 +721,33 @@ std::vector<JournalSummary> JournalStore::find_number(long number) const {
                          " ORDER BY printed_at DESC, id DESC");
     s.bind(1, std::optional<long>(number));
     while (s.step()) out.push_back(summary_from(s));
+    Statement again_index(db_,
+                          "SELECT 1 FROM sqlite_schema WHERE name = 'entries_printed_again'");
+    if (again_index.step()) {
+        again_index.run();
+        Statement again(db_, std::string("SELECT ") + summary_columns +
+                                 " FROM entries INDEXED BY entries_printed_again WHERE number = ?"
+                                 " AND replaced = 2");
+        again.bind(1, std::optional<long>(number));
+        while (again.step()) out.push_back(summary_from(again));
+        std::stable_sort(out.begin(), out.end(),
+                         [](const JournalSummary& a, const JournalSummary& b) {
+                             return a.printed_at != b.printed_at ? a.printed_at > b.printed_at
+                                                                 : a.id > b.id;
+                         });
+    }
     return out;
+}
+
+std::optional<JournalSummary> JournalStore::printed_before(JournalKind kind, long number,
+                                                          int page) const {
+    for (const JournalSummary& s : find_number(number)) {
+        if (s.kind == kind && s.page == page &&
+            (s.outcome == PrintOutcome::printed || s.outcome == PrintOutcome::stopped)) {
+            return s;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<JournalSummary> JournalStore::find_customer(std::string_view start, long offset,
@@ -609,7 +756,7 @@ std::vector<JournalSummary> JournalStore::find_customer(std::string_view start, 
     if (!open(false)) return out;
     Statement s(db_, std::string("SELECT ") + summary_columns +
                          " FROM entries WHERE (customer_code LIKE ?1 ESCAPE '\\'"
-                         " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced = 0"
+                         " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced <> 1"
                          " ORDER BY printed_at DESC, id DESC LIMIT ?2 OFFSET ?3");
     s.bind(1, starts_with_pattern(start))
         .bind(2, std::int64_t{limit})
@@ -622,7 +769,7 @@ long JournalStore::count_customer(std::string_view start) const {
     if (!open(false)) return 0;
     Statement s(db_,
                 "SELECT count(*) FROM entries WHERE (customer_code LIKE ?1 ESCAPE '\\'"
-                " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced = 0");
+                " OR customer_name LIKE ?1 ESCAPE '\\') AND replaced <> 1");
     s.bind(1, starts_with_pattern(start));
     return s.step() ? static_cast<long>(s.integer(0)) : 0;
 }
@@ -677,6 +824,7 @@ CopyState JournalStore::check_copy(std::int64_t id) const {
 
 std::int64_t JournalStore::add_payment(const Payment& p) {
     open(true);
+    Transaction t(db_);
     Statement s(db_,
                 "INSERT INTO payments (entry_id, amount, paid_on, note, source, recorded_at,"
                 " voided_at) VALUES (?, ?, ?, ?, ?, ?, NULL)");
@@ -687,7 +835,11 @@ std::int64_t JournalStore::add_payment(const Payment& p) {
         .bind(5, p.source == PaymentSource::invoice ? "invoice" : "entered")
         .bind(6, std::string_view(p.recorded_at));
     s.run();
-    return db_.last_insert_id();
+    std::int64_t id = db_.last_insert_id();
+    write_noted_in_transaction();
+    t.commit();
+    noted_.clear();
+    return id;
 }
 
 std::vector<Payment> JournalStore::payments(std::int64_t entry_id) const {

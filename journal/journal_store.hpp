@@ -178,19 +178,51 @@ public:
     // The journal file's whole name, for messages.
     std::string path_text() const { return db_.path_text(); }
     bool exists() const;
+    // Opens the journal, made with this version's layout when there is none.
+    void create() { open(true); }
 
     // Records a printed document and returns its id; committed to disk when this returns,
     // so a print calls it before the first byte goes out: a journal that cannot be written
     // (a full disk, a read-only directory) then stops the print with nothing sent.
     // A document with a number replaces an earlier entry of the same kind, number and page
-    // as the current one; the earlier entry is kept, marked replaced, and no longer listed.
+    // that never reached the printer (its print failed, or the program died before the
+    // first byte); that entry is kept, marked replaced, and no longer listed. An earlier
+    // entry that was printed stays listed beside the new one: printing a number again is
+    // the operator's choice, asked first (see printed_before).
     std::int64_t record(const JournalEntry& entry);
+    // The newest listed entry of `kind`, `number` and `page` that reached the printer
+    // (printed, or stopped after a copy): the print its number is already on.
+    std::optional<JournalSummary> printed_before(JournalKind kind, long number, int page) const;
     // How the print of an entry ended.
     void set_outcome(std::int64_t id, PrintOutcome outcome, int error_number = 0);
     // A later print of the same entry (not a new document); returns the reprint's id.
     std::int64_t record_reprint(std::int64_t entry_id, std::string_view printed_at,
                                 std::string_view printer, int copies);
     void set_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome, int error_number = 0);
+
+    // The commit rule. A document costs one commit: its entry, durable before its first
+    // byte goes to the printer, carries the outcome of the document before it. How a print
+    // ended is noted here and written with the next write of this store (an entry, a
+    // reprint, a payment), or by write_noted_outcomes (the end of a series, a print on its
+    // own). A kill between a delivery and that write leaves that one entry "printing";
+    // nothing else of it is lost. The program holding the directory lock commits to a
+    // write-ahead log where the file system allows (use_write_ahead): one sync a commit.
+    // Outcomes this store could not write by the time it is closed are kept beside the
+    // journal (JOURNAL.PND) and written at the next start (note_outcomes_of_last_run).
+    void note_outcome(std::int64_t id, std::string_view printed_at, PrintOutcome outcome,
+                      int error_number = 0);
+    void note_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome,
+                              int error_number = 0);
+    // Writes the noted outcomes now; a failure is raised and they stay noted.
+    void write_noted_outcomes();
+    bool has_noted_outcomes() const { return !noted_.empty(); }
+    // For the program that holds the directory lock: see the commit rule above.
+    void use_write_ahead() { db_.use_write_ahead(true); }
+    bool write_ahead() const { return db_.write_ahead(); }
+    // Outcomes a last run could not write (JOURNAL.PND), written now and the file removed;
+    // an entry "printing" whose bytes the printer took becomes "printed". Raises when the
+    // journal cannot be written; the file then stays for the next try.
+    void note_outcomes_of_last_run();
 
     // Current entries, newest first.
     long count(const JournalFilter& filter = {}) const;
@@ -252,8 +284,23 @@ private:
         bool sound = false;    // length and SHA-256 agree with the bytes
     };
     std::optional<KeptCopy> read_copy(std::int64_t id) const;
+    // The noted outcomes, written inside the caller's transaction.
+    void write_noted_in_transaction();
+    // Keeps outcomes that could not be written in JOURNAL.PND for the next start.
+    void keep_noted_for_next_start() noexcept;
+    struct NotedOutcome {
+        bool reprint = false;
+        std::int64_t id = 0;
+        std::string printed_at;  // of an entry: it must still be that entry
+        PrintOutcome outcome = PrintOutcome::printed;
+        int error_number = 0;
+    };
+    std::vector<NotedOutcome> noted_;
     mutable Database db_;
     mutable bool views_checked_ = false;
 };
+
+// The file beside the journal that keeps outcomes a run could not write.
+inline constexpr const char* noted_outcomes_file_name = "JOURNAL.PND";
 
 }  // namespace quirva

@@ -28,7 +28,9 @@ std::string delivered_documents_select(const std::string& where, const std::stri
     // A numbered document is its kind and number (a run of pages shares them, each page with
     // its own lines and totals); a document without a number (a statement) is its entry.
     // The page count keeps a one-page document apart from the leftover pages of an older,
-    // longer run of the same number.
+    // longer run of the same number. A number printed again on another document (the
+    // operator was asked) keeps the earlier document listed (replaced = 2) as one of its
+    // own: a one-page one is its entry, the pages of a run go together.
     return "SELECT kind, number, min(effective_date) AS document_date,"
            " min(date_text) AS date_as_printed, min(printed_at) AS printed_at,"
            " min(customer_code) AS customer_code, min(customer_name) AS customer_name,"
@@ -38,9 +40,10 @@ std::string delivered_documents_select(const std::string& where, const std::stri
            m("sales_tax") + ", " + m("ship_hand") + ", " + m("amount_paid") + ", " +
            m("total_due") +
            ", min(id) AS entry_id"
-           " FROM entries WHERE replaced = 0 AND " +
+           " FROM entries WHERE replaced <> 1 AND " +
            delivered_condition() + (where.empty() ? std::string() : " AND " + where) +
-           " GROUP BY kind, CASE WHEN number IS NULL THEN -id ELSE number END, page_count";
+           " GROUP BY kind, CASE WHEN number IS NULL OR (replaced = 2 AND page_count = 0)"
+           " THEN -id ELSE number END, page_count, replaced";
 }
 
 const std::vector<JournalView>& journal_views() {
@@ -63,7 +66,7 @@ const std::vector<JournalView>& journal_views() {
              amount("extension") +
              ", e.id AS entry_id"
              " FROM entries e JOIN lines l ON l.entry_id = e.id"
-             " WHERE e.replaced = 0 AND " +
+             " WHERE e.replaced <> 1 AND " +
              delivered_condition("e")},
     };
     return views;

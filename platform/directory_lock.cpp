@@ -21,8 +21,45 @@ namespace {
 // number of the open lock file, which that program inherits.
 constexpr const char* passed_lock_variable = "QUIRVA_DIRECTORY_LOCK_FD";
 
-// The lock this process holds, for the hand-over around exec.
+// The lock this process holds, for the hand-over around exec and the check before each
+// durable write.
 int held_fd = -1;
+std::filesystem::path held_file;
+
+const char* kind_of_mode(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a regular file";
+}
+
+// Before each durable write: the lock file's name still leads to the file this process
+// locked. A lock file removed (or replaced) while the program runs would let a second
+// program take a lock of its own on a new file of that name.
+void check_lock_file() {
+    if (held_fd < 0) return;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(held_fd, &held) == 0 && ::lstat(held_file.c_str(), &named) == 0 &&
+        S_ISREG(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        return;
+    }
+    BasicError e{error_number::permission_denied,
+                 held_file.string() +
+                     " was removed or replaced while the program held it: nothing is written",
+                 lock_file_name};
+    e.message = std::string("The lock file ") + lock_file_name +
+                " is gone: nothing was written. Leave, then start again.";
+    throw e;
+}
+
+void hold(int fd, const std::filesystem::path& file) {
+    held_fd = fd;
+    held_file = file;
+    set_durable_write_check(check_lock_file);
+}
 
 std::string user_name() {
     if (passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr) {
@@ -113,7 +150,7 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir) {
     std::filesystem::path file = dir / lock_file_name;
     fd_ = passed_lock(file);
     if (fd_ >= 0) {
-        held_fd = fd_;
+        hold(fd_, file);
         return;
     }
     // Never through a link: the lock file is the directory's own.
@@ -125,16 +162,27 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir) {
     if (fd < 0) {
         // A link in the lock file's place would let anyone who plants one switch the lock
         // off; the directory is not opened for writing then.
-        if (errno == ELOOP) {
+        int err = errno;
+        if (err == ELOOP) {
             throw DirectoryInUse{dir, {}, file.string() + " is a symbolic link, not a lock file"};
         }
-        why_ = file.string() + ": " + std::strerror(errno);
+        // Whatever else stands there (a directory) is no lock file either: going on without
+        // the lock would let two programs hand out one number twice.
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            throw DirectoryInUse{dir, {},
+                                 file.string() + " is " + kind_of_mode(st.st_mode) +
+                                     ", not a lock file"};
+        }
+        why_ = file.string() + ": " + std::strerror(err);
         return;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw DirectoryInUse{dir, {}, file.string() + " is not a lock file"};
+        throw DirectoryInUse{dir, {},
+                             file.string() + " is " + kind_of_mode(st.st_mode) +
+                                 ", not a lock file"};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
@@ -145,16 +193,20 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir) {
         // A file system without locks: nothing to hold.
         ::close(fd);
         why_ = file.string() + ": " + std::strerror(err);
+        no_locks_ = true;
         return;
     }
     fd_ = fd;
-    held_fd = fd_;
+    hold(fd_, file);
     write_holder(fd_);
 }
 
 DirectoryLock::~DirectoryLock() {
     if (fd_ < 0) return;
-    if (held_fd == fd_) held_fd = -1;
+    if (held_fd == fd_) {
+        held_fd = -1;
+        set_durable_write_check(nullptr);
+    }
     // Closing the file drops the lock; the file stays, since removing it could let two
     // programs lock two different files of the same name.
     ::close(fd_);

@@ -50,6 +50,12 @@ public:
 
     bool held() const { return fd_ >= 0; }
     const std::string& why() const { return why_; }
+    // The directory's file system takes no locks at all (a network share without them):
+    // the program runs unlocked, and says so at start-up.
+    bool no_locks() const { return no_locks_; }
+    // While the lock is held, every durable write of the program's files first checks that
+    // QUIRVA.LCK still leads to the file locked, and is stopped (error 70, with a message
+    // naming the file) when it does not.
 
     // Around replacing the running program by another of the same data directory: before,
     // the lock is made to go along; after a replacement that failed, it is kept from the
@@ -60,6 +66,7 @@ public:
 private:
     int fd_ = -1;
     std::string why_;
+    bool no_locks_ = false;
 };
 
 class DataDirectory;

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "platform/database/database.hpp"
+#include "platform/error.hpp"
+#include "platform/files.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
@@ -60,6 +64,65 @@ TEST(DirectoryLock, IsNeverTakenThroughALink) {
                   (dir.path() / lock_file_name).string() + " is a symbolic link, not a lock file");
     }
     EXPECT_EQ(elsewhere.read("target"), "keep");
+}
+
+// Whatever else stands at the lock file's name is no lock either: refused, naming it.
+TEST(DirectoryLock, AnythingButAFileAtItsNameIsRefused) {
+    const struct {
+        const char* what;
+        void (*make)(const std::filesystem::path&);
+    } cases[] = {
+        {"a directory", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }},
+        {"a FIFO", [](const std::filesystem::path& f) { ::mkfifo(f.c_str(), 0644); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        std::filesystem::path file = dir.path() / lock_file_name;
+        c.make(file);
+        try {
+            DirectoryLock lock(dir.path());
+            FAIL() << "taken with " << c.what << " in the lock file's place";
+        } catch (const DirectoryInUse& e) {
+            EXPECT_EQ(e.message(), file.string() + " is " + c.what + ", not a lock file");
+            EXPECT_EQ(e.advice(), "Remove it; the program makes its lock file itself.");
+        }
+    }
+}
+
+// A lock file removed (or replaced) while the lock is held would let a second program in
+// with a lock of its own: every durable write then stops, naming the file, and nothing is
+// written.
+TEST(DirectoryLock, WritesStopWhenTheLockFileIsGone) {
+    testing::TempDir dir;
+    auto lock = std::make_unique<DirectoryLock>(dir.path());
+    ASSERT_TRUE(lock->held());
+    DataDirectory files(dir.path());
+    files.replace("SETUP2.DAT", "before");
+    Database db(dir.path(), "JOURNAL.DB");
+    db.open(true);
+    db.exec("CREATE TABLE t (x)");
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by another program's" : "removed");
+        std::filesystem::remove(dir.path() / lock_file_name);
+        // The lock file a second program makes in its place.
+        if (replaced) dir.write(lock_file_name, "user other\npid 1\n");
+        try {
+            files.replace("SETUP2.DAT", "after");
+            FAIL() << "written without the lock";
+        } catch (const BasicError& e) {
+            EXPECT_EQ(e.number, error_number::permission_denied);
+            EXPECT_EQ(e.file, lock_file_name);
+            EXPECT_EQ(e.message, "The lock file QUIRVA.LCK is gone: nothing was written. Leave, "
+                                 "then start again.");
+        }
+        EXPECT_EQ(dir.read("SETUP2.DAT"), "before");
+        EXPECT_THROW(Transaction t(db), BasicError);
+    }
+    lock.reset();
+    // Without a lock held nothing is checked.
+    files.replace("SETUP2.DAT", "free");
+    EXPECT_EQ(dir.read("SETUP2.DAT"), "free");
 }
 
 }  // namespace

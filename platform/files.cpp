@@ -186,6 +186,35 @@ FileStatus DataDirectory::status(std::string_view name) const {
     return {FileStatus::Kind::regular, static_cast<std::uintmax_t>(st.st_size), {}};
 }
 
+FileStatus DataDirectory::link_status(std::string_view name) const {
+    fs::path where = dir_ / std::string(name);
+    struct stat st {};
+    if (::lstat(where.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return {FileStatus::Kind::other, 0, "a symbolic link"};
+    if (!S_ISREG(st.st_mode)) return {FileStatus::Kind::other, 0, kind_of(st.st_mode)};
+    return {FileStatus::Kind::regular, static_cast<std::uintmax_t>(st.st_size), {}};
+}
+
+void DataDirectory::rename(std::string_view from, std::string_view to) const {
+    fs::path a = dir_ / std::string(from), b = dir_ / std::string(to);
+    if (::rename(a.c_str(), b.c_str()) != 0) fail(errno, a.string(), std::string(from));
+    sync_directory(dir_);
+}
+
+void DataDirectory::copy(std::string_view from, std::string_view to) const {
+    std::error_code ec;
+    fs::copy_file(dir_ / std::string(from), dir_ / std::string(to),
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) fail(ec.value(), (dir_ / std::string(from)).string(), std::string(from));
+}
+
+void DataDirectory::remove(std::string_view name) const {
+    fs::path where = dir_ / std::string(name);
+    if (::unlink(where.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
+        fail(errno, where.string(), std::string(name));
+    }
+}
+
 void DataDirectory::inject_fault(FileFault fault) const {
     faults_->push_back(std::move(fault));
 }
@@ -436,7 +465,7 @@ namespace {
 // Writes `content` to a new temporary file beside `target`, flushed to disk. Raises the
 // failure with the temporary file removed.
 fs::path write_temporary(const DataDirectory& dir, std::string_view name, const std::string& file,
-                         const fs::path& target, std::string_view content) {
+                         const fs::path& target, std::string_view content, bool sync = true) {
     std::string pattern_text = target.string() + std::string(temp_mark) + "XXXXXX";
     std::vector<char> pattern(pattern_text.begin(), pattern_text.end());
     pattern.push_back('\0');
@@ -453,7 +482,7 @@ fs::path write_temporary(const DataDirectory& dir, std::string_view name, const 
     if (err == 0) err = dir.injected(name, FileFault::Step::write);
     if (err == 0 && !write_all(fd, content)) err = errno;
     if (err == 0) err = dir.injected(name, FileFault::Step::sync);
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && sync && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) {
         ::unlink(temp.c_str());
@@ -464,12 +493,52 @@ fs::path write_temporary(const DataDirectory& dir, std::string_view name, const 
 
 }  // namespace
 
+namespace {
+void (*durable_write_check)() = nullptr;
+}  // namespace
+
+void set_durable_write_check(void (*check)()) {
+    durable_write_check = check;
+}
+
+void check_before_durable_write() {
+    if (durable_write_check) durable_write_check();
+}
+
 void DataDirectory::replace(std::string_view name, std::string_view content) const {
     replace_together({{std::string(name), std::string(content)}});
 }
 
+void DataDirectory::replace_following(std::string_view name, std::string_view content) const {
+    replace_one(name, content, false);
+}
+
+void DataDirectory::replace_one(std::string_view name, std::string_view content,
+                                bool sync) const {
+    check_before_durable_write();
+    Written w;
+    w.name = std::string(name);
+    w.file = actual_name(name);
+    w.target = save_target(dir_ / w.file);
+    struct stat st {};
+    if (::stat(w.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        throw BasicError{error_number::file_not_found,
+                         w.target.string() + ": it is " + kind_of(st.st_mode) + ", not a data file",
+                         w.file};
+    }
+    w.temp = write_temporary(*this, w.name, w.file, w.target, std::string(content), sync);
+    int err = injected(w.name, FileFault::Step::rename);
+    if (err == 0 && ::rename(w.temp.c_str(), w.target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(w.temp.c_str());
+        fail(err, w.target.string(), w.file);
+    }
+    if (sync) sync_directory(w.target.parent_path());
+}
+
 void DataDirectory::replace_together(
     const std::vector<std::pair<std::string, std::string>>& files) const {
+    check_before_durable_write();
     std::vector<Written> written;
     auto remove_temporaries = [&] {
         for (const Written& w : written) ::unlink(w.temp.c_str());

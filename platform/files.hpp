@@ -46,6 +46,12 @@ void make_directories(const Path& dir);
 // at its first `separator` into a name and a value; lines without one are left out.
 std::vector<std::pair<std::string, std::string>> named_lines(std::string_view text, char separator);
 
+// Run before every durable write of the program's files (a replacement, a journal commit):
+// the directory lock sets it while it is held, to stop a write when its lock file is gone
+// (a BasicError is raised, nothing is written). None by default.
+void set_durable_write_check(void (*check)());
+void check_before_durable_write();
+
 // What a name of the data directory is.
 struct FileStatus {
     enum class Kind { missing, regular, other };
@@ -85,6 +91,15 @@ public:
     // without waiting, so that a FIFO by that name never blocks), other failures their own
     // numbers. At most `max_bytes` are read.
     std::string read_all(std::string_view name, std::size_t max_bytes = SIZE_MAX) const;
+    // As status, but a symbolic link is not followed: it is `other`, "a symbolic link".
+    FileStatus link_status(std::string_view name) const;
+    // The file `from` of the directory under the name `to` (a link moves as a link);
+    // failures raise their error numbers, naming the file.
+    void rename(std::string_view from, std::string_view to) const;
+    // A copy of the regular file `from` as `to`, replacing any file `to`.
+    void copy(std::string_view from, std::string_view to) const;
+    // Removes `name` when anything but a directory stands there; nothing when nothing does.
+    void remove(std::string_view name) const;
     // The start of a file that may be far longer than its format reaches: at most
     // `max_bytes` of it, and its whole length.
     struct Start {
@@ -102,6 +117,11 @@ public:
     // is replaced at the link's target, the link staying a link. The file keeps its
     // permissions, never the set-user-ID and set-group-ID bits.
     void replace(std::string_view name, std::string_view content) const;
+    // As replace, but nothing is synced: a program killed at any moment leaves the old file
+    // or the new one whole, and the system writes it out in its own time. For a change that
+    // is kept durably elsewhere first, and made durable here later (the document number of
+    // a series: the journal's entry keeps it; the series' end saves SETUP2.DAT durably).
+    void replace_following(std::string_view name, std::string_view content) const;
     // Several files that belong together, replaced all or none: each is written to its
     // temporary file first, then the commit file names them all, then they are renamed, then
     // the commit file goes. A crash after the commit file was written is finished by
@@ -126,6 +146,7 @@ public:
     int injected(std::string_view name, FileFault::Step step) const;
 
 private:
+    void replace_one(std::string_view name, std::string_view content, bool sync) const;
     std::filesystem::path dir_;
     std::shared_ptr<std::vector<FileFault>> faults_ = std::make_shared<std::vector<FileFault>>();
 };

@@ -172,8 +172,10 @@ JournalEntry journal_entry_for(const Program& p, std::string bytes) {
     return e;
 }
 
-RecordedPrint::RecordedPrint(Program& program)
-    : p_(program), reprint_(program.journal_state.same_one && program.journal_state.last_entry) {
+RecordedPrint::RecordedPrint(Program& program, bool in_series)
+    : p_(program),
+      in_series_(in_series),
+      reprint_(program.journal_state.same_one && program.journal_state.last_entry) {
     program.journal_state.same_one = false;
     program.journal_state.printed_note.clear();
 }
@@ -181,12 +183,7 @@ RecordedPrint::RecordedPrint(Program& program)
 RecordedPrint::~RecordedPrint() {
     hide_printing();
     // A print abandoned by a printer error (or any other failure after the first byte).
-    if (!noted_ && (entry_ != 0 || reprint_id_ != 0)) {
-        try {
-            note(PrintOutcome::printer_error, 0);
-        } catch (const BasicError&) {
-        }
-    }
+    if (!noted_ && (entry_ != 0 || reprint_id_ != 0)) note(PrintOutcome::printer_error, 0);
 }
 
 void RecordedPrint::copy(const std::function<void()>& print_copy) {
@@ -229,6 +226,7 @@ void RecordedPrint::copy(const std::function<void()>& print_copy) {
                                                         entry.printed_at, entry.printer, 1);
         } else {
             entry_ = journal_of(p_).record(entry);
+            printed_at_ = entry.printed_at;
         }
     } catch (const BasicError&) {
         // Nothing went to the printer: the document is as it was before this print.
@@ -236,6 +234,8 @@ void RecordedPrint::copy(const std::function<void()>& print_copy) {
         throw;
     }
     if (entry_ != 0) p_.journal_state.last_entry = entry_;
+    // In a series the entry keeps the number: SETUP2.DAT follows the journal.
+    if (in_series_ && entry_ != 0 && entry.number) p_.number_watch.journal_keeps_number = true;
     real.name_job(name_);
     if (real.takes_typeset_pages())
         real.add_typeset_page(typeset_page_for(entry, p_.setup, p_.dir));
@@ -293,16 +293,36 @@ void RecordedPrint::finish() {
         throw;
     }
     hide_printing();
-    note(PrintOutcome::printed, 0);
+    // The printer has the document: whatever the journal does now, this was a print.
+    int failure = 0;
+    bool written = note(PrintOutcome::printed, 0, in_series_, &failure);
     p_.journal_state.printed_note = printed_note(name_, p_.printer.port().destination(), 74);
+    if (!written) {
+        p_.journal_state.printed_note = "Printed " + name_ + "; the journal notes it later (error " +
+                                        std::to_string(failure) + ")";
+    }
 }
 
-void RecordedPrint::note(PrintOutcome outcome, int error_number) {
+bool RecordedPrint::note(PrintOutcome outcome, int error_number, bool later,
+                         int* failure) noexcept {
     noted_ = true;
-    if (reprint_id_ != 0) {
-        journal_of(p_).set_reprint_outcome(reprint_id_, outcome, error_number);
-    } else if (entry_ != 0) {
-        journal_of(p_).set_outcome(entry_, outcome, error_number);
+    try {
+        JournalStore& store = journal_of(p_);
+        if (reprint_id_ != 0) {
+            store.note_reprint_outcome(reprint_id_, outcome, error_number);
+        } else if (entry_ != 0) {
+            store.note_outcome(entry_, printed_at_, outcome, error_number);
+        } else {
+            return true;
+        }
+        if (!later) store.write_noted_outcomes();
+        return true;
+    } catch (const BasicError& e) {
+        if (failure) *failure = e.number;
+        return false;
+    } catch (const std::exception&) {
+        if (failure) *failure = error_number::device_io_error;
+        return false;
     }
 }
 

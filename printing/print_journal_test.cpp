@@ -3,6 +3,7 @@
 #include "printing/print_journal.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include "core/program.hpp"
 #include "core/setup_record.hpp"
 #include "document/document_screens.hpp"
+#include "journal/program_journal.hpp"
+#include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 #include "printing/print_test_support.hpp"
 #include "printing/printing_screens.hpp"
@@ -138,8 +141,14 @@ TEST_F(PrintJournal, EachDocumentOfASeriesIsAnEntryOfItsOwn) {
         p->record = AddressRecord::from_bytes(p->record.to_bytes());
         print_series_record(*p);
     }
+    // Each entry carried the outcome of the document before it; the last one's comes with
+    // the end of the series.
     auto all = entries();
     ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].outcome, PrintOutcome::printed);
+    EXPECT_EQ(all[2].outcome, PrintOutcome::printing);
+    write_noted_outcomes(*p);
+    all = entries();
     std::string printed;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(codes[i]);
@@ -275,6 +284,183 @@ TEST_F(PrintJournal, AJournalThatCannotBeWrittenStopsThePrintBeforeAnything) {
     EXPECT_EQ(ro.printed(), "");
     EXPECT_EQ(d->header.number_text, "1001");
     EXPECT_FALSE(ro.dir.exists("JOURNAL.DB"));
+}
+
+
+// Once the printer has the document, the print is a print: a journal that cannot note the
+// outcome (a full disk, an I/O error) gets it noted at its next write, or at the next start
+// when the program ends first.
+TEST_F(PrintJournal, ADeliveredPrintWhoseOutcomeCannotBeWrittenIsStillAPrint) {
+    start();
+    sample_document();
+    run_print_document(*p);  // 1001: the journal exists
+    struct Healed {
+        ~Healed() { inject_commit_failure("", 0, 0); }
+    } healed;
+    const struct {
+        const char* what;
+        int sqlite_error;
+        int error;
+    } failures[] = {{"disk full", SQLITE_FULL, error_number::disk_full},
+                    {"input/output error", SQLITE_IOERR, error_number::device_io_error}};
+    long number = 1002;
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        std::size_t before = h.printed().size();
+        // The entry's commit succeeds; the outcome's fails.
+        inject_commit_failure("JOURNAL.DB", 1, f.sqlite_error);
+        Next next = Next::quit;
+        ASSERT_NO_THROW(next = run_print_document(*p));
+        EXPECT_EQ(next, Next::after_print_menu);
+        EXPECT_GT(h.printed().size(), before) << "the document went to the printer";
+        EXPECT_EQ(p->journal_state.printed_note,
+                  "Printed INVOICE-" + std::to_string(number) +
+                      "; the journal notes it later (error " + std::to_string(f.error) + ")");
+        EXPECT_EQ(h.row(24).substr(4, 40), p->journal_state.printed_note.substr(0, 40));
+        auto all = entries();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.back().number, number);
+        EXPECT_EQ(all.back().outcome, PrintOutcome::printing);
+        EXPECT_EQ(saved_number(), " " + std::to_string(number + 1)) << "the number is used";
+        inject_commit_failure("", 0, 0);
+        ++number;
+    }
+    // The next write carries both outcomes.
+    run_print_document(*p);
+    auto all = entries();
+    ASSERT_EQ(all.size(), 4u);
+    for (const JournalEntry& e : all) EXPECT_EQ(e.outcome, PrintOutcome::printed) << *e.number;
+
+    // The program ends before the journal can be written again: the outcome is kept beside
+    // the journal and noted at the next start.
+    inject_commit_failure("JOURNAL.DB", 1, SQLITE_FULL);
+    run_print_document(*p);
+    p->journal_store.reset();
+    inject_commit_failure("", 0, 0);
+    EXPECT_TRUE(h.dir.exists(noted_outcomes_file_name));
+    EXPECT_EQ(entries().back().outcome, PrintOutcome::printing);
+    note_outcomes_of_last_run(*p);
+    EXPECT_FALSE(h.dir.exists(noted_outcomes_file_name));
+    EXPECT_EQ(entries().back().outcome, PrintOutcome::printed);
+    EXPECT_EQ(entries().back().number, 1005);
+}
+
+// A series costs one commit a document: each entry carries the outcome of the one before.
+TEST_F(PrintJournal, ASeriesCommitsOnceADocument) {
+    start();
+    sample_document();
+    d->address.address_source = AddressSource::series;
+    d->series.series_copies = 1;
+    d->series.series_copies_left = 1;
+    run_print_document(*p);  // the journal exists
+    struct Healed {
+        ~Healed() { inject_commit_failure("", 0, 0); }
+    } healed;
+    // Three documents, three commits: a fourth would fail.
+    inject_commit_failure("JOURNAL.DB", 3, SQLITE_IOERR);
+    for (const char* code : {"JONES", "SMITH", "ALVAREZ"}) {
+        p->record = AddressRecord::from_bytes(
+            AddressRecord{code, code, "12 ELM ST", "PEORIA, IL", "", "61602"}.to_bytes());
+        ASSERT_NO_THROW(print_series_record(*p)) << code;
+    }
+    inject_commit_failure("", 0, 0);
+    write_noted_outcomes(*p);
+    auto all = entries();
+    ASSERT_EQ(all.size(), 4u);
+    for (const JournalEntry& e : all) EXPECT_EQ(e.outcome, PrintOutcome::printed) << *e.number;
+    p->number_watch.make_durable();
+    EXPECT_EQ(saved_number(), " 1005");
+}
+
+// A number already printed is asked about before it goes on another document; printed
+// again, both documents stay in the journal: listed, summed and reprintable by entry.
+TEST_F(PrintJournal, ANumberPrintedBeforeIsAskedAboutAndBothAreKept) {
+    start();
+    sample_document();
+    run_print_document(*p);  // 1001 for BAKER BROS.
+    auto typed_again = [&](const std::string& answer) {
+        start(answer);
+        sample_document();
+        d->address.address_line1 = "SMITH & SONS";
+        p->setup.document_number = "1001";  // typed at Date/Term
+        save_setup(p->setup, p->dir);
+        return run_print_document(*p);
+    };
+    std::size_t before = h.printed().size();
+    EXPECT_THROW(typed_again(""), EndOfInput);  // the question waits for its answer
+    EXPECT_EQ(h.row(22), "    No. 1001 was printed on 1991-02-14 for BAKER BROS." +
+                             std::string(26, ' '));
+    EXPECT_EQ(h.row(23), "    Print this document as 1001 too? Y/N" + std::string(40, ' '));
+    EXPECT_EQ(typed_again("N"), Next::print_menu);
+    EXPECT_EQ(h.row(23), "    Not printed: type another number at Date/Term." +
+                             std::string(30, ' '));
+    EXPECT_EQ(h.printed().size(), before) << "nothing went out";
+    EXPECT_EQ(saved_number(), "1001");
+    EXPECT_EQ(entries().size(), 1u);
+
+    EXPECT_EQ(typed_again("Y"), Next::after_print_menu);
+    EXPECT_GT(h.printed().size(), before);
+    EXPECT_EQ(saved_number(), " 1002");
+    auto all = entries();
+    ASSERT_EQ(all.size(), 2u) << "both documents are listed";
+    EXPECT_EQ(all[0].customer_name, "BAKER BROS.");
+    EXPECT_EQ(all[1].customer_name, "SMITH & SONS");
+    JournalStore store(h.dir.path());
+    EXPECT_EQ(store.find_number(1001).size(), 2u);
+    auto sums = store.tax_summary({});
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_EQ(sums[0].documents, 2);
+    EXPECT_EQ(sums[0].total_due, 2 * 7150);
+
+    // --reprint names both and takes --entry.
+    testing::TempDir out;
+    std::string printer = "file:" + (out.path() / "OUT").string();
+    testing::CommandResult r = testing::run_quirva(
+        {"--dir", h.dir.path().string(), "--reprint", "1001", "--printer", printer});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No. 1001 is on 2 documents (entry " + std::to_string(all[1].id) +
+                         ", printed 1991-02-14 for SMITH & SONS; entry " +
+                         std::to_string(all[0].id) + ", printed 1991-02-14 for BAKER BROS.)"),
+              std::string::npos)
+        << r.err;
+    r = testing::run_quirva({"--dir", h.dir.path().string(), "--reprint", "1001", "--entry",
+                             std::to_string(all[0].id), "--printer", printer});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(out.path() / "OUT"), all[0].bytes);
+
+    // A print that never reached the printer gives its number back without a question.
+    start();
+    sample_document();
+    p->setup.document_number = "1002";
+    save_setup(p->setup, p->dir);
+    h.dir.write("PRINTER.OUT.status", "27");
+    EXPECT_THROW(run_print_document(*p), BasicError);
+    std::filesystem::remove(h.dir.path() / "PRINTER.OUT.status");
+    EXPECT_EQ(saved_number(), "1002");
+    start();
+    sample_document();
+    EXPECT_EQ(run_print_document(*p), Next::after_print_menu);
+    EXPECT_EQ(JournalStore(h.dir.path()).find_number(1002).size(), 1u);
+}
+
+// QUIRVA.LCK removed while the program runs (a second program could then lock a new one):
+// the print stops before anything goes out, naming the lock file.
+TEST_F(PrintJournal, APrintStopsWhenTheLockFileIsGone) {
+    start();
+    sample_document();
+    DirectoryLock lock(h.dir.path());
+    ASSERT_TRUE(lock.held());
+    std::filesystem::remove(h.dir.path() / lock_file_name);
+    try {
+        run_print_document(*p);
+        ADD_FAILURE() << "printed without the lock";
+    } catch (const BasicError& e) {
+        EXPECT_EQ(e.number, error_number::permission_denied);
+        EXPECT_EQ(e.file, lock_file_name);
+        EXPECT_NE(e.message.find("QUIRVA.LCK is gone"), std::string::npos) << e.message;
+    }
+    EXPECT_EQ(h.printed(), "");
+    EXPECT_EQ(saved_number(), "1001");
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <exception>
 #include <string>
 
+#include "basic/cp437.hpp"
 #include "basic/numbers.hpp"
 #include "core/document.hpp"
 #include "core/document_numbers.hpp"
 #include "core/program.hpp"
+#include "journal/program_journal.hpp"
 #include "printing/print_journal.hpp"
 #include "printing/printed_form.hpp"
 #include "printing/printing_screens.hpp"
@@ -73,6 +75,49 @@ constexpr int pages_last_col = 54;
 // them, so the counters of a multi-page run always reach their ends.
 double whole_count(const std::string& answer) {
     return std::trunc(numeric_value(answer));
+}
+
+// A number already printed on a document of the same kind (typed again at Date/Term, or
+// SETUP2.DAT set back) is asked about before it goes on another one: true to print it
+// again, both documents then staying in the journal. Only a print that never reached the
+// printer gives its number back without a question.
+bool number_may_be_printed(Program& p) {
+    Document& d = p.document;
+    if (d.is_statement() || d.header.printed_number.empty()) return true;
+    double value = numeric_value(d.header.printed_number);
+    if (value != std::trunc(value) || value < 1 || value > 2e9) return true;
+    JournalKind kind = d.is_purchase_order() ? JournalKind::purchase_order : JournalKind::invoice;
+    int page = d.run.page_footer_wanted ? d.header.page_number : 0;
+    auto before = journal_of(p).printed_before(kind, static_cast<long>(value), page);
+    if (!before) return true;
+    std::string number = std::to_string(static_cast<long>(value));
+    std::string whom = before->customer_code.empty() ? before->customer_name : before->customer_code;
+    p.text_colours();
+    p.blank(22, 2, 78);
+    p.blank(23, 2, 78);
+    std::string said = "No. " + number + " was printed on " + before->printed_at.substr(0, 10) +
+                       " for " + utf8_to_cp437(whom).value_or(whom);
+    if (said.back() != '.') said += '.';
+    p.write_at(22, 5, said.substr(0, 74));
+    p.write_at(23, 5, "Print this document as " + number + " too? Y/N");
+    bool yes = false;
+    for (;;) {
+        Key key = p.wait_key();
+        if (key.is_char(27)) break;
+        if (key.kind != Key::Kind::character) continue;
+        if (key.code == 'Y' || key.code == 'y') {
+            yes = true;
+            break;
+        }
+        if (key.code == 'N' || key.code == 'n') break;
+    }
+    p.blank(22, 2, 78);
+    p.blank(23, 2, 78);
+    if (!yes) {
+        p.number_watch.disarm();
+        p.write_at(23, 5, "Not printed: type another number at Date/Term.");
+    }
+    return yes;
 }
 
 }  // namespace
@@ -156,6 +201,7 @@ Next run_print_document(Program& program) {
                          (d.run.multi_page_run && d.header.page_number > 1);
     d.run.same_one = false;
     begin_document_print(p, same_document);
+    if (!same_document && !number_may_be_printed(p)) return Next::print_menu;
     RecordedPrint print(p);
     bool stopped = false;
     double copies = numeric_value(d.run.copies_text);
@@ -204,8 +250,13 @@ void print_series_record(Program& program) {
         return;
     }
     begin_document_print(p, false);
+    if (!number_may_be_printed(p)) {
+        // No: the rest of the series is not printed either.
+        clear_series_state(d);
+        return;
+    }
     // Each document of the series is a job of its own: one PDF file per document.
-    RecordedPrint print(p);
+    RecordedPrint print(p, true);
     while (d.series.series_copies_left > 0) {
         print.copy([&] {
             print_document_top(p);

@@ -132,9 +132,13 @@ protected:
     }
 
     // A new run on the standard files: nothing printed yet, the number back at 1001.
+    // A fresh shop: the standard files, nothing printed yet.
     void fresh_files() {
         h.dir.write("PRINTER.OUT", "");
         testing::write_standard_files(h.dir);
+        for (const char* name : {"JOURNAL.DB", "JOURNAL.DB-wal", "JOURNAL.DB-shm"}) {
+            std::filesystem::remove(h.dir.path() / name);
+        }
     }
 
     std::string saved_number() const {

@@ -59,9 +59,13 @@ protected:
     // A program reading CUST4, on a statement (no ship-to question) unless told otherwise.
     Program& start(const std::string& script, const std::vector<AddressRecord>& records) {
         h.dir.write("CUST4", record_file_bytes(records));
-        // Each run starts from the standard setup and an empty printout.
+        // Each run starts from the standard setup, an empty printout and an empty journal.
         h.dir.write("SETUP2.DAT", testing::standard_setup_text());
         std::filesystem::remove(h.dir.path() / "PRINTER.OUT");
+        program.reset();
+        for (const char* name : {"JOURNAL.DB", "JOURNAL.DB-wal", "JOURNAL.DB-shm"}) {
+            std::filesystem::remove(h.dir.path() / name);
+        }
         h.start("");
         keys = std::make_unique<PauseWatchingKeys>(script, h.screen);
         program = std::make_unique<Program>(

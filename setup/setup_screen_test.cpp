@@ -205,7 +205,7 @@ TEST(SetupScreen, RejectedAnswersAreBlanked) {
     {
         SetupRun run(enters(5) + "xxxxxxxxxxx<Enter>");
         // 8 spaces from column 43; the rest of the answer stays until it is typed over.
-        expect_screen(run.h.screen, "tax_rate_rejected");
+        expect_screen(run.h.screen, "print_return_address_rejected");
     }
     {
         SetupRun run(enters(9) + "777777<Enter>");

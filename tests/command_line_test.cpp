@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,29 @@ TEST(CommandLine, JournalFailuresSayWhyAndWriteNothing) {
         run_quirva({"--dir", dir, "--reprint", "1001", "--printer", printer});
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(temp.read("OUT"), "***INVOICE***\r\n\f");
+}
+
+// A directory at QUIRVA.LCK used to run the program unlocked, so two programs could hand
+// out one number twice: it is refused, named, exit 1, for every program that writes.
+TEST(CommandLine, ALockFileThatIsADirectoryIsRefused) {
+    TempDir temp;
+    std::string dir = (temp.path() / "shop").string();
+    ASSERT_EQ(run_quirva({"--init", dir}).status, 0);
+    std::filesystem::create_directory(std::filesystem::path(dir) / "QUIRVA.LCK");
+    std::string keys = (temp.path() / "keys").string();
+    std::ofstream(keys) << "<Enter>";
+    for (const auto& args :
+         {std::vector<std::string>{"--dir", dir, "--keys", keys},
+          std::vector<std::string>{"--check", "--repair", dir},
+          std::vector<std::string>{"--address-records", "--dir", dir, "--keys", keys}}) {
+        SCOPED_TRACE(args[0]);
+        testing::CommandResult r = run_quirva(args);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(dir + "/QUIRVA.LCK is a directory, not a lock file"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "JOURNAL.DB"));
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <random>
@@ -13,6 +18,8 @@
 #include <thread>
 
 #include "core/address_record.hpp"
+#include "basic/numbers.hpp"
+#include "core/setup_record.hpp"
 #include "journal/journal_store.hpp"
 #include "tests/e2e/tmux.hpp"
 #include "tests/test_support.hpp"
@@ -132,6 +139,95 @@ TEST(JournalFaults, KilledAtRandomMomentsOfASeriesEveryPrintedNumberHasOneEntry)
     std::cout << "[ figures  ] " << runs << " runs, " << killed << " killed, " << on_paper.size()
               << " numbers on paper (" << twice_on_paper << " printed again after a kill), "
               << store.count() << " current entries\n";
+}
+
+// A backup or a long report holding the journal while a slow network printer takes the
+// document: the print is a print. The program shows the after-print line, never an error,
+// and the entry ends "printed" (at once, or at the next start when the journal could not
+// be written before the program ended).
+TEST(JournalFaults, AReaderHoldingTheJournalWhileASlowPrinterFinishes) {
+    testing::TempDir dir;
+    testing::write_standard_files(dir);
+    // Sixty copies of an invoice: more than the sockets hold, so the printer sets the pace.
+    dir.write("keys.txt",
+              "<Enter><Enter><Right><Right><Enter>3<Enter>SLOW<Enter>1.25<Enter>Y<Enter>M<Enter>"
+              "<Enter><Enter><Enter><Enter>JOHN SMITH<Enter>12 OAK LANE<Enter>SPRINGFIELD IL"
+              "<Enter><Enter><Enter>60<Enter><Enter><Enter>");
+    // The printer on 127.0.0.1: 1 KiB every 5 ms once the first bytes came.
+    int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int small = 4096;
+    ::setsockopt(server, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&a), &len);
+    std::atomic<bool> first_bytes{false};
+    std::atomic<long> received{0};
+    std::thread printer([&] {
+        int c = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        char buffer[1024];
+        for (ssize_t n; (n = ::recv(c, buffer, sizeof buffer, 0)) > 0;) {
+            received += n;
+            first_bytes = true;
+            std::this_thread::sleep_for(5ms);
+        }
+        ::close(c);
+    });
+    std::string binary = e2e::quirva_binary();
+    std::string data = dir.path().string();
+    std::string spec = "socket:127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    std::string keys = (dir.path() / "keys.txt").string();
+    std::string screen = (dir.path() / "screen.txt").string();
+    std::vector<std::string> argv{binary, "--dir",  data,           "--printer", spec,
+                                  "--keys", keys,   "--screen-out", screen};
+    std::vector<char*> args;
+    for (auto& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    pid_t program = -1;
+    ASSERT_EQ(posix_spawn(&program, binary.c_str(), nullptr, nullptr, args.data(), environ), 0);
+    while (!first_bytes) std::this_thread::sleep_for(1ms);
+    // The reader: a read transaction on JOURNAL.DB held for four seconds, twice SQLite's
+    // wait for a lock.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2((dir.path() / "JOURNAL.DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(db, "BEGIN; SELECT count(*) FROM entries;", nullptr, nullptr, nullptr);
+        char one = 1;
+        (void)!::write(ready[1], &one, 1);
+        ::sleep(4);
+        ::_exit(0);
+    }
+    char one = 0;
+    ASSERT_EQ(::read(ready[0], &one, 1), 1);
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    ::waitpid(reader, nullptr, 0);
+    printer.join();
+    ::close(server);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string shown = dir.read("screen.txt");
+    EXPECT_NE(shown.find("Printed INVOICE-1001"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ERROR"), std::string::npos) << shown;
+    SetupRecord setup;
+    load_setup(setup, DataDirectory(dir.path()));
+    EXPECT_EQ(numeric_value(setup.document_number), 1002);
+    JournalStore store(dir.path());
+    store.note_outcomes_of_last_run();  // what the next start does
+    auto found = store.find_number(1001);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].outcome, PrintOutcome::printed);
+    // All sixty copies reached the printer (the later ones lack the first one's set-up).
+    EXPECT_GT(received.load(), 59 * static_cast<long>(store.entry(found[0].id)->bytes.size()));
 }
 
 }  // namespace

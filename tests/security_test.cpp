@@ -118,7 +118,9 @@ TEST(Security, WritesOnlyItsOwnDataFilesAndThePrinterFile) {
     h.run(keys);
     const std::set<std::string> own = {"SETUP2.DAT",  "DESC.DAT", "UNIT.DAT", "PRTC2.DAT",
                                        "PRINTER.OUT", "CUST1",    "CUST2",    "CUST3",
-                                       "JOURNAL.DB",  "CUST4",    "CUST5"};
+                                       "JOURNAL.DB",  "CUST4",    "CUST5",
+                                       // the journal's write-ahead log while it is open
+                                       "JOURNAL.DB-wal", "JOURNAL.DB-shm"};
     for (const auto& e : std::filesystem::directory_iterator(h.dir.path())) {
         std::string name = e.path().filename().string();
         if (before.count(name)) continue;

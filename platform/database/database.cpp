@@ -1,7 +1,9 @@
 #include "platform/database/database.hpp"
 
+#include <linux/magic.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,15 +11,41 @@
 #include <utility>
 
 #include "platform/error.hpp"
+#include "platform/files.hpp"
 
 namespace quirva {
 
 namespace {
 
+// The commit failure injected by a test: the file it hits, how many commits pass first.
+struct InjectedFailure {
+    std::string file_name;
+    int commits_left = 0;
+    int error = 0;
+    bool fired = false;
+};
+InjectedFailure injected;
+
+int injected_commit_hook(void* file_name) {
+    if (injected.file_name.empty() || injected.file_name != *static_cast<std::string*>(file_name)) {
+        return 0;
+    }
+    if (injected.commits_left > 0) {
+        --injected.commits_left;
+        return 0;
+    }
+    injected.fired = true;
+    return 1;  // the commit becomes a rollback
+}
+
 // The program's error number for a failed SQLite call, from the result code and, for
 // input/output failures, the system's own reason.
 int error_number_for(sqlite3* db, int code) {
     int err = db ? sqlite3_system_errno(db) : 0;
+    if (code == SQLITE_CONSTRAINT_COMMITHOOK && injected.fired) {
+        code = injected.error;
+        err = 0;
+    }
     switch (code & 0xff) {
         case SQLITE_FULL:
             return error_number::disk_full;
@@ -69,10 +97,10 @@ bool is_symbolic_link(const std::filesystem::path& path) {
 }  // namespace
 
 Database::Database(DatabaseDirectory dir, std::string_view name)
-    : path_(dir.path() / std::string(name)) {}
+    : path_(dir.path() / std::string(name)), file_name_(name) {}
 
 Database::~Database() {
-    sqlite3_close(db_);
+    close();
 }
 
 bool Database::exists() const {
@@ -124,12 +152,26 @@ bool Database::open(bool create) {
     // run functions of its own, and nothing may write to it behind SQLite's back.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    write_ahead_ = false;
+    if (write_ahead_wanted_ && local_file_system(path_.parent_path())) {
+        // Into the write-ahead log only when no other program has the file open (a reader
+        // in the middle of a long listing keeps it a rollback journal for this run).
+        sqlite3_busy_timeout(db, 0);
+        sqlite3_stmt* mode = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
+            sqlite3_step(mode) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(mode, 0);
+            write_ahead_ = text && std::string_view(reinterpret_cast<const char*>(text)) == "wal";
+        }
+        sqlite3_finalize(mode);
+    }
     sqlite3_busy_timeout(db, 2000);
-    // A rollback journal and a full sync at every commit: a data directory may sit on a
-    // network share or a FAT stick, where a write-ahead log cannot be relied on.
-    exec_on(db, path_, "PRAGMA journal_mode=DELETE");
+    // A full sync at every commit. The rollback journal that a new file gets serves a data
+    // directory on a network share or a FAT stick, where a write-ahead log cannot be
+    // relied on; a file left in write-ahead mode by a program that died is read as it is.
     exec_on(db, path_, "PRAGMA synchronous=FULL");
     exec_on(db, path_, "PRAGMA foreign_keys=ON");
+    sqlite3_commit_hook(db, injected_commit_hook, &file_name_);
     db_ = std::exchange(db, nullptr);
     return true;
 }
@@ -179,7 +221,40 @@ void Database::backup_to(const std::filesystem::path& to) {
 }
 
 void Database::close() {
+    if (db_ && write_ahead_) {
+        // Back to a rollback journal, so that the file at rest is one file that any SQLite
+        // opens, on any medium. When another program has it open, the log stays for now.
+        sqlite3_busy_timeout(db_, 0);
+        sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
+    write_ahead_ = false;
     sqlite3_close(std::exchange(db_, nullptr));
+}
+
+void Database::read_past_damaged_schema() {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    exec("PRAGMA writable_schema=ON");
+}
+
+bool local_file_system(const std::filesystem::path& dir) {
+    struct statfs fs {};
+    if (::statfs(dir.empty() ? "." : dir.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+        case 0x2fc12fc1UL:  // ZFS
+            return true;
+        default:
+            return false;
+    }
+}
+
+void inject_commit_failure(std::string file_name, int commits_left, int error) {
+    injected = {std::move(file_name), commits_left, error, false};
 }
 
 void Database::exec(const std::string& sql) {
@@ -304,6 +379,7 @@ bool Statement::is_null(int i) const {
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
+    check_before_durable_write();
     db_.exec("BEGIN IMMEDIATE");
 }
 

@@ -48,9 +48,22 @@ public:
     bool is_open() const { return db_ != nullptr; }
     // Opens the file when it exists (or, with `create`, makes it); false when there is
     // none to read. A symbolic link at the name is refused (70), naming the file. Settings:
-    // a rollback journal, a full sync at every commit, foreign keys, a 2 s wait for a lock.
+    // a full sync at every commit, foreign keys, a 2 s wait for a lock; the file keeps the
+    // journal mode it has (a new file: a rollback journal), unless write-ahead is asked for.
     bool open(bool create);
+    // Closes the file; after a write-ahead run the file is put back to a rollback journal
+    // when no other program has it open (else the next one to open it does so).
     void close();
+    // For the one program that writes (it holds the directory's lock): commits go to a
+    // write-ahead log, one sync each, and readers beside it neither wait nor are waited
+    // for. Only where the log's shared memory can be trusted (a local file system); on a
+    // network share or an unknown file system the rollback journal stays. Before open().
+    void use_write_ahead(bool wanted) { write_ahead_wanted_ = wanted; }
+    // For salvaging a damaged database attached to this connection: SQLite reads past a
+    // schema it cannot check (its defensive guard lifted). Only for reading that file.
+    void read_past_damaged_schema();
+    // Whether the open file commits to a write-ahead log.
+    bool write_ahead() const { return write_ahead_; }
 
     void exec(const std::string& sql);
     // A consistent copy of the open database, taken while it may be in use (SQLite's online
@@ -72,8 +85,20 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::string file_name_;
     sqlite3* db_ = nullptr;
+    bool write_ahead_wanted_ = false;
+    bool write_ahead_ = false;
 };
+
+// Whether the file system holding `dir` is one of the local ones whose shared memory and
+// locks SQLite's write-ahead log relies on.
+bool local_file_system(const std::filesystem::path& dir);
+
+// For tests only: a failure injected into the commits of databases named `file_name`
+// (after `commits_left` more commits succeed); `error` is the SQLite result code it fails
+// with (SQLITE_FULL, SQLITE_IOERR). Off with an empty name.
+void inject_commit_failure(std::string file_name, int commits_left, int error);
 
 // One prepared statement; values are only ever bound, never written into the SQL.
 class Statement {

@@ -73,6 +73,9 @@ TEST(DocumentsEndToEnd, FindViewAndReprintInvoice1001) {
     EXPECT_NE(t.row(2).find("***INVOICE***"), std::string::npos) << t.capture();
     EXPECT_NE(t.row(6).find("Café Zürich"), std::string::npos) << t.capture();
     t.send_keys({"Right", "Right", "Enter"});  // Reprint
+    ASSERT_TRUE(t.wait_for_text("Reprint INVOICE-1001-CAFE1 of 2026-12-20 for Café Zürich? Y/N"))
+        << t.capture();
+    t.send_text("Y");
     ASSERT_TRUE(t.wait_for_text("Printed INVOICE-1001-CAFE1 to PRINTER.OUT")) << t.capture();
     EXPECT_EQ(read_file(t.data_dir() / "PRINTER.OUT"), invoice_1001);
 }

@@ -1,5 +1,8 @@
 // The program killed at random moments while it prints, again and again on one data
-// directory: no document number is ever on two different documents.
+// directory: no document number is ever on two different documents, every number that
+// reached the printer has its entry in the journal, and a kill skips at most one number.
+// Single invoices and series of documents (whose entries carry the outcome of the one
+// before, with SETUP2.DAT following the journal) alike.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "journal/journal_store.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
@@ -33,6 +37,31 @@ std::string invoice_keys(int run, bool leave_to_main_menu) {
            std::string(leave_to_main_menu ? "<Right><Right><Right><Right><Enter>" : "");
 }
 
+// A series of the documents of records 1 to 6 of CUST1, one copy each.
+const std::string series_keys =
+    "<Enter><Enter><Right><Right><Enter>3<Enter>SERIES<Enter>1.25<Enter>Y<Enter>M<Enter>"
+    "<Enter><Enter><Enter>"
+    "<Right><Right><Right><Right><Enter><Enter>"
+    "<Enter>1<Enter>6<Enter><Enter><Enter><Enter><Enter>";
+
+std::string six_customers() {
+    std::string file;
+    for (int i = 1; i <= 6; ++i) {
+        std::string code = "SER" + std::to_string(i);
+        AddressRecord r{code, "SERIES CUSTOMER " + std::to_string(i), "1 MAIN ST",
+                        "SPRINGFIELD, IL", "", "62701    "};
+        auto bytes = r.to_bytes();
+        file.append(bytes.begin(), bytes.end());
+    }
+    return file;
+}
+
+long saved_number(const std::filesystem::path& dir) {
+    SetupRecord setup;
+    load_setup(setup, DataDirectory(dir));
+    return std::stol(setup.document_number);
+}
+
 // The numbers printed in `bytes` ("No. 1001 ").
 std::set<std::string> numbers_in(const std::string& bytes) {
     std::set<std::string> numbers;
@@ -51,22 +80,27 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
     std::filesystem::path status = dir.path() / "PRINTS.status";
     std::mt19937 random(20261220);
     std::map<std::string, std::set<int>> runs_of_number;
+    dir.write("CUST1", six_customers());
     int kills = 0, kills_while_printing = 0, failing_runs = 0, runs = 0, whole_runs = 0;
-    int run_length = 1;
+    int skipped = 0;
+    // How long a run of each kind takes, lately.
+    int run_length[5] = {1, 1, 1, 1, 1};
     // Under load more runs end before their kill; the loop goes on until it has its kills.
     for (int run = 0; kills < 220 && run < 2400; ++run) {
         ++runs;
         // Four kinds of run: a printer that takes each byte at once (sim), one that takes the
         // job when the program next waits (file), a printer that fails at a random moment,
         // and keys that end at the after-print menu (the program ends there by itself).
-        int kind = run % 4;
+        // And a fifth: a series of six documents.
+        int kind = run % 5;
         bool buffered = kind == 1;
         bool fails = kind == 2;
         std::filesystem::path keys = dir.path() / "KEYS";
         {
             std::ofstream k(keys, std::ios::binary);
-            k << invoice_keys(run, kind != 3);
+            k << (kind == 4 ? series_keys : invoice_keys(run, kind != 3));
         }
+        long number_before = saved_number(dir.path());
         std::string printer = (buffered ? "file:" : "sim:") + out.string();
         std::size_t before = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
         pid_t pid = ::fork();
@@ -81,16 +115,16 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
         }
         // Kills spread over the whole of a run (microseconds).
         auto started = std::chrono::steady_clock::now();
-        int kill_after = static_cast<int>(random() % run_length);
+        int kill_after = static_cast<int>(random() % run_length[kind]);
         if (fails) {
             ++failing_runs;
-            int fail_after = static_cast<int>(random() % run_length);
+            int fail_after = static_cast<int>(random() % run_length[kind]);
             std::this_thread::sleep_for(std::chrono::microseconds(fail_after));
             std::ofstream(status) << "27";
             kill_after = std::max(0, kill_after - fail_after);
         }
-        // The first run goes to its end: it measures how long a run takes.
-        if (run > 0) {
+        // The first run of each kind goes to its end: it measures how long such a run takes.
+        if (run >= 5) {
             std::this_thread::sleep_for(std::chrono::microseconds(kill_after));
             ::kill(pid, SIGKILL);
         }
@@ -105,7 +139,7 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
                             std::chrono::steady_clock::now() - started)
                             .count();
             int span = static_cast<int>(took) * 6 / 5;
-            run_length = run == 0 ? span : (run_length * 3 + span) / 4;
+            run_length[kind] = run < 5 ? span : (run_length[kind] * 3 + span) / 4;
         }
         std::size_t after = std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0;
         std::string printed = read_all(out).substr(before);
@@ -120,6 +154,25 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
         // SETUP2.DAT is whole after every kill.
         SetupRecord setup;
         ASSERT_NO_THROW(load_setup(setup, DataDirectory(dir.path()))) << "run " << run;
+        // The numbers this run used up and the ones it put on paper: a kill (or a printer
+        // that failed part way) may leave one number unprinted, a whole run none.
+        long number_after = saved_number(dir.path());
+        long on_paper = 0;
+        for (const std::string& number : numbers_in(printed)) {
+            long n = std::stol(number);
+            if (n >= number_before && n < number_after) ++on_paper;
+        }
+        long lost = (number_after - number_before) - on_paper;
+        EXPECT_LE(lost, killed || fails ? 1 : 0)
+            << "run " << run << " (kind " << kind << ") used " << number_before << " to "
+            << number_after - 1 << " and printed " << on_paper << " of them";
+        skipped += static_cast<int>(std::max(0L, lost));
+    }
+    // Every number that reached the printer has its entry in the journal.
+    JournalStore store(dir.path());
+    for (const auto& [number, by] : runs_of_number) {
+        EXPECT_FALSE(store.find_number(std::stol(number)).empty())
+            << "No. " << number << " was printed without its entry";
     }
     int documents = 0;
     for (const auto& [number, by] : runs_of_number) {
@@ -130,9 +183,9 @@ TEST(NumberKillLoop, NoNumberIsOnTwoDocuments) {
     std::printf(
         "kill loop: %d runs, %d SIGKILLs (%d after printing had begun), %d runs ran to their end, "
         "%d runs "
-        "with a failing printer, %d numbers on paper, %d documents\n",
+        "with a failing printer, %d numbers on paper, %d documents, %d numbers skipped\n",
         runs, kills, kills_while_printing, whole_runs, failing_runs,
-        static_cast<int>(runs_of_number.size()), documents);
+        static_cast<int>(runs_of_number.size()), documents, skipped);
     EXPECT_GE(kills, 200);
 }
 
