@@ -67,6 +67,17 @@ struct Session {
     std::int64_t current = 0;          // the highlighted document; 0 for none
     std::string last_find;
     std::string message;
+    // The list `total` was counted for: the start of the codes or names found, empty for
+    // every document. The program holds the directory's lock, so no document is added while
+    // the screen is open and a count holds as long as it is open. The list of every
+    // document is not counted to show a page (that would read the whole journal): a page
+    // asks for one document more than it shows, which tells whether more follow, and the
+    // last page tells the total.
+    std::optional<std::string> total_of;
+    bool more = false;  // documents follow the page shown
+    // Next Pg of the list of every document: the page after this document (its time of
+    // printing and id), found from there rather than by counting the documents before.
+    std::optional<JournalSummary> after;
 };
 
 // UTF-8 of the journal for the screen: characters without a code page 437 form show as '?'.
@@ -131,16 +142,42 @@ void load_page(Session& s) {
     if (s.find_number) {
         s.page = s.store.find_number(*s.find_number);
         s.total = static_cast<long>(s.page.size());
+        s.total_of.reset();
         s.first_shown = 0;
+        s.more = false;
     } else if (!s.find_start.empty()) {
-        s.total = s.store.count_customer(s.find_start);
+        if (s.total_of != s.find_start) {
+            s.total = s.store.count_customer(s.find_start);
+            s.total_of = s.find_start;
+        }
         if (s.first_shown >= s.total) s.first_shown = 0;
         s.page = s.store.find_customer(s.find_start, s.first_shown, documents_per_page);
+        s.more = s.first_shown + documents_per_page < s.total;
     } else {
-        s.total = s.store.count();
-        if (s.first_shown >= s.total) s.first_shown = 0;
-        s.page = s.store.list({}, s.first_shown, documents_per_page);
+        if (s.total_of == std::string() && s.first_shown >= s.total) s.first_shown = 0;
+        if (s.after) {
+            s.page =
+                s.store.list_after({}, s.after->printed_at, s.after->id, documents_per_page + 1);
+        } else {
+            s.page = s.store.list({}, s.first_shown, documents_per_page + 1);
+        }
+        s.after.reset();
+        if (s.page.empty() && s.first_shown > 0) {
+            s.first_shown = 0;
+            s.page = s.store.list({}, 0, documents_per_page + 1);
+        }
+        s.more = static_cast<long>(s.page.size()) > documents_per_page;
+        if (s.more) s.page.pop_back();
+        if (!s.more) {
+            s.total = s.first_shown + static_cast<long>(s.page.size());
+            s.total_of = std::string();
+        }
     }
+}
+
+// Whether the total of the list shown is known without counting.
+bool total_known(const Session& s) {
+    return s.find_number || s.total_of == s.find_start;
 }
 
 void draw_list(Session& s) {
@@ -182,13 +219,14 @@ void draw_list(Session& s) {
         ++row;
     }
     std::string hint;
-    if (s.total == 0) {
+    if (s.page.empty()) {
         hint = s.find_number || !s.find_start.empty() ? "No document found."
                                                       : "No document has been printed yet.";
     } else {
-        long last = std::min(s.total, s.first_shown + documents_per_page);
+        long last = s.first_shown + static_cast<long>(s.page.size());
         hint = "Documents " + std::to_string(s.first_shown + 1) + " to " + std::to_string(last) +
-               " of " + std::to_string(s.total);
+               (total_known(s) ? " of " + std::to_string(s.total)
+                               : " of more than " + std::to_string(last));
         if (s.find_number) hint += " numbered " + std::to_string(*s.find_number);
         if (!s.find_start.empty()) {
             hint += " for codes or names starting with " + for_screen(s.find_start);
@@ -493,7 +531,7 @@ std::vector<std::vector<std::string>> printed_pages(std::string_view bytes) {
 }
 
 void run_documents(Program& program) {
-    Session s{program, journal_of(program), 0, std::nullopt, {}, {}, 0, 0, {}, {}};
+    Session s{program, journal_of(program), 0, std::nullopt, {}, {}, 0, 0, {}, {}, {}, false, {}};
     for (;;) {
         try {
             load_page(s);
@@ -508,11 +546,19 @@ void run_documents(Program& program) {
         try {
             switch (choice) {
                 case ListChoice::next_page:
-                    s.first_shown += documents_per_page;
-                    if (s.first_shown >= s.total) s.first_shown = 0;
+                    // After the last page, the first again.
+                    s.first_shown = s.more ? s.first_shown + documents_per_page : 0;
+                    if (s.more && !s.find_number && s.find_start.empty() && !s.page.empty()) {
+                        s.after = s.page.back();
+                    }
                     break;
                 case ListChoice::previous_page:
                     s.first_shown -= documents_per_page;
+                    if (s.first_shown < 0 && !total_known(s)) {
+                        // Before the first page, the last: the one time the list is counted.
+                        s.total = s.store.count();
+                        s.total_of = std::string();
+                    }
                     if (s.first_shown < 0) {
                         s.first_shown =
                             s.total == 0 ? 0

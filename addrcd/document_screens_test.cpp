@@ -91,10 +91,27 @@ TEST_F(Documents, ListTwentyAPageNewestFirst) {
     EXPECT_EQ(trimmed_row(2).substr(0, 30), " 1022 2/2  2/14/91     INVOICE");
     EXPECT_NE(trimmed_row(2).find("CUSTOMER 22"), std::string::npos);
     EXPECT_NE(trimmed_row(4).find("1021"), std::string::npos);
-    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 23, newest first.");
+    // The list is not counted to show a page: the last page tells the total.
+    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of more than 20, newest first.");
     run(documents + "<Enter>");
     EXPECT_EQ(trimmed_row(23), " Documents 21 to 23 of 23, newest first.");
     EXPECT_NE(trimmed_row(4).find("1001"), std::string::npos);
+    // Next Pg after the last page shows the first, and the total stays known.
+    run(documents + "<Enter><Enter>");
+    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 23, newest first.");
+    EXPECT_NE(trimmed_row(2).find("1022"), std::string::npos);
+    // Prev Pg before the first page shows the last.
+    run(documents + "<Right><Enter>");
+    EXPECT_EQ(trimmed_row(23), " Documents 21 to 23 of 23, newest first.");
+    EXPECT_NE(trimmed_row(4).find("1001"), std::string::npos);
+}
+
+TEST_F(Documents, APageOfExactlyTwentyHasNoNextPage) {
+    print_invoices(19);  // and the one the run before the first prints
+    run(documents);
+    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 20, newest first.");
+    run(documents + "<Enter>");
+    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 20, newest first.");
 }
 
 TEST_F(Documents, APurchaseOrderAmountsToItsSubTotal) {

@@ -122,11 +122,11 @@ JournalFilter filter_of(const JournalOptions& o) {
 }
 
 void require_documents(const JournalStore& store, const JournalFilter& f) {
-    if (!store.exists() || store.count() == 0) {
+    if (!store.exists() || !store.any()) {
         throw Fail{
             1, "the journal " + store.path_text() + " is empty: no document has been printed yet"};
     }
-    if (store.count(f) == 0) throw Fail{1, "no document in the journal" + filter_words(f)};
+    if (!store.any(f)) throw Fail{1, "no document in the journal" + filter_words(f)};
 }
 
 CsvWriter csv_writer(const JournalOptions& o, std::ostream& out) {

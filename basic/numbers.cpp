@@ -73,6 +73,21 @@ std::string number_print(double value) {
     return number_text(value) + " ";
 }
 
+WholeNumberPrint::WholeNumberPrint(long value) {
+    char digits[24];
+    std::size_t n = 0;
+    // Negated digit by digit, so that the lowest long needs no special case.
+    long rest = value;
+    do {
+        long digit = rest % 10;
+        digits[n++] = static_cast<char>('0' + (digit < 0 ? -digit : digit));
+        rest /= 10;
+    } while (rest != 0);
+    chars_[size_++] = value < 0 ? '-' : ' ';
+    while (n > 0) chars_[size_++] = digits[--n];
+    chars_[size_++] = ' ';
+}
+
 namespace {
 
 // Decimal digits of |value| rounded half up at two decimals, taken from its 15-digit decimal

@@ -17,6 +17,18 @@ std::string number_text(double value);
 // space. 53 gives " 53 ".
 std::string number_print(double value);
 
+// number_print of a whole number, made without a double: the counters of the long loops
+// (records searched, sorted, printed) are drawn once a record. 7 gives " 7 ", -3 "-3 ".
+class WholeNumberPrint {
+public:
+    explicit WholeNumberPrint(long value);
+    std::string_view text() const { return {chars_, size_}; }
+
+private:
+    char chars_[24];
+    std::size_t size_ = 0;
+};
+
 // The money pattern "###,###.##": ten positions, right-aligned, commas between groups of
 // three, two decimals rounded half up on the decimal digits, the minus sign taking a digit
 // position; a value that needs more positions is written whole, preceded by "%".

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quirva {
 namespace {
 
@@ -30,6 +32,14 @@ TEST(NumberText, LeadingSpaceOrSignAndNoRounding) {
     for (const auto& c : cases) EXPECT_EQ(number_text(c.value), c.stored) << c.value;
     EXPECT_EQ(number_print(53), " 53 ");
     EXPECT_EQ(number_print(-7), "-7 ");
+}
+
+TEST(NumberText, WholeNumberPrintIsNumberPrintOfTheSameValue) {
+    for (long v : {0L, 1L, 9L, 10L, 999L, 1000L, 32767L, -1L, -42L, 2147483647L}) {
+        EXPECT_EQ(WholeNumberPrint(v).text(), number_print(static_cast<double>(v))) << v;
+    }
+    EXPECT_EQ(WholeNumberPrint(std::numeric_limits<long>::min()).text(),
+              "-" + std::to_string(std::numeric_limits<long>::min()).substr(1) + " ");
 }
 
 TEST(MoneyPattern, TenPositionsCommasAndHalfUpCents) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -311,7 +312,7 @@ inline void add_row(const std::string& figure, double value, const std::string& 
           with_unit(value, unit, decimals),
           with_unit(reference, unit, decimals) + " " + ref_name,
           ratio_text(value, reference),
-          goal_ratio > 0 ? "<= " + fixed(goal_ratio, 1) + "x" : "",
+          goal_ratio > 0 ? "<= " + fixed(goal_ratio, goal_ratio * 10 == std::floor(goal_ratio * 10) ? 1 : 2) + "x" : "",
           ""};
     if (goal_ratio > 0) {
         r.verdict = (reference > 0 ? value / reference <= goal_ratio : value <= 0) ? "yes" : "NO";

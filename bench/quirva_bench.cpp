@@ -8,6 +8,7 @@
 // child processes, /proc/PID/stat and /proc/PID/status, clock_gettime, pseudo-terminals,
 // valgrind's callgrind (instruction counts) and strace (system calls).
 #include "bench/bench.hpp"
+#include "bench/paired_rows.hpp"
 #include "bench/series_commits.hpp"
 
 using namespace bench;
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     bool update = false;
     bool quick = false;
     std::string only;  // one section: idle, terminal, tmux, start-up, keys, printing, printer,
-                       // sort, journal, commits, money
+                       // sort, journal, commits, money, and those of bench/paired_rows.hpp
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -111,6 +112,16 @@ int main(int argc, char** argv) {
         }
     }
     if (section("money")) bench_money_owed(p, runs);
+    const quirva::bench::PairedTable paired{
+        add_row, add_limit_row,
+        [](const auto& c) { table.push_back({c[0], c[1], c[2], c[3], c[4], c[5]}); }};
+    for (const std::string& name : quirva::bench::paired_sections()) {
+        if (section(name)) {
+            quirva::bench::run_paired_section(
+                name, {p.quirva, p.minimal, p.work, p.demo, p.records, p.ordered, p.random}, runs,
+                paired);
+        }
+    }
     print_terminal_table();
     print_table();
     std::error_code ec;

@@ -9,7 +9,7 @@ target_link_libraries(quirva_bench_minimal_curses PRIVATE ${CURSES_LIBRARIES})
 add_executable(quirva_bench EXCLUDE_FROM_ALL bench/quirva_bench.cpp bench/idle.cpp
     bench/terminal_bytes.cpp bench/key_to_screen.cpp bench/start_up.cpp bench/work_per_key.cpp
     bench/printing.cpp bench/sort_and_search.cpp bench/journal.cpp bench/curses_reference.cpp
-    bench/series_commits.cpp bench/money_owed.cpp)
+    bench/paired_rows.cpp bench/series_commits.cpp bench/money_owed.cpp)
 target_link_libraries(quirva_bench PRIVATE quirva_app quirva_reference_model util)
 # fsync and fdatasync made free, the reference of the series-commit rows.
 add_library(quirva_bench_no_sync MODULE EXCLUDE_FROM_ALL bench/no_sync.cpp)

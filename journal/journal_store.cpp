@@ -254,8 +254,16 @@ FilterSql filter_sql(const JournalFilter& f, bool replaced_too = false) {
         }
     }
     if (f.kind) {
-        out.where += " AND kind = ?";
+        // By the day of printing, the index on that day is the one to use: "+kind" keeps
+        // SQLite from taking the one on kind and the date the books go by instead, which
+        // holds every document of the kind.
+        out.where += f.by_document_date ? " AND kind = ?" : " AND +kind = ?";
         out.values.push_back(journal_kind_word(*f.kind));
+    } else if (f.by_document_date) {
+        // Every kind named, which changes nothing found: SQLite then reads a range of the
+        // date the books go by through its index (on kind, then that date) instead of the
+        // whole journal.
+        out.where += " AND kind IN ('invoice', 'statement', 'po')";
     }
     if (!f.customer_code.empty()) {
         out.where += " AND customer_code = ?";
@@ -711,6 +719,14 @@ long JournalStore::count(const JournalFilter& filter) const {
     return s.step() ? static_cast<long>(s.integer(0)) : 0;
 }
 
+bool JournalStore::any(const JournalFilter& filter) const {
+    if (!open(false)) return false;
+    FilterSql f = filter_sql(filter);
+    Statement s(db_, "SELECT 1 FROM entries WHERE " + f.where + " LIMIT 1");
+    bind_filter(s, f);
+    return s.step();
+}
+
 std::vector<JournalSummary> JournalStore::list(const JournalFilter& filter, long offset,
                                                long limit) const {
     std::vector<JournalSummary> out;
@@ -720,6 +736,21 @@ std::vector<JournalSummary> JournalStore::list(const JournalFilter& filter, long
                          " ORDER BY printed_at DESC, id DESC LIMIT ? OFFSET ?");
     int i = bind_filter(s, f);
     s.bind(i, std::int64_t{limit}).bind(i + 1, std::int64_t{offset});
+    while (s.step()) out.push_back(summary_from(s));
+    return out;
+}
+
+std::vector<JournalSummary> JournalStore::list_after(const JournalFilter& filter,
+                                                     std::string_view printed_at, std::int64_t id,
+                                                     long limit) const {
+    std::vector<JournalSummary> out;
+    if (!open(false)) return out;
+    FilterSql f = filter_sql(filter);
+    Statement s(db_, std::string("SELECT ") + summary_columns + " FROM entries WHERE " + f.where +
+                         " AND (printed_at, id) < (?, ?)"
+                         " ORDER BY printed_at DESC, id DESC LIMIT ?");
+    int i = bind_filter(s, f);
+    s.bind(i, printed_at).bind(i + 1, id).bind(i + 2, std::int64_t{limit});
     while (s.step()) out.push_back(summary_from(s));
     return out;
 }

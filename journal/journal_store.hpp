@@ -227,7 +227,14 @@ public:
 
     // Current entries, newest first.
     long count(const JournalFilter& filter = {}) const;
+    // Whether there is a current entry: count() > 0 without counting them all.
+    bool any(const JournalFilter& filter = {}) const;
     std::vector<JournalSummary> list(const JournalFilter& filter, long offset, long limit) const;
+    // The page that follows a listed entry (printed at `printed_at`, id `id`): the next
+    // `limit` current entries, newest first, found through the index on the time of
+    // printing however deep in the list (list() with an offset reads every entry before).
+    std::vector<JournalSummary> list_after(const JournalFilter& filter, std::string_view printed_at,
+                                           std::int64_t id, long limit) const;
     // Every current entry's summary, newest first, one at a time (for listings of any size).
     void for_each_summary(const JournalFilter& filter,
                           const std::function<void(const JournalSummary&)>& take) const;

@@ -153,6 +153,67 @@ TEST(JournalStore, AnEmptyFileIsMadeAJournal) {
               std::to_string(journal_schema_version));
 }
 
+TEST(JournalStore, AnyTellsWhetherTheFilterFindsADocumentWithoutCounting) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    EXPECT_FALSE(store.any());
+    EXPECT_FALSE(store.exists()) << "asking makes no journal";
+    store.record(invoice(5, "2026-01-01 10:00:00"));
+    JournalEntry replaced = invoice(6, "2026-01-02 10:00:00");
+    store.record(replaced);
+    store.record(replaced);  // the first of number 6 is replaced, not listed
+    auto filter = [](std::string from, std::string to, std::optional<JournalKind> kind = {},
+                     bool by_document_date = false) {
+        JournalFilter f;
+        f.from = std::move(from);
+        f.to = std::move(to);
+        f.kind = kind;
+        f.by_document_date = by_document_date;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        JournalFilter filter;
+        bool found;
+    } cases[] = {
+        {"every document", filter("", ""), true},
+        {"the day of the first", filter("2026-01-01", "2026-01-01"), true},
+        {"a day without one", filter("2026-01-03", "2026-01-31"), false},
+        {"another kind", filter("", "", JournalKind::statement), false},
+        {"its kind on its day", filter("2026-01-02", "2026-01-02", JournalKind::invoice), true},
+        {"by the date the books go by", filter("2026-12-20", "2026-12-20", {}, true), true},
+        {"not on the day of printing", filter("2026-01-01", "2026-01-02", {}, true), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(store.any(c.filter), c.found) << c.what;
+        EXPECT_EQ(store.any(c.filter), store.count(c.filter) > 0) << c.what;
+    }
+}
+
+TEST(JournalStore, ListAfterAnEntryGivesThePagesThatOffsetsGive) {
+    TempDir dir;
+    JournalStore store(dir.path());
+    // Several printed in the same second, and a replaced one left out of both.
+    for (int i = 0; i < 23; ++i) {
+        store.record(invoice(100 + i, "2026-01-0" + std::to_string(1 + i / 5) + " 10:00:00"));
+    }
+    store.record(invoice(105, "2026-01-09 09:00:00"));
+    const long per_page = 4;
+    std::vector<std::int64_t> by_offset, by_key;
+    for (long offset = 0;; offset += per_page) {
+        auto page = store.list({}, offset, per_page);
+        if (page.empty()) break;
+        for (const auto& e : page) by_offset.push_back(e.id);
+    }
+    auto page = store.list({}, 0, per_page);
+    while (!page.empty()) {
+        for (const auto& e : page) by_key.push_back(e.id);
+        page = store.list_after({}, page.back().printed_at, page.back().id, per_page);
+    }
+    EXPECT_EQ(by_key, by_offset);
+    EXPECT_EQ(static_cast<long>(by_key.size()), store.count());
+}
+
 TEST(JournalStore, RefusesAJournalItCannotUseAndLeavesItAlone) {
     struct Case {
         const char* what;

@@ -936,14 +936,17 @@ RecordFile::~RecordFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-RecordFile::Record RecordFile::read(long number) const {
+const std::uint8_t* RecordFile::view(long number) const {
     if (number < 1) throw BasicError{error_number::bad_record_number, "record number below 1"};
     if (number > highest_record_number) {
         throw BasicError{error_number::overflow, "record number above 32767"};
     }
     auto offset = static_cast<std::uintmax_t>(number - 1) * record_size;
     // Past the end of the file a record is zero bytes; there is nothing to read.
-    if (offset >= size_) return Record{};
+    if (offset >= size_) {
+        short_record_.fill(0);
+        return short_record_.data();
+    }
     long window_end = window_first_ + static_cast<long>(window_.size() / record_size);
     bool in_window = window_first_ > 0 && number >= window_first_ && number < window_end;
     if (!in_window) {
@@ -968,20 +971,21 @@ RecordFile::Record RecordFile::read(long number) const {
         // missing bytes read as zero.
         std::size_t whole = got / record_size;
         if (whole == 0) {
-            Record record{};
-            std::copy_n(window_.begin(), std::min(got, record_size), record.begin());
+            short_record_.fill(0);
+            std::copy_n(window_.begin(), std::min(got, record_size), short_record_.begin());
             window_.clear();
             window_first_ = 0;
-            return record;
+            return short_record_.data();
         }
         window_.resize(whole * record_size);
         window_first_ = number;
     }
-    Record record{};
-    auto from =
-        window_.begin() +
-        static_cast<std::ptrdiff_t>(static_cast<std::size_t>(number - window_first_) * record_size);
-    std::copy_n(from, record_size, record.begin());
+    return window_.data() + static_cast<std::size_t>(number - window_first_) * record_size;
+}
+
+RecordFile::Record RecordFile::read(long number) const {
+    Record record;
+    std::copy_n(view(number), record_size, record.begin());
     return record;
 }
 

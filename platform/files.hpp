@@ -239,6 +239,9 @@ public:
 
     // Record n from 1; below 1 raises 63, above 32767 raises 6 (overflow).
     Record read(long number) const;
+    // The same record's 127 bytes where they are held, without a copy: valid until the next
+    // read or view of this file (a pass over a thousand records reads them in place).
+    const std::uint8_t* view(long number) const;
     // How many whole records the file holds now.
     long record_count() const;
     const std::string& name() const { return name_; }
@@ -255,6 +258,7 @@ private:
     std::uintmax_t size_ = 0;  // bytes, when opened: nothing of this opening lies past it
     mutable std::vector<std::uint8_t> window_;
     mutable long window_first_ = 0;  // record number of the window's first record; 0: none
+    mutable Record short_record_{};  // a record past the end, or cut short, as zero bytes
     mutable long reads_ = 0;
 };
 

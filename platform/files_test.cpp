@@ -279,6 +279,25 @@ TEST(RecordFile, RecordsPastTheEndCostNoRead) {
     }
 }
 
+TEST(RecordFile, ViewHoldsTheBytesReadWouldCopy) {
+    testing::TempDir dir;
+    std::string content;
+    for (int n = 1; n <= 1100; ++n) content += std::string(127, static_cast<char>('A' + n % 26));
+    content += "zz";  // a last record cut short, in a window of its own
+    dir.write("CUST1", content);
+    RecordFile file(DataDirectory(dir.path()), "CUST1");
+    RecordFile again(DataDirectory(dir.path()), "CUST1");
+    // In the first window, across into the next, back, the short one, past the end.
+    for (long n : {1L, 2L, 512L, 513L, 1100L, 3L, 1101L, 1102L, 5000L}) {
+        auto copied = again.read(n);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.view(n)), 127),
+                  std::string(copied.begin(), copied.end()))
+            << n;
+    }
+    EXPECT_EQ(error_of([&] { file.view(0); }), 63);
+    EXPECT_EQ(error_of([&] { file.view(32768); }), 6);
+}
+
 // A data file that is a link is saved at its target; the link stays a link.
 TEST(DataDirectory, ASaveThroughALinkWritesItsTargetAndDropsSetUserIdBits) {
     testing::TempDir dir;

@@ -48,6 +48,7 @@ int run_headless(const FrontEndChoice& choice, Screen& screen,
         status = body(front_end);
     } catch (const EndOfInput&) {
     }
+    screen.settle();
     std::string dump = screen_dump(screen);
     if (!choice.screen_out) {
         std::cout << dump << std::flush;

@@ -63,7 +63,33 @@ void Screen::put_char(std::uint8_t ch) {
     ++col_;
 }
 
+void Screen::draw_count() {
+    count_pending_ = false;
+    char digits[24];
+    std::size_t n = 0;
+    long rest = count_.value;
+    do {
+        long digit = rest % 10;
+        digits[n++] = static_cast<char>('0' + (digit < 0 ? -digit : digit));
+        rest /= 10;
+    } while (rest != 0);
+    char text[26];
+    std::size_t size = 0;
+    text[size++] = count_.value < 0 ? '-' : ' ';
+    while (n > 0) text[size++] = digits[--n];
+    text[size++] = ' ';
+    const int row = row_, col = col_;
+    const std::uint8_t attr = attr_;
+    attr_ = count_.attr;
+    locate(count_.row, count_.col);
+    write(std::string_view(text, size));
+    attr_ = attr;
+    row_ = row;
+    col_ = col;
+}
+
 void Screen::write(std::string_view text) {
+    if (count_pending_) draw_count();
     if (text.empty()) return;
     if (col_ > cols || (col_ > 1 && col_ - 1 + static_cast<int>(text.size()) > cols)) {
         if (row_ < rows) {
@@ -78,12 +104,14 @@ void Screen::write(std::string_view text) {
 }
 
 void Screen::new_line() {
+    if (count_pending_) draw_count();
     if (row_ < rows) ++row_;
     col_ = 1;
     ++generation_;
 }
 
 void Screen::clear() {
+    if (count_pending_) draw_count();
     cells_.fill(Cell{' ', static_cast<std::uint8_t>(attr_ & 0x70)});
     for (auto& c : cells_) c.attr = attr_;
     for (auto& n : row_changes_) ++n;
@@ -93,6 +121,7 @@ void Screen::clear() {
 }
 
 void Screen::put(int row, int col, std::uint8_t ch) {
+    if (count_pending_) draw_count();
     if (row < 1 || row > rows || col < 1 || col > cols) return;
     Cell& cell = cells_[index(row, col)];
     if (!(cell == Cell{ch, attr_})) {
@@ -103,6 +132,7 @@ void Screen::put(int row, int col, std::uint8_t ch) {
 }
 
 void Screen::put_cell(int row, int col, Cell cell) {
+    if (count_pending_) draw_count();
     if (row < 1 || row > rows || col < 1 || col > cols) return;
     cells_[index(row, col)] = cell;
     ++generation_;

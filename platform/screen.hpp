@@ -48,6 +48,18 @@ public:
     void new_line();
     // Clear the whole screen in the selected colours; the cursor goes home.
     void clear();
+    // A count, written as number_print writes a whole number, drawn into its cells in the
+    // colours selected now when the screen is next shown or written to (settle): a loop
+    // over a thousand records changes it at each record, and only the value an update shows
+    // is ever seen. The cursor stays where it is.
+    void count_at(int row, int col, long value) {
+        count_ = PendingCount{row, col, value, attr_};
+        count_pending_ = true;
+    }
+    // Draws a pending count (the terminal front end calls it before it presents).
+    void settle() {
+        if (count_pending_) draw_count();
+    }
     // Put one cell without moving the cursor or wrapping (used by the answer echo).
     void put(int row, int col, std::uint8_t ch);
     // Put one cell back as it was, its colours included (used by the answer echo).
@@ -65,6 +77,15 @@ public:
 private:
     static int index(int row, int col) { return (row - 1) * cols + (col - 1); }
     void put_char(std::uint8_t ch);
+    void draw_count();
+
+    struct PendingCount {
+        int row = 1, col = 1;
+        long value = 0;
+        std::uint8_t attr = 0x07;
+    };
+    PendingCount count_;
+    bool count_pending_ = false;
 
     std::array<Cell, rows * cols> cells_{};
     int row_ = 1;

@@ -27,13 +27,6 @@ constexpr int last_searched_record = 1000;
 constexpr int search_done_pause = 400;
 constexpr int series_end_pause = 300;
 
-std::string upper_case(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 bool escape_pressed(Program& p) {
     return p.read_key_now().is_char(keys::escape);
 }
@@ -114,14 +107,37 @@ std::string pick_search_field(const Program& p, const std::string& answer, Searc
     return text->substr(0, std::min(length, text->size()));
 }
 
-bool search_matches(const std::string& field_text, const SearchField& field,
-                    const std::string& search_text) {
-    if (field.width <= 0) return false;
-    const auto width = static_cast<std::size_t>(field.width);
+namespace {
+
+char upper_letter(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// search_matches on the field's own bytes, without copies: the search reads a thousand
+// records for each search.
+bool field_matches(std::string_view field_text, std::size_t width, std::string_view search_text) {
+    if (width == 0) return false;
     const std::size_t length =
         !search_text.empty() && search_text.size() < width ? search_text.size() : width;
     // An empty search text compares with the whole field and so never matches.
-    return upper_case(field_text.substr(0, length)) == upper_case(search_text.substr(0, length));
+    field_text = field_text.substr(0, length);
+    search_text = search_text.substr(0, length);
+    if (field_text.size() != search_text.size()) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (upper_letter(field_text[i]) != upper_letter(search_text[i])) return false;
+    }
+    return true;
+}
+
+// Where each search line's field lies in a stored record.
+constexpr std::array<std::size_t, 6> field_offsets = {0, 18, 43, 68, 93, 118};
+
+}  // namespace
+
+bool search_matches(const std::string& field_text, const SearchField& field,
+                    const std::string& search_text) {
+    if (field.width <= 0) return false;
+    return field_matches(field_text, static_cast<std::size_t>(field.width), search_text);
 }
 
 Next run_search(Program& p) {
@@ -144,12 +160,32 @@ Next run_search(Program& p) {
     p.write_at(21, 48, "SEARCHING");
     p.write_at(23, 5, "PRESS ESC TO QUIT");
     open_record_file(p);
+    // The field and the length compared are settled by the line chosen (one of 1 to 6).
     SearchField field;
+    pick_search_field(p, *line, field, search_text);
+    const std::size_t offset = field_offsets[static_cast<std::size_t>(std::max(field.line, 1) - 1)];
+    const auto width = field.line >= 1 ? static_cast<std::size_t>(field.width) : 0;
+    // Each record is compared in its stored bytes; only the one the search stops at becomes
+    // the current record.
+    const std::uint8_t* stored = nullptr;
+    auto field_of = [&] {
+        return std::string_view(reinterpret_cast<const char*>(stored) + offset, width);
+    };
+    long stored_number = 0;
+    // The record read last becomes the current record, as reading it one by one would leave.
+    auto make_current = [&] {
+        RecordFile::Record record;
+        std::copy_n(stored, RecordFile::record_size, record.begin());
+        p.record = AddressRecord::from_bytes(record);
+        p.record_number = stored_number;
+    };
     bool found_nothing = true;
+    bool counter_labelled = false;
     for (int c = 1; c <= last_searched_record; ++c) {
-        read_address_record(p, c);
-        std::string field_text = pick_search_field(p, *line, field, search_text);
-        if (search_matches(field_text, field, search_text)) {
+        stored = p.record_file->view(c);
+        stored_number = c;
+        if (field_matches(field_of(), width, search_text)) {
+            make_current();
             close_record_file(p);
             show_record_in_panel(p);
             clear_message_area(p);
@@ -159,8 +195,12 @@ Next run_search(Program& p) {
             found_nothing = false;
             break;
         }
-        p.write_at(23, 48, "RECD#  " + number_print(c));
+        // The counter of records read, drawn as a whole number at the screen's next update.
+        if (!counter_labelled) p.write_at(23, 48, "RECD#  ");
+        counter_labelled = true;
+        p.screen.count_at(23, 55, c);
     }
+    if (stored != nullptr) make_current();
     close_record_file(p);
     if (found_nothing) {
         p.write_at(21, 47, "DONE      ");
@@ -288,7 +328,7 @@ void print_each(Program& p, const SeriesRequest& request, const SeriesRecordPrin
     auto print_read_record = [&] {
         if (!p.record.is_empty()) {
             ++printed_count;
-            p.write_at(21, 46, number_print(printed_count));
+            p.write_at(21, 46, WholeNumberPrint(printed_count).text());
             print_record(p);
         }
         return escape_pressed(p);

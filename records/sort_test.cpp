@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,48 @@ TEST(SortByCode, CompareCodes) {
     EXPECT_LT(compare_codes("A", "a"), 0);
 }
 
+// The gap-halving exchange sort step by step, as the table has always been sorted: the
+// order every sort of the table must leave, equal codes included.
+void exchange_sort(SortTable& table) {
+    const int end = std::clamp(table.next_slot, 0, SortTable::last_slot);
+    for (int gap = end / 2; gap > 0; gap /= 2) {
+        for (bool in_order = false; !in_order;) {
+            in_order = true;
+            for (int i = 1; i <= end - gap; ++i) {
+                auto a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(i + gap);
+                if (table.sort_codes[a] > table.sort_codes[b]) {
+                    std::swap(table.sort_codes[a], table.sort_codes[b]);
+                    std::swap(table.sort_records[a], table.sort_records[b]);
+                    in_order = false;
+                }
+            }
+        }
+    }
+}
+
+TEST(SortByCode, LeavesTheExchangeSortsOrderWithAndWithoutEqualCodes) {
+    std::mt19937 random(20270102);
+    for (int alphabet : {100000, 400, 30, 2}) {  // from all codes different to many equal
+        for (int count : {0, 1, 2, 7, 250, 1000}) {
+            SortTable table;
+            reset_sort_table(table);
+            table.next_slot = 1;
+            for (int r = 1; r <= count; ++r) {
+                auto slot = static_cast<std::size_t>(table.next_slot++);
+                table.sort_codes[slot] = stored_code(
+                    "C" + std::to_string(std::uniform_int_distribution<>(0, alphabet)(random)));
+                table.sort_records[slot] = r;
+            }
+            SortTable expected = table;
+            exchange_sort(expected);
+            sort_by_code(table);
+            EXPECT_EQ(table.sort_records, expected.sort_records)
+                << count << " codes of " << alphabet;
+            EXPECT_EQ(table.sort_codes, expected.sort_codes) << count << " codes of " << alphabet;
+        }
+    }
+}
+
 TEST(SortByCode, AThousandFilledSlotsKeepTheEmptyFirstRowAndTheEndMark) {
     SortTable table;
     reset_sort_table(table);
@@ -135,6 +179,7 @@ TEST_F(LoadSortTable, LeavesOutEmptyRecords) {
     EXPECT_EQ(loaded(p), (std::vector<long>{1, 3, 5}));
     EXPECT_EQ(p.sort_table.sort_codes[2], stored_code("C"));
     EXPECT_EQ(p.sort_table.sort_codes[4], "");  // the unfilled slot n + 1
+    p.screen.settle();  // as the screen's next update does
     expect_screen(h.screen, "load_sort_table_leaves_out_empty_records");
     sort_by_code(p.sort_table);
     EXPECT_EQ(p.sort_table.sort_records[1], 0);

@@ -32,11 +32,12 @@ inline JournalEntry scale_sample_entry(std::size_t copy_bytes = 2400) {
     return e;
 }
 
-// Fills the journal of `dir`; the empty text, or SQLite's message when it failed.
-inline std::string fill_journal(const std::filesystem::path& dir, long count,
-                                std::size_t copy_bytes = 2400) {
+// Fills the journal of `dir` with copies of `first`; the empty text, or SQLite's message
+// when it failed.
+inline std::string fill_journal_with(const std::filesystem::path& dir, long count,
+                                     const JournalEntry& first) {
     std::filesystem::create_directories(dir);
-    JournalStore(dir).record(scale_sample_entry(copy_bytes));
+    JournalStore(dir).record(first);
     if (count <= 1) return {};
     sqlite3* db = nullptr;
     if (sqlite3_open((dir / journal_file_name).c_str(), &db) != SQLITE_OK) {
@@ -75,6 +76,12 @@ inline std::string fill_journal(const std::filesystem::path& dir, long count,
     sqlite3_free(error);
     sqlite3_close(db);
     return failure;
+}
+
+// Fills the journal of `dir`; the empty text, or SQLite's message when it failed.
+inline std::string fill_journal(const std::filesystem::path& dir, long count,
+                                std::size_t copy_bytes = 2400) {
+    return fill_journal_with(dir, count, scale_sample_entry(copy_bytes));
 }
 
 }  // namespace quirva::testing

@@ -195,6 +195,28 @@ TEST(Screen, WritingRules) {
     EXPECT_EQ(s.cell(12, 40).attr, 0x70);
 }
 
+TEST(Screen, ACountIsDrawnInItsColoursBeforeTheNextWriteOrAtSettle) {
+    Screen s;
+    s.select_colours(14, 1);
+    for (long c = 1; c <= 1000; ++c) s.count_at(23, 55, c);
+    s.select_colours(7, 0);
+    s.locate(5, 10);
+    EXPECT_EQ(s.row_text(23).substr(54, 6), "      ") << "not drawn until shown";
+    s.settle();
+    EXPECT_EQ(s.row_text(23).substr(54, 6), " 1000 ");
+    EXPECT_EQ(s.cell(23, 56).attr, 0x1e) << "the colours selected with the count";
+    EXPECT_EQ(s.cursor_row(), 5);
+    EXPECT_EQ(s.cursor_col(), 10);
+    EXPECT_EQ(s.current_attribute(), 0x07);
+    // A write after a count: the count first, so the write lands over it as it would have.
+    s.count_at(23, 55, 7);
+    s.write_at(23, 57, "X");
+    EXPECT_EQ(s.row_text(23).substr(54, 6), " 7X00 ");
+    s.count_at(2, 1, -42);
+    s.clear();
+    EXPECT_EQ(s.row_text(2).substr(0, 4), "    ") << "cleared after the count was drawn";
+}
+
 TEST(Screen, ColourOutOfRangeIs5) {
     Screen s;
     for (auto [fg, bg] : {std::pair{32.0, 1.0}, {-1.0, 1.0}, {1.0, 16.0}, {1.0, -1.0}}) {

@@ -310,6 +310,7 @@ void TerminalFrontEnd::present() {
         s.update_size();
     }
     s.notice_window_change();
+    s.screen->settle();
     std::string bytes = s.presenter->present(*s.screen);
     write_all(s.out_fd, bytes.data(), bytes.size());
 }

@@ -213,7 +213,9 @@ int disk_error_number(int err) {
     }
 }
 
-PdfGeometry pdf_geometry(const PaperSize& paper) {
+namespace {
+
+PdfGeometry measured_geometry(const PaperSize& paper) {
     // Measure one cell of the font at a large size, then size the font so that 80 cells fit
     // the width and a line of it the line height.
     Surface surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
@@ -239,6 +241,18 @@ PdfGeometry pdf_geometry(const PaperSize& paper) {
     g.left = (paper.width - page_columns * g.cell_width) / 2;
     g.top = top_margin;
     return g;
+}
+
+}  // namespace
+
+PdfGeometry pdf_geometry(const PaperSize& paper) {
+    // The font is measured once a run for each paper: a series of documents would otherwise
+    // load and measure it again for every one.
+    static const PdfGeometry a4 = measured_geometry(paper_a4);
+    static const PdfGeometry letter = measured_geometry(paper_letter);
+    if (paper.width == paper_a4.width && paper.height == paper_a4.height) return a4;
+    if (paper.width == paper_letter.width && paper.height == paper_letter.height) return letter;
+    return measured_geometry(paper);
 }
 
 std::string faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
