@@ -2,7 +2,7 @@
 # first installs the packages it needs and this machine lacks (tools/install-deps).
 #   make run     build the program, create the demo data directory ./demo if needed, start it
 #   make test    build everything and run every test
-# PRINTING=no leaves out the CUPS and PDF printers and their libraries; PRINTER=SPEC chooses
+# PRINTING=no leaves out the CUPS and PDF printers and their libraries; PRINTER=ADDRESS chooses
 # the printer of `make run`; QUIRVA_INSTALL_DEPS=check installs nothing, it only names
 # what is missing.
 BUILD ?= build
