@@ -2,7 +2,7 @@
 # first installs the packages it needs and this machine lacks (tools/install-deps).
 #   make run     build the program, create the demo data directory ./demo if needed, start it
 #   make test    build everything and run every test
-# PRINTING=no leaves out the CUPS and PDF printers and their libraries; PRINTER=SPEC chooses
+# PRINTING=no leaves out the CUPS and PDF printers and their libraries; PRINTER=ADDRESS chooses
 # the printer of `make run`; QUIRVA_INSTALL_DEPS=check installs nothing, it only names
 # what is missing.
 BUILD ?= build
@@ -12,6 +12,10 @@ JOBS ?= $(shell nproc)
 PRINTING ?= yes
 PRINTER ?=
 DEPS := tools/install-deps $(if $(filter no,$(PRINTING)),--without-printing)
+# The program's own builds link SQLite and zlib in (start-up binds no library of theirs); the
+# Debian package takes the system's shared ones, so that their security updates reach it.
+LINK_OWN := -DQUIRVA_STATIC_SQLITE=ON
+LINK_SYSTEM := -DQUIRVA_STATIC_SQLITE=OFF
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 # configure(DIR, OPTIONS): a new build directory gets the generator and OPTIONS; an existing
@@ -23,13 +27,13 @@ configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(CMAKE_GEN
 # The program alone, then the tests too when the build directory has them.
 build:
 	@$(DEPS) run
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DQUIRVA_TESTS=OFF))
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(LINK_OWN) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DQUIRVA_TESTS=OFF))
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only what running needs: the program and its printer module, not the tests.
 run:
 	@$(DEPS) run
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DQUIRVA_TESTS=OFF))
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(LINK_OWN) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DQUIRVA_TESTS=OFF))
 	cmake --build $(BUILD) -j $(JOBS) --target quirva
 	@test -f $(DEMO)/SETUP2.DAT || $(BUILD)/quirva --demo $(DEMO)
 	@printer='$(PRINTER)'; printer=$${printer:-$$QUIRVA_PRINTER}; \
@@ -38,7 +42,7 @@ run:
 
 test:
 	@$(DEPS) test
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DQUIRVA_TESTS=ON)
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(LINK_OWN) -DQUIRVA_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	@status=0; (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300) || status=$$?; \
 	tools/skipped-tests $(BUILD); exit $$status
@@ -55,13 +59,13 @@ test-sanitize:
 BENCH_FLAGS ?=
 bench:
 	@$(DEPS) bench
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(LINK_OWN))
 	cmake --build $(BUILD) -j $(JOBS) --target quirva quirva_bench quirva_bench_minimal_curses quirva_bench_no_sync
 	$(BUILD)/quirva_bench $(BENCH_FLAGS)
 
 deb:
 	@$(DEPS) run deb
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(LINK_SYSTEM))
 	cmake --build $(BUILD) -j $(JOBS) --target quirva
 	cd $(BUILD) && cpack -G DEB
 

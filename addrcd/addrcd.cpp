@@ -90,11 +90,11 @@ int run(const Options& o) {
     // Only reprints of printed documents use the printer.
     NullPrinterPort no_printer;  // when no printer can be used, reprints go nowhere
     std::unique_ptr<PrinterPort> printer;
-    std::string spec = o.printer ? *o.printer : default_printer_spec(o.dir);
+    std::string address = o.printer ? *o.printer : default_printer_address(o.dir);
     try {
-        printer = make_printer_port(spec);
+        printer = make_printer_port(address);
     } catch (const std::exception& e) {
-        if (o.printer) throw UsageError{"printer '" + spec + "': " + e.what()};
+        if (o.printer) throw UsageError{"printer '" + address + "': " + e.what()};
     }
     PrinterPort& port = printer ? *printer : no_printer;
     SystemClock clock;

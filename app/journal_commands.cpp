@@ -77,37 +77,32 @@ bool is_iso_date(const std::string& t) {
 
 namespace {
 
-struct Fail {
-    int status;
-    std::string message;
-};
-
 JournalFilter filter_of(const JournalOptions& o) {
     JournalFilter f;
     for (auto [value, name] : {std::pair{&o.from, "--from"}, std::pair{&o.to, "--to"}}) {
         if (*value && !is_iso_date(**value)) {
-            throw Fail{1, std::string(name) +
-                              " needs a date as YYYY-MM-DD, such as 2026-12-20, "
-                              "not '" +
-                              **value + "'"};
+            throw CommandFailure{std::string(name) +
+                                 " needs a date as YYYY-MM-DD, such as 2026-12-20, "
+                                 "not '" +
+                                 **value + "'"};
         }
     }
     if (o.from) f.from = *o.from;
     if (o.to) f.to = *o.to;
     if (o.from && o.to && *o.from > *o.to) {
-        throw Fail{1, "--from " + *o.from + " is after --to " + *o.to};
+        throw CommandFailure{"--from " + *o.from + " is after --to " + *o.to};
     }
     if (o.kind) {
         f.kind = journal_kind_from_word(*o.kind);
         if (!f.kind) {
-            throw Fail{1, "--kind needs invoice, statement or po, not '" + *o.kind + "'"};
+            throw CommandFailure{"--kind needs invoice, statement or po, not '" + *o.kind + "'"};
         }
     }
     if (o.customer) {
         // A code or the start of a name, as the Documents screen's Find takes it.
         f.customer_start = trimmed(*o.customer);
         if (f.customer_start.empty()) {
-            throw Fail{1, "--customer needs a customer code or the start of a name"};
+            throw CommandFailure{"--customer needs a customer code or the start of a name"};
         }
     }
     f.by_document_date = true;
@@ -115,7 +110,7 @@ JournalFilter filter_of(const JournalOptions& o) {
         if (*o.by == "printed") {
             f.by_document_date = false;
         } else if (*o.by != "document") {
-            throw Fail{2, "--by takes printed or document, not '" + *o.by + "'"};
+            throw UsageError{"--by takes printed or document, not '" + *o.by + "'"};
         }
     }
     return f;
@@ -123,10 +118,10 @@ JournalFilter filter_of(const JournalOptions& o) {
 
 void require_documents(const JournalStore& store, const JournalFilter& f) {
     if (!store.exists() || !store.any()) {
-        throw Fail{
-            1, "the journal " + store.path_text() + " is empty: no document has been printed yet"};
+        throw CommandFailure{"the journal " + store.path_text() +
+                             " is empty: no document has been printed yet"};
     }
-    if (!store.any(f)) throw Fail{1, "no document in the journal" + filter_words(f)};
+    if (!store.any(f)) throw CommandFailure{"no document in the journal" + filter_words(f)};
 }
 
 CsvWriter csv_writer(const JournalOptions& o, std::ostream& out) {
@@ -161,7 +156,7 @@ void tax_summary(const JournalStore& store, const JournalFilter& f, const Journa
                                                                : "invoice";
         std::string message = "no delivered " + what + " in the journal" + filter_words(f, false);
         if (left.total() > 0) message += " (" + left_out_line(left) + ")";
-        throw Fail{1, message};
+        throw CommandFailure{message};
     }
     if (o.csv) {
         CsvWriter csv = csv_writer(o, out);
@@ -186,34 +181,36 @@ std::vector<JournalEntry> entries_to_reprint(const JournalStore& store, const Jo
     std::vector<JournalEntry> out;
     if (o.entry) {
         auto id = positive_number(*o.entry);
-        if (!id) throw Fail{1, "--entry needs an entry number, not '" + *o.entry + "'"};
+        if (!id) throw CommandFailure{"--entry needs an entry number, not '" + *o.entry + "'"};
         auto e = store.entry(*id);
-        if (!e) throw Fail{1, "no entry " + *o.entry + " in the journal"};
+        if (!e) throw CommandFailure{"no entry " + *o.entry + " in the journal"};
         // --reprint N --entry ID: one of the documents a number is on.
         if (o.reprint && (!e->number || std::to_string(*e->number) != *o.reprint)) {
-            throw Fail{1, "entry " + *o.entry + " is not a document numbered " + *o.reprint};
+            throw CommandFailure{"entry " + *o.entry + " is not a document numbered " + *o.reprint};
         }
         out.push_back(*e);
         return out;
     }
     auto number = positive_number(*o.reprint);
-    if (!number) throw Fail{1, "--reprint needs a document number, not '" + *o.reprint + "'"};
+    if (!number)
+        throw CommandFailure{"--reprint needs a document number, not '" + *o.reprint + "'"};
     std::optional<JournalKind> kind;
     if (o.kind) {
         kind = journal_kind_from_word(*o.kind);
-        if (!kind) throw Fail{1, "--kind needs invoice, statement or po, not '" + *o.kind + "'"};
+        if (!kind)
+            throw CommandFailure{"--kind needs invoice, statement or po, not '" + *o.kind + "'"};
     }
     std::map<JournalKind, std::vector<JournalSummary>> by_kind;
     for (const auto& s : store.find_number(*number)) {
         if (!kind || s.kind == *kind) by_kind[s.kind].push_back(s);
     }
     if (by_kind.empty()) {
-        throw Fail{1, "no document number " + *o.reprint + " in the journal" +
-                          (kind ? std::string(" of kind ") + journal_kind_word(*kind) : "")};
+        throw CommandFailure{"no document number " + *o.reprint + " in the journal" +
+                             (kind ? std::string(" of kind ") + journal_kind_word(*kind) : "")};
     }
     if (by_kind.size() > 1) {
-        throw Fail{1, "number " + *o.reprint +
-                          " belongs to documents of several kinds: add --kind invoice or po"};
+        throw CommandFailure{"number " + *o.reprint +
+                             " belongs to documents of several kinds: add --kind invoice or po"};
     }
     auto& pages = by_kind.begin()->second;
     std::sort(pages.begin(), pages.end(),
@@ -231,16 +228,15 @@ std::vector<JournalEntry> entries_to_reprint(const JournalStore& store, const Jo
                      ", printed " + s.printed_at.substr(0, 10) + " for " +
                      (s.customer_code.empty() ? s.customer_name : s.customer_code);
         }
-        throw Fail{1, "No. " + *o.reprint + " is on " + std::to_string(documents) +
-                          " documents (" + which + "): add --entry ID to choose one"};
+        throw CommandFailure{"No. " + *o.reprint + " is on " + std::to_string(documents) +
+                             " documents (" + which + "): add --entry ID to choose one"};
     }
     for (const auto& s : pages) out.push_back(*store.entry(s.id));
     return out;
 }
 
 // The typeset pages of a reprint take the letterhead of the setup as it is now.
-std::vector<TypesetPage> typeset_pages(const std::filesystem::path& dir,
-                                       const std::vector<JournalEntry>& entries) {
+std::vector<TypesetPage> typeset_pages(const Path& dir, const std::vector<JournalEntry>& entries) {
     DataDirectory data(dir);
     SetupRecord setup;
     try {
@@ -253,8 +249,8 @@ std::vector<TypesetPage> typeset_pages(const std::filesystem::path& dir,
     return pages;
 }
 
-int reprint(JournalStore& store, const std::filesystem::path& dir, const JournalOptions& o,
-            const std::string& printer_spec, std::ostream& out, std::ostream& err) {
+int reprint(JournalStore& store, const Path& dir, const JournalOptions& o,
+            const std::string& printer_address, std::ostream& out, std::ostream& err) {
     std::vector<JournalEntry> entries = entries_to_reprint(store, o);
     // Only the copy that was printed is printed again: nothing goes out when any page's
     // copy is missing or no longer the one recorded.
@@ -264,16 +260,17 @@ int reprint(JournalStore& store, const std::filesystem::path& dir, const Journal
         std::string which =
             document_name(e.kind, e.number, e.customer_code, e.printed_at.substr(0, 10)) +
             " (entry " + std::to_string(e.id) + ")";
-        throw Fail{1, which + " is not reprinted: its kept copy is " +
-                          (state == CopyState::missing
-                               ? std::string("missing")
-                               : std::string("altered (its length or SHA-256 no longer agree)"))};
+        throw CommandFailure{
+            which + " is not reprinted: its kept copy is " +
+            (state == CopyState::missing
+                 ? std::string("missing")
+                 : std::string("altered (its length or SHA-256 no longer agree)"))};
     }
     std::unique_ptr<PrinterPort> port;
     try {
-        port = make_printer_port(printer_spec);
+        port = make_printer_port(printer_address);
     } catch (const std::exception& e) {
-        throw Fail{2, "printer '" + printer_spec + "': " + e.what()};
+        throw UsageError{"printer '" + printer_address + "': " + e.what()};
     }
     const JournalEntry& first = entries.front();
     std::string name = document_name(first.kind, first.number, first.customer_code,
@@ -321,25 +318,26 @@ int reprint(JournalStore& store, const std::filesystem::path& dir, const Journal
 
 }  // namespace
 
-int journal_command(const std::filesystem::path& dir, const JournalOptions& o,
-                    const std::string& printer_spec, std::ostream& out, std::ostream& err) {
+int journal_command(const Path& dir, const JournalOptions& o, const std::string& printer_address,
+                    std::ostream& out, std::ostream& err) {
     JournalStore store(dir);
     try {
         if (o.reprint || o.entry) {
             if (o.journal || o.tax_summary || o.csv || o.lines) {
-                throw Fail{2, "--reprint and --entry do not go with --journal or --tax-summary"};
+                throw UsageError{"--reprint and --entry do not go with --journal or --tax-summary"};
             }
-            return reprint(store, dir, o, printer_spec, out, err);
+            return reprint(store, dir, o, printer_address, out, err);
         }
         if (o.journal && o.tax_summary) {
-            throw Fail{2, "--journal and --tax-summary: give one of them"};
+            throw UsageError{"--journal and --tax-summary: give one of them"};
         }
         if (!o.journal && !o.tax_summary) {
-            throw Fail{2, "--csv, --lines and the filters go with --journal or --tax-summary"};
+            throw UsageError{"--csv, --lines and the filters go with --journal or --tax-summary"};
         }
-        if (o.lines && (!o.journal || !o.csv)) throw Fail{2, "--lines goes with --journal --csv"};
+        if (o.lines && (!o.journal || !o.csv))
+            throw UsageError{"--lines goes with --journal --csv"};
         if ((o.separator || o.decimal_comma) && !o.csv) {
-            throw Fail{2, "--separator and --decimal-comma go with --csv"};
+            throw UsageError{"--separator and --decimal-comma go with --csv"};
         }
         JournalFilter f = filter_of(o);
         require_documents(store, f);
@@ -360,10 +358,12 @@ int journal_command(const std::filesystem::path& dir, const JournalOptions& o,
             return 1;
         }
         return 0;
-    } catch (const Fail& f) {
+    } catch (const CommandFailure& f) {
         err << "quirva: " << f.message << "\n";
-        if (f.status == 2) err << "Try 'quirva --help'.\n";
-        return f.status;
+        return 1;
+    } catch (const UsageError& u) {
+        err << "quirva: " << u.message << "\nTry 'quirva --help'.\n";
+        return 2;
     } catch (const BasicError& e) {
         err << "quirva: cannot use the journal " << store.path_text() << ": error " << e.number
             << " " << e.detail << "\n";

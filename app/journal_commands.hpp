@@ -1,13 +1,13 @@
 #pragma once
 // The command-line jobs on the document journal: lists and CSV for a spreadsheet or the
 // accountant, the tax summary, and reprints byte for byte.
-#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/option_table.hpp"
+#include "platform/path.hpp"
 
 namespace quirva {
 
@@ -32,10 +32,10 @@ struct JournalOptions {
 // help comes with them.
 std::vector<OptionRow> journal_option_rows(JournalOptions& options);
 
-// Runs the job the options ask for. `printer_spec` is where reprints go. Returns the exit
+// Runs the job the options ask for. `printer_address` is where reprints go. Returns the exit
 // status: 0 done, 1 failed or nothing found (nothing written then), 2 wrong use.
-int journal_command(const std::filesystem::path& dir, const JournalOptions& options,
-                    const std::string& printer_spec, std::ostream& out, std::ostream& err);
+int journal_command(const Path& dir, const JournalOptions& options,
+                    const std::string& printer_address, std::ostream& out, std::ostream& err);
 
 // "YYYY-MM-DD" naming a real day.
 bool is_iso_date(const std::string& text);

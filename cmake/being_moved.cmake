@@ -3,6 +3,4 @@
 # the command line). The outside-world rule of core/forbidden.hpp and the layer check let
 # them through; once they are clean their entries go, and with the last one this list.
 set(QUIRVA_BEING_MOVED
-    main.cpp
-    app/journal_commands.cpp
-    app/journal_commands.hpp)
+    main.cpp)

@@ -420,8 +420,8 @@ JournalStore::~JournalStore() {
     }
 }
 
-void JournalStore::note_outcome(std::int64_t id, std::string_view printed_at,
-                                PrintOutcome outcome, int error_number) {
+void JournalStore::note_outcome(std::int64_t id, std::string_view printed_at, PrintOutcome outcome,
+                                int error_number) {
     noted_.push_back({false, id, std::string(printed_at), outcome, error_number});
 }
 
@@ -436,7 +436,9 @@ void JournalStore::write_noted_in_transaction() {
                                      " WHERE id = ? AND outcome = 'printing'"
                                    : "UPDATE entries SET outcome = ?, error_number = ?"
                                      " WHERE id = ? AND outcome = 'printing' AND printed_at = ?");
-        s.bind(1, print_outcome_word(n.outcome)).bind(2, std::int64_t{n.error_number}).bind(3, n.id);
+        s.bind(1, print_outcome_word(n.outcome))
+            .bind(2, std::int64_t{n.error_number})
+            .bind(3, n.id);
         if (!n.reprint) s.bind(4, std::string_view(n.printed_at));
         s.run();
     }
@@ -794,8 +796,7 @@ std::vector<JournalSummary> JournalStore::find_number(long number) const {
                          " ORDER BY printed_at DESC, id DESC");
     s.bind(1, std::optional<long>(number));
     while (s.step()) out.push_back(summary_from(s));
-    Statement again_index(db_,
-                          "SELECT 1 FROM sqlite_schema WHERE name = 'entries_printed_again'");
+    Statement again_index(db_, "SELECT 1 FROM sqlite_schema WHERE name = 'entries_printed_again'");
     if (again_index.step()) {
         again_index.run();
         Statement again(db_, std::string("SELECT ") + summary_columns +
@@ -803,17 +804,16 @@ std::vector<JournalSummary> JournalStore::find_number(long number) const {
                                  " AND replaced = 2");
         again.bind(1, std::optional<long>(number));
         while (again.step()) out.push_back(summary_from(again));
-        std::stable_sort(out.begin(), out.end(),
-                         [](const JournalSummary& a, const JournalSummary& b) {
-                             return a.printed_at != b.printed_at ? a.printed_at > b.printed_at
-                                                                 : a.id > b.id;
-                         });
+        std::stable_sort(
+            out.begin(), out.end(), [](const JournalSummary& a, const JournalSummary& b) {
+                return a.printed_at != b.printed_at ? a.printed_at > b.printed_at : a.id > b.id;
+            });
     }
     return out;
 }
 
 std::optional<JournalSummary> JournalStore::printed_before(JournalKind kind, long number,
-                                                          int page) const {
+                                                           int page) const {
     for (const JournalSummary& s : find_number(number)) {
         if (s.kind == kind && s.page == page &&
             (s.outcome == PrintOutcome::printed || s.outcome == PrintOutcome::stopped)) {
@@ -976,8 +976,7 @@ std::vector<TaxSummaryRow> JournalStore::tax_summary(const JournalFilter& filter
     Statement s(db_,
                 "SELECT tax_rate, count(*), sum(sub_total), sum(discount), sum(taxable_total),"
                 " sum(sales_tax), sum(ship_hand), sum(amount_paid), sum(total_due) FROM (" +
-                    delivered_documents_select(where.where, "{}") +
-                    ") GROUP BY tax_rate ORDER BY tax_rate");
+                    delivered_sums_select(where.where) + ") GROUP BY tax_rate ORDER BY tax_rate");
     bind_filter(s, where);
     while (s.step()) {
         out.push_back({s.real(0), static_cast<long>(s.integer(1)), s.integer(2), s.integer(3),

@@ -22,6 +22,26 @@ std::string delivered_condition(const std::string& t) {
            ".id IN (SELECT entry_id FROM reprints WHERE outcome = 'printed'))";
 }
 
+namespace {
+
+// What tells one delivered document from another: see delivered_documents_select.
+std::string delivered_documents_from(const std::string& where) {
+    return " FROM entries WHERE replaced <> 1 AND " + delivered_condition() +
+           (where.empty() ? std::string() : " AND " + where) +
+           " GROUP BY kind, CASE WHEN number IS NULL OR (replaced = 2 AND page_count = 0)"
+           " THEN -id ELSE number END, page_count, replaced";
+}
+
+}  // namespace
+
+std::string delivered_sums_select(const std::string& where) {
+    return "SELECT max(tax_rate) AS tax_rate, sum(sub_total) AS sub_total,"
+           " sum(discount) AS discount, sum(taxable_total) AS taxable_total,"
+           " sum(sales_tax) AS sales_tax, sum(ship_hand) AS ship_hand,"
+           " sum(amount_paid) AS amount_paid, sum(total_due) AS total_due" +
+           delivered_documents_from(where);
+}
+
 std::string delivered_documents_select(const std::string& where, const std::string& money) {
     auto m = [&](const char* column) {
         return replaced(money, "{}", std::string("sum(") + column + ")") + " AS " + column;
@@ -39,12 +59,7 @@ std::string delivered_documents_select(const std::string& where, const std::stri
            " count(*) AS pages, max(tax_rate) AS tax_rate, " +
            m("sub_total") + ", " + m("discount") + ", " + m("taxable_total") + ", " +
            m("sales_tax") + ", " + m("ship_hand") + ", " + m("amount_paid") + ", " +
-           m("total_due") +
-           ", min(id) AS entry_id"
-           " FROM entries WHERE replaced <> 1 AND " +
-           delivered_condition() + (where.empty() ? std::string() : " AND " + where) +
-           " GROUP BY kind, CASE WHEN number IS NULL OR (replaced = 2 AND page_count = 0)"
-           " THEN -id ELSE number END, page_count, replaced";
+           m("total_due") + ", min(id) AS entry_id" + delivered_documents_from(where);
 }
 
 const std::vector<JournalView>& journal_views() {

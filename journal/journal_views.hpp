@@ -30,6 +30,9 @@ std::string delivered_condition(const std::string& entries = "entries");
 // customer_name, record_file, record_number, pages, tax_rate, then the money (sub_total,
 // discount, taxable_total, sales_tax, ship_hand, amount_paid, total_due), then entry_id.
 std::string delivered_documents_select(const std::string& where, const std::string& money);
+// The same documents with only their tax rate and sums (cents): what the tax summary adds up,
+// without the texts a listing needs.
+std::string delivered_sums_select(const std::string& where);
 
 // Makes the views of the list that the file lacks or holds in another form; writes nothing
 // when they are all as they should be.

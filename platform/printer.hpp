@@ -105,14 +105,14 @@ public:
 // "?timeout=SECONDS", lp also "?format=raw|text|pdf" and "?style=faithful|typeset", pdf
 // "?paper=a4|letter" and "?style=faithful|typeset". Raises std::invalid_argument for a bad
 // printer address.
-std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec);
+std::unique_ptr<PrinterPort> make_printer_port(const std::string& address);
 // The printer when none is chosen: the file PRINTER.OUT of the data directory, never written
 // through a symbolic link.
 std::unique_ptr<PrinterPort> make_default_printer_port(const std::string& data_dir);
 
 // The printer of a data directory when none is named: $QUIRVA_PRINTER, else the file
 // PRINTER.OUT in the directory.
-std::string default_printer_spec(const std::string& dir);
+std::string default_printer_address(const std::string& dir);
 
 // Bytes to a port directly, as the printer channel sends them: a port that does not tell
 // its watch itself has each byte it accepts counted as delivered.

@@ -17,8 +17,8 @@
 #include <regex>
 #include <thread>
 
-#include "core/address_record.hpp"
 #include "basic/numbers.hpp"
+#include "core/address_record.hpp"
 #include "core/setup_record.hpp"
 #include "journal/journal_store.hpp"
 #include "tests/e2e/tmux.hpp"
@@ -179,11 +179,11 @@ TEST(JournalFaults, AReaderHoldingTheJournalWhileASlowPrinterFinishes) {
     });
     std::string binary = e2e::quirva_binary();
     std::string data = dir.path().string();
-    std::string spec = "socket:127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    std::string address = "socket:127.0.0.1:" + std::to_string(ntohs(a.sin_port));
     std::string keys = (dir.path() / "keys.txt").string();
     std::string screen = (dir.path() / "screen.txt").string();
-    std::vector<std::string> argv{binary, "--dir",  data,           "--printer", spec,
-                                  "--keys", keys,   "--screen-out", screen};
+    std::vector<std::string> argv{binary,   "--dir", data,           "--printer", address,
+                                  "--keys", keys,    "--screen-out", screen};
     std::vector<char*> args;
     for (auto& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);

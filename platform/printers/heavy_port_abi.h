@@ -10,7 +10,8 @@ struct quirva_module_port;
 // Every function that can fail returns 0 or the program's error number, with a description
 // of the failure in `detail` (cut to detail_size).
 struct quirva_port_module_v3 {
-    // The port of an lp: or pdf: spec; null with the reason in `detail` for a bad spec.
+    // The port of an lp: or pdf: address; null with the reason in `detail` for a bad printer
+    // address.
     quirva_module_port* (*open)(const char* kind, const char* where, char* detail,
                                 size_t detail_size);
     int (*send)(quirva_module_port* port, const char* bytes, size_t count, char* detail,
@@ -25,8 +26,8 @@ struct quirva_port_module_v3 {
     void (*abandon_job)(quirva_module_port* port);
     // The sentence for the operator and the file or folder of the last failure, each cut
     // to its size (empty when the failure had none).
-    void (*last_failure)(quirva_module_port* port, char* message, size_t message_size,
-                         char* file, size_t file_size);
+    void (*last_failure)(quirva_module_port* port, char* message, size_t message_size, char* file,
+                         size_t file_size);
     // A described page of the job that is starting (TypesetPage, encoded).
     void (*add_typeset_page)(quirva_module_port* port, const char* text, size_t length);
     // 1 when the port draws described pages, else 0.

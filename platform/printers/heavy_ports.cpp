@@ -199,7 +199,7 @@ private:
 
     std::string kind_;
     std::string where_;
-    bool typeset_;  // the style the spec asks for draws described pages
+    bool typeset_;  // the style the address asks for draws described pages
     std::unique_ptr<PrinterPort> port_;
     std::optional<std::string> job_name_;
     bool continues_ = false;
@@ -231,7 +231,7 @@ bool check_style(const PortTarget& target) {
 
 // The rules of make_directly (heavy/heavy_ports_direct.cpp), in its order, without making a
 // port: the module's own maker passes the same gate first.
-void check_heavy_port_spec(const std::string& kind, const std::string& where) {
+void check_heavy_port_address(const std::string& kind, const std::string& where) {
     if (kind == "lp") {
         PortTarget target = split_port_target(where, {"timeout", "format", "style", "paper"});
         auto format = target.options.find("format");
@@ -280,7 +280,7 @@ std::unique_ptr<PrinterPort> make_heavy_port_from_module(const std::string& kind
 
 std::unique_ptr<PrinterPort> make_heavy_port(const std::string& kind, const std::string& where) {
     if (linked_maker() != nullptr) return linked_maker()(kind, where);
-    check_heavy_port_spec(kind, where);
+    check_heavy_port_address(kind, where);
     if (!module_found()) {
         // The same words as a failed load, naming the places looked in.
         std::string tried;

@@ -15,8 +15,8 @@ using HeavyPortMaker = std::unique_ptr<PrinterPort> (*)(const std::string& kind,
 
 // Makes an lp: or pdf: port: through the maker linked into this program when there is one
 // (the tests), otherwise through the module found beside the program. Raises
-// std::invalid_argument for a bad spec or a missing module. Through the module, the spec is
-// checked and the module found at once, but the module and its libraries are loaded only
+// std::invalid_argument for a bad printer address or a missing module. Through the module, the
+// address is checked and the module found at once, but the module and its libraries are loaded only
 // when the port is first used: the opening screen costs what it costs with file:.
 std::unique_ptr<PrinterPort> make_heavy_port(const std::string& kind, const std::string& where);
 
@@ -25,9 +25,9 @@ std::unique_ptr<PrinterPort> make_heavy_port(const std::string& kind, const std:
 // build again.
 std::string printing_left_out(const std::string& kind);
 
-// Raises std::invalid_argument, with the words the port would use, for an lp: or pdf: spec
-// that no port could be made of; a sound spec passes without the module being loaded.
-void check_heavy_port_spec(const std::string& kind, const std::string& where);
+// Raises std::invalid_argument, with the words the port would use, for an lp: or pdf: address
+// that no port could be made of; a sound address passes without the module being loaded.
+void check_heavy_port_address(const std::string& kind, const std::string& where);
 
 // Called by the module's code when it is linked into the program itself.
 void register_heavy_port_maker(HeavyPortMaker maker);

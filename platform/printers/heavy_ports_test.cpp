@@ -73,7 +73,7 @@ TEST(PortsModule, TypesetPagesAndTheCauseOfAFailureCross) {
     EXPECT_EQ(error.message, "cannot write to the PDF folder: Not a directory");
 }
 
-TEST(PortsModule, FailuresCrossAsErrorNumbersAndBadSpecsAsReasons) {
+TEST(PortsModule, FailuresCrossAsErrorNumbersAndBadAddressesAsReasons) {
     for (const char* kind : {"lp", "pdf"}) {
         if (std::string why = printing_left_out(kind); !why.empty()) GTEST_SKIP() << why;
     }

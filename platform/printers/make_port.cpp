@@ -11,7 +11,7 @@
 
 namespace quirva {
 
-std::string default_printer_spec(const std::string& dir) {
+std::string default_printer_address(const std::string& dir) {
     if (const char* env = std::getenv("QUIRVA_PRINTER"); env && *env) return env;
     return "file:" + (std::filesystem::path(dir) / "PRINTER.OUT").string();
 }
@@ -27,16 +27,16 @@ std::string printing_left_out(const std::string& kind) {
     return {};
 }
 
-std::unique_ptr<PrinterPort> make_printer_port(const std::string& spec) {
-    std::string kind = spec;  // "lp" alone is the default CUPS queue
+std::unique_ptr<PrinterPort> make_printer_port(const std::string& address) {
+    std::string kind = address;  // "lp" alone is the default CUPS queue
     std::string where;
-    if (spec != "lp") {
-        auto colon = spec.find(':');
+    if (address != "lp") {
+        auto colon = address.find(':');
         if (colon == std::string::npos) {
             throw std::invalid_argument("printer must be KIND:WHERE, such as file:/tmp/print.out");
         }
-        kind = spec.substr(0, colon);
-        where = spec.substr(colon + 1);
+        kind = address.substr(0, colon);
+        where = address.substr(colon + 1);
     }
     if (kind == "file" || kind == "sim") {
         if (where.empty()) throw std::invalid_argument(kind + ": needs a path");

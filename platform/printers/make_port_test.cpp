@@ -12,9 +12,9 @@
 namespace quirva {
 namespace {
 
-TEST(PrinterSpec, EveryKindIsMadeFromItsSpec) {
+TEST(PrinterAddress, EveryKindIsMadeFromItsAddress) {
     struct Case {
-        const char* spec;
+        const char* address;
         const char* describe;
     } cases[] = {
         {"file:/tmp/print.out", "file:/tmp/print.out"},
@@ -33,30 +33,30 @@ TEST(PrinterSpec, EveryKindIsMadeFromItsSpec) {
         {"pdf:/tmp/x?paper=A4", "pdf:/tmp/x"},
     };
     for (const auto& c : cases) {
-        std::string spec = c.spec;
-        if (!printing_left_out(spec.substr(0, spec.find(':'))).empty()) continue;
+        std::string address = c.address;
+        if (!printing_left_out(address.substr(0, address.find(':'))).empty()) continue;
         std::unique_ptr<PrinterPort> port;
-        ASSERT_NO_THROW(port = make_printer_port(c.spec)) << c.spec;
-        EXPECT_EQ(port->describe(), c.describe) << c.spec;
+        ASSERT_NO_THROW(port = make_printer_port(c.address)) << c.address;
+        EXPECT_EQ(port->describe(), c.describe) << c.address;
     }
 }
 
-TEST(PrinterSpec, BadSpecsAreRefusedWithAReason) {
-    for (const char* spec :
+TEST(PrinterAddress, BadAddressesAreRefusedWithAReason) {
+    for (const char* address :
          {"", "printer", "usb:/dev/usb/lp0", "file:", "device:", "device:?timeout=5",
           "device:/dev/lp0?timeout=0", "device:/dev/lp0?timeout=-1", "device:/dev/lp0?timeout=x",
           "device:/dev/lp0?speed=9600", "device:/dev/lp0?timeout", "socket:", "socket:host:99999",
           "lp:Q?timeout=5&timeout=6", "pdf:", "pdf:/tmp?paper=legal", "pdf:/tmp?timeout=5"}) {
-        EXPECT_THROW(make_printer_port(spec), std::invalid_argument) << spec;
+        EXPECT_THROW(make_printer_port(address), std::invalid_argument) << address;
     }
 }
 
 // A build without the libraries of the CUPS or PDF printer refuses it with what to install;
 // the tests of the printer it leaves out stand skipped with the same words.
 #if !QUIRVA_PDF_PRINTING || !QUIRVA_CUPS_PRINTING
-TEST(PrinterSpec, PrintersLeftOutOfTheBuildSayWhatToInstall) {
+TEST(PrinterAddress, PrintersLeftOutOfTheBuildSayWhatToInstall) {
     struct Case {
-        const char* spec;
+        const char* address;
         const char* kind;
         const char* says;
     } cases[] = {
@@ -75,15 +75,15 @@ TEST(PrinterSpec, PrintersLeftOutOfTheBuildSayWhatToInstall) {
         ++left_out;
         EXPECT_EQ(printing_left_out(c.kind), c.says);
         try {
-            make_printer_port(c.spec);
-            ADD_FAILURE() << c.spec << " was made";
+            make_printer_port(c.address);
+            ADD_FAILURE() << c.address << " was made";
         } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()), c.says) << c.spec;
+            EXPECT_EQ(std::string(e.what()), c.says) << c.address;
         }
         // The program stops before it starts, as for any printer it cannot use.
         auto run =
-            testing::run_quirva({"--dir", dir, "--keys", "-", "--printer", c.spec}, "<Enter>");
-        EXPECT_EQ(run.status, 2) << c.spec;
+            testing::run_quirva({"--dir", dir, "--keys", "-", "--printer", c.address}, "<Enter>");
+        EXPECT_EQ(run.status, 2) << c.address;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
     EXPECT_EQ(printing_left_out("file"), "");
@@ -103,7 +103,7 @@ TEST(CupsPrinter, LeftOutOfThisBuild) {
 }
 #endif
 
-TEST(PrinterSpec, TimeOutFromTheSpecElseTheEnvironmentElseTenSeconds) {
+TEST(PrinterAddress, TimeOutFromTheAddressElseTheEnvironmentElseTenSeconds) {
     struct Case {
         const char* where;
         const char* env;  // QUIRVA_PRINTER_TIMEOUT
@@ -129,7 +129,7 @@ TEST(PrinterSpec, TimeOutFromTheSpecElseTheEnvironmentElseTenSeconds) {
 
 // The default printer file of the data directory is never written through a link planted
 // in its place; a file chosen by name (file:PATH) is the operator's choice and is followed.
-TEST(PrinterSpec, DefaultPrinterFileIsNotWrittenThroughALink) {
+TEST(PrinterAddress, DefaultPrinterFileIsNotWrittenThroughALink) {
     testing::TempDir dir;
     dir.write("elsewhere", "KEEP");
     std::filesystem::create_symlink(dir.path() / "elsewhere", dir.path() / "PRINTER.OUT");

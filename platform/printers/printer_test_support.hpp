@@ -86,7 +86,7 @@ public:
     Listener& operator=(const Listener&) = delete;
 
     int port() const { return port_; }
-    std::string spec() const { return "socket:127.0.0.1:" + std::to_string(port_); }
+    std::string address() const { return "socket:127.0.0.1:" + std::to_string(port_); }
 
     // What the connections sent, one entry per finished connection.
     std::vector<std::string> jobs() const {

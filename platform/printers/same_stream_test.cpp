@@ -32,8 +32,8 @@ std::string collapse(const std::string& line) {
 }
 #endif
 
-std::string print_through(const std::string& spec, const std::string& bytes) {
-    auto port = make_printer_port(spec);
+std::string print_through(const std::string& address, const std::string& bytes) {
+    auto port = make_printer_port(address);
     print_job(*port, bytes);
     return port->describe();
 }
@@ -61,7 +61,7 @@ TEST(EveryPrinterPort, OneInvoiceArrivesTheSame) {
     {
         SCOPED_TRACE("socket");
         testing::Listener printer;
-        print_through(printer.spec() + "?timeout=5", job);
+        print_through(printer.address() + "?timeout=5", job);
         ASSERT_TRUE(printer.wait_for_jobs(1));
         EXPECT_EQ(printer.jobs()[0], reference);
     }

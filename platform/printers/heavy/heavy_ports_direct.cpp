@@ -40,9 +40,9 @@ PdfStyle style_option(const PortTarget& target) {
 
 std::unique_ptr<PrinterPort> make_directly(const std::string& kind, const std::string& where) {
     // The module holds the printers whose libraries the build found; the others are
-    // refused before the module is asked (make_printer_port). The spec passes the same gate
+    // refused before the module is asked (make_printer_port). The address passes the same gate
     // as in the program before the module is loaded, so both refuse it in the same words.
-    check_heavy_port_spec(kind, where);
+    check_heavy_port_address(kind, where);
 #if QUIRVA_CUPS_PRINTING
     if (kind == "lp") {
         PortTarget target = split_port_target(where, {"timeout", "format", "style", "paper"});
