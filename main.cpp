@@ -1,8 +1,5 @@
 // quirva: the billing program. Wires the chosen front end, printer port and data directory
 // to the program and runs it.
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,7 +15,9 @@
 #include "core/option_table.hpp"
 #include "core/program.hpp"
 #include "csv/csv_writer.hpp"
+#include "platform/console.hpp"
 #include "platform/directory_lock.hpp"
+#include "platform/environment.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
 #include "platform/front_end.hpp"
@@ -185,12 +184,12 @@ std::optional<Options> parse(int argc, char** argv) {
     OptionTable table = option_table(o);
     table.parse(argc, argv);
     if (o.help) {
-        std::cout << usage_head << table.help();
+        quirva::standard_output() << usage_head << table.help();
         return std::nullopt;
     }
     if (o.version) {
-        std::cout << "quirva " << QUIRVA_VERSION << " (built " << __DATE__ << ", "
-                  << QUIRVA_BUILD_OPTIONS << ")\n";
+        quirva::standard_output() << "quirva " << QUIRVA_VERSION << " (built " << __DATE__ << ", "
+                                  << QUIRVA_BUILD_OPTIONS << ")\n";
         return std::nullopt;
     }
     return o;
@@ -199,24 +198,26 @@ std::optional<Options> parse(int argc, char** argv) {
 int run_init(const Options& o) {
     try {
         quirva::InitReport report = quirva::init_data_directory(*o.init_dir, o.demo);
-        for (const auto& f : report.created) std::cout << "created " << f << "\n";
-        for (const auto& f : report.kept) std::cout << "kept " << f << " (already there)\n";
-        std::cout << "The data directory " << *o.init_dir << " is ready: quirva --dir "
-                  << *o.init_dir << "\n";
+        for (const auto& f : report.created) quirva::standard_output() << "created " << f << "\n";
+        for (const auto& f : report.kept)
+            quirva::standard_output() << "kept " << f << " (already there)\n";
+        quirva::standard_output() << "The data directory " << *o.init_dir
+                                  << " is ready: quirva --dir " << *o.init_dir << "\n";
         return 0;
     } catch (const quirva::BasicError& e) {
-        std::cerr << "quirva: cannot create " << *o.init_dir << ": error " << e.number << " "
-                  << e.detail << "\n";
+        quirva::standard_error() << "quirva: cannot create " << *o.init_dir << ": error "
+                                 << e.number << " " << e.detail << "\n";
         return 1;
     }
 }
 
 int run_check(const Options& o) {
     std::string dir = o.check_dir->empty() ? o.dir : *o.check_dir;
-    int status = quirva::check_command(dir, o.repair, std::cout, std::cerr);
+    int status =
+        quirva::check_command(dir, o.repair, quirva::standard_output(), quirva::standard_error());
     // What main-menu item 5 will start, whatever the files are like.
     quirva::AddressRecordsNote note = quirva::address_records_note(dir, o.external_addrcd);
-    std::cout << note.text << "\n";
+    quirva::standard_output() << note.text << "\n";
     return status != 0 ? status : (note.problem ? 1 : 0);
 }
 
@@ -226,13 +227,14 @@ std::unique_ptr<quirva::DirectoryLock> lock_directory(const std::string& dir) {
     try {
         auto lock = quirva::lock_for_writing(quirva::DataDirectory(dir));
         if (lock->no_locks()) {
-            std::cerr << "quirva: " << lock->why() << ": this file system takes no locks, so "
-                      << "nothing keeps a second program off " << dir
-                      << ". Run one program at a time on it.\n";
+            quirva::standard_error()
+                << "quirva: " << lock->why() << ": this file system takes no locks, so "
+                << "nothing keeps a second program off " << dir
+                << ". Run one program at a time on it.\n";
         }
         return lock;
     } catch (const quirva::DirectoryInUse& e) {
-        std::cerr << "quirva: " << e.message() << ".\n" << e.advice() << "\n";
+        quirva::standard_error() << "quirva: " << e.message() << ".\n" << e.advice() << "\n";
         return nullptr;
     }
 }
@@ -262,27 +264,26 @@ int run_records_csv(const Options& o) {
 }
 
 // The printer of --printer, else of $QUIRVA_PRINTER, else PRINTER.OUT in the data directory.
-std::string printer_spec(const Options& o) {
+std::string printer_address(const Options& o) {
     if (o.printer) {
         // The address-records program and the billing program it starts again inherit the
         // printer chosen here.
-        ::setenv("QUIRVA_PRINTER", o.printer->c_str(), 1);
+        quirva::set_environment_value("QUIRVA_PRINTER", *o.printer);
         return *o.printer;
     }
-    if (const char* env = std::getenv("QUIRVA_PRINTER"); env && *env) return env;
-    return "file:" + (std::filesystem::path(o.dir) / "PRINTER.OUT").string();
+    if (auto chosen = quirva::environment_value("QUIRVA_PRINTER")) return *chosen;
+    return "file:" + (quirva::Path(o.dir) / "PRINTER.OUT").string();
 }
 
 std::unique_ptr<quirva::PrinterPort> choose_printer(const Options& o) {
-    std::string spec = printer_spec(o);
-    const char* env = std::getenv("QUIRVA_PRINTER");
-    bool chosen = o.printer || (env && *env);
+    std::string address = printer_address(o);
+    bool chosen = o.printer || quirva::environment_value("QUIRVA_PRINTER");
     try {
         // The default PRINTER.OUT is never written through a link planted in its place.
         if (!chosen) return quirva::make_default_printer_port(o.dir);
-        return quirva::make_printer_port(spec);
+        return quirva::make_printer_port(address);
     } catch (const std::exception& e) {
-        throw quirva::UsageError{std::string("printer '") + spec + "': " + e.what()};
+        throw quirva::UsageError{std::string("printer '") + address + "': " + e.what()};
     }
 }
 
@@ -296,7 +297,8 @@ int run_journal(const Options& o) {
     }
     quirva::JournalOptions journal = o.journal;
     journal.separator = o.separator;
-    return quirva::journal_command(o.dir, journal, printer_spec(o), std::cout, std::cerr);
+    return quirva::journal_command(o.dir, journal, printer_address(o), quirva::standard_output(),
+                                   quirva::standard_error());
 }
 
 // Payments, open items, the aging and statements of account. Those that write the journal
@@ -307,12 +309,12 @@ int run_money(const Options& o) {
         lock = lock_directory(o.dir);
         if (!lock) return 1;
     }
-    const char* env = std::getenv("QUIRVA_PRINTER");
-    bool chosen = o.printer || (env && *env);
+    bool chosen = o.printer || quirva::environment_value("QUIRVA_PRINTER");
     quirva::SystemClock clock;
     return quirva::money_command(
-        o.dir, o.money, {o.journal, o.separator, chosen ? printer_spec(o) : std::string(), clock},
-        std::cout);
+        o.dir, o.money,
+        {o.journal, o.separator, chosen ? printer_address(o) : std::string(), clock},
+        quirva::standard_output());
 }
 
 // The billing program in its front end; what it has to report comes after the terminal is
@@ -339,7 +341,7 @@ int run_billing(const Options& o, quirva::PrinterPort& port) {
             message = program.exit_message;
             return run_status;
         });
-    if (!message.empty()) std::cerr << message << "\n";
+    if (!message.empty()) quirva::standard_error() << message << "\n";
     return status;
 }
 
@@ -348,7 +350,7 @@ int run_billing(const Options& o, quirva::PrinterPort& port) {
 int run(int argc, char** argv) {
     // The same binary serves as the address-records program when started under its name
     // (as main-menu item 5 starts it) or with --address-records first.
-    if (argc > 0 && std::filesystem::path(argv[0]).filename() == "ADDRCD.XCH") {
+    if (argc > 0 && quirva::Path(argv[0]).filename() == "ADDRCD.XCH") {
         return quirva::addrcd_main(argc, argv);
     }
     if (argc > 1 && std::string(argv[1]) == "--address-records") {
@@ -363,7 +365,8 @@ int run(int argc, char** argv) {
         if (o.check_dir || o.export_file || o.import_csv || o.journal.any()) {
             throw quirva::UsageError{"--backup goes alone (with --dir)"};
         }
-        return quirva::backup_command(o.dir, *o.backup, std::cout, std::cerr);
+        return quirva::backup_command(o.dir, *o.backup, quirva::standard_output(),
+                                      quirva::standard_error());
     }
     if (o.money.any() && !o.export_file && !o.import_csv && !o.check_dir) return run_money(o);
     // --separator is --export's, or the journal CSV's when a journal job is asked for.
@@ -375,9 +378,9 @@ int run(int argc, char** argv) {
     if (o.journal.any()) return run_journal(o);
 
     std::unique_ptr<quirva::PrinterPort> port = choose_printer(o);
-    if (!std::filesystem::is_directory(o.dir)) {
-        std::cerr << "quirva: " << o.dir << " is not a directory.\n"
-                  << "Create a data directory with: quirva --init " << o.dir << "\n";
+    if (!quirva::directory_exists(o.dir)) {
+        quirva::standard_error() << "quirva: " << o.dir << " is not a directory.\n"
+                                 << "Create a data directory with: quirva --init " << o.dir << "\n";
         return 1;
     }
     // One program at a time works on a data directory: two could hand out one document
@@ -393,10 +396,10 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const quirva::UsageError& e) {
-        std::cerr << "quirva: " << e.message << "\nTry 'quirva --help'.\n";
+        quirva::standard_error() << "quirva: " << e.message << "\nTry 'quirva --help'.\n";
         return 2;
     } catch (const quirva::CommandFailure& e) {
-        std::cerr << "quirva: " << e.message << "\n";
+        quirva::standard_error() << "quirva: " << e.message << "\n";
         return 1;
     }
 }

@@ -4,9 +4,8 @@
 # A folder may include itself and the folders below it; the subsystems never include each
 # other. Above platform/ nothing reaches the outside world itself (core/forbidden.hpp): no
 # <filesystem>, <iostream>, <fstream>, <sqlite3.h> or <curses.h>, no std::filesystem, no
-# standard stream, no std::system; files still being moved (cmake/being_moved.cmake) apart.
+# standard stream, no std::system.
 # Tests and their helpers are above every layer and are not checked.
-include(${SOURCE_DIR}/cmake/being_moved.cmake)
 set(outside_world
     "#[ \t]*include[ \t]*<(filesystem|iostream|fstream|sqlite3\\.h|n?curses\\.h|term\\.h)>|std::(filesystem|cout|cerr|clog|cin|system)([^a-z_]|$)")
 set(subsystems frame setup document printing records catalogue utilities)
@@ -34,10 +33,7 @@ foreach(layer IN LISTS layers)
         file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
         set(door_kept OFF)
         if(NOT layer STREQUAL "basic" AND NOT layer STREQUAL "platform")
-            list(FIND QUIRVA_BEING_MOVED ${rel} moving)
-            if(moving EQUAL -1)
-                set(door_kept ON)
-            endif()
+            set(door_kept ON)
         endif()
         file(STRINGS ${f} lines)
         set(n 0)

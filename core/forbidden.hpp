@@ -19,9 +19,6 @@
 #include <ctime>
 #include <iosfwd>
 
-// A file that is still being moved out of its layer (cmake/being_moved.cmake) is let through.
-#if !defined(QUIRVA_BEING_MOVED)
-
 #define QUIRVA_FORBIDDEN(what) \
     [[deprecated("not here: " what " belongs behind a platform/ service")]]
 
@@ -42,5 +39,3 @@ QUIRVA_FORBIDDEN("a file's status") int stat(const char*, struct stat*) noexcept
 // File streams and the standard streams are objects and types, not functions: the names
 // themselves are poisoned (output goes through platform/console.hpp).
 #pragma GCC poison ifstream ofstream fstream cout cerr clog cin wcout wcerr wclog wcin
-
-#endif

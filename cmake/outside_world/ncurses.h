@@ -1,7 +1,4 @@
 // <ncurses.h> above platform/: on the include path of every library above platform/ (see
 // core/forbidden.hpp), so that the outside world is reached only through platform/.
 #pragma GCC system_header
-#if !defined(QUIRVA_BEING_MOVED)
 #error "<ncurses.h> is not here: the terminal is drawn and read by platform/terminal/"
-#endif
-#include_next <ncurses.h>

@@ -1,7 +1,4 @@
 // <sqlite3.h> above platform/: on the include path of every library above platform/ (see
 // core/forbidden.hpp), so that the outside world is reached only through platform/.
 #pragma GCC system_header
-#if !defined(QUIRVA_BEING_MOVED)
 #error "<sqlite3.h> is not here: the journal's database is opened and used by platform/database/"
-#endif
-#include_next <sqlite3.h>
