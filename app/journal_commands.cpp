@@ -39,8 +39,8 @@ std::vector<OptionRow> journal_option_rows(JournalOptions& o) {
          take::nothing,
          "    filters:  --from DATE, --to DATE (YYYY-MM-DD, the document's own date,\n"
          "              else the day of printing; --by printed: the day of printing),\n"
-         "              --kind invoice|statement|po (the tax summary: invoices unless\n"
-         "              asked), --customer CODE or the start of a name\n"
+         "              --kind invoice|statement|po|account (the tax summary: invoices\n"
+         "              unless asked), --customer CODE or the start of a name\n"
          "    only delivered documents are summed; --journal lists failed prints apart\n"
          "    CSV: --separator SEP (, ; or tab), --decimal-comma (amounts as 1234,50)",
          {}},
@@ -95,7 +95,8 @@ JournalFilter filter_of(const JournalOptions& o) {
     if (o.kind) {
         f.kind = journal_kind_from_word(*o.kind);
         if (!f.kind) {
-            throw CommandFailure{"--kind needs invoice, statement or po, not '" + *o.kind + "'"};
+            throw CommandFailure{"--kind needs invoice, statement, po or account, not '" + *o.kind +
+                                 "'"};
         }
     }
     if (o.customer) {
@@ -198,7 +199,8 @@ std::vector<JournalEntry> entries_to_reprint(const JournalStore& store, const Jo
     if (o.kind) {
         kind = journal_kind_from_word(*o.kind);
         if (!kind)
-            throw CommandFailure{"--kind needs invoice, statement or po, not '" + *o.kind + "'"};
+            throw CommandFailure{"--kind needs invoice, statement, po or account, not '" + *o.kind +
+                                 "'"};
     }
     std::map<JournalKind, std::vector<JournalSummary>> by_kind;
     for (const auto& s : store.find_number(*number)) {

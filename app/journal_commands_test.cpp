@@ -74,7 +74,7 @@ TEST(JournalCommands, ClearMessagesAndExit1ForBadInputOrNothingFound) {
         {{"--reprint", "1001"}, 1, "no document number 1001"},
         {{"--journal", "--from", "2026-02-30"}, 1, "--from needs a date as YYYY-MM-DD"},
         {{"--journal", "--to", "20.12.2026"}, 1, "--to needs a date"},
-        {{"--journal", "--kind", "bill"}, 1, "--kind needs invoice, statement or po"},
+        {{"--journal", "--kind", "bill"}, 1, "--kind needs invoice, statement, po or account"},
         {{"--reprint", "12a"}, 1, "--reprint needs a document number"},
         {{"--csv"}, 2, "go with --journal or --tax-summary"},
         {{"--journal", "--lines"}, 2, "--lines goes with --journal --csv"},
