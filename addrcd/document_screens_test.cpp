@@ -74,6 +74,32 @@ protected:
         } catch (const EndOfInput&) {
         }
     }
+    // The view's title names the printer, a file in the test's own directory: the picture
+    // shows the path, to the end of the row, as <DIR>.
+    Screen directory_hidden() const {
+        Screen shown = h.screen;
+        const std::string title = h.row_cp437(1);
+        const std::string sim = " to sim:";
+        const auto at = title.find(sim);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the title names no printer: " << title;
+            return shown;
+        }
+        const std::size_t from = at + sim.size();
+        std::string path = title.substr(from);
+        while (!path.empty() && path.back() == ' ') path.pop_back();
+        const std::string out = (h.dir.path() / "PRINTER.OUT").string();
+        EXPECT_EQ(out.substr(0, path.size()), path) << title;
+        std::string mark = "<DIR>";
+        mark.resize(title.size() - from, ' ');
+        for (std::size_t i = 0; i < mark.size(); ++i) {
+            const int col = static_cast<int>(from + i) + 1;
+            Cell cell = shown.cell(1, col);
+            cell.ch = static_cast<std::uint8_t>(mark[i]);
+            shown.put_cell(1, col, cell);
+        }
+        return shown;
+    }
     std::string trimmed_row(int r) const {
         std::string row = h.row(r);
         while (!row.empty() && row.back() == ' ') row.pop_back();
@@ -83,35 +109,27 @@ protected:
 
 TEST_F(Documents, ListTwentyAPageNewestFirst) {
     run(documents);
-    EXPECT_EQ(trimmed_row(23), " No document has been printed yet.");
+    expect_screen(h.screen, "documents_list_twenty_a_page_newest_first_empty");
     print_invoices(22);
-    run(documents);
-    EXPECT_EQ(trimmed_row(1),
-              " NUMBER    DATE        KIND      CODE       NAME            TOTAL DUE   BALANCE");
-    EXPECT_EQ(trimmed_row(2).substr(0, 30), " 1022 2/2  2/14/91     INVOICE");
-    EXPECT_NE(trimmed_row(2).find("CUSTOMER 22"), std::string::npos);
-    EXPECT_NE(trimmed_row(4).find("1021"), std::string::npos);
     // The list is not counted to show a page: the last page tells the total.
-    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of more than 20, newest first.");
+    run(documents);
+    expect_screen(h.screen, "documents_list_twenty_a_page_newest_first_page_1");
     run(documents + "<Enter>");
-    EXPECT_EQ(trimmed_row(23), " Documents 21 to 23 of 23, newest first.");
-    EXPECT_NE(trimmed_row(4).find("1001"), std::string::npos);
+    expect_screen(h.screen, "documents_list_twenty_a_page_newest_first_page_2");
     // Next Pg after the last page shows the first, and the total stays known.
     run(documents + "<Enter><Enter>");
-    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 23, newest first.");
-    EXPECT_NE(trimmed_row(2).find("1022"), std::string::npos);
+    expect_screen(h.screen, "documents_list_twenty_a_page_newest_first_page_1_again");
     // Prev Pg before the first page shows the last.
     run(documents + "<Right><Enter>");
-    EXPECT_EQ(trimmed_row(23), " Documents 21 to 23 of 23, newest first.");
-    EXPECT_NE(trimmed_row(4).find("1001"), std::string::npos);
+    expect_screen(h.screen, "documents_list_twenty_a_page_newest_first_page_2");
 }
 
 TEST_F(Documents, APageOfExactlyTwentyHasNoNextPage) {
     print_invoices(19);  // and the one the run before the first prints
     run(documents);
-    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 20, newest first.");
+    expect_screen(h.screen, "documents_a_page_of_exactly_twenty_has_no_next_page");
     run(documents + "<Enter>");
-    EXPECT_EQ(trimmed_row(23), " Documents 1 to 20 of 20, newest first.");
+    expect_screen(h.screen, "documents_a_page_of_exactly_twenty_has_no_next_page");
 }
 
 TEST_F(Documents, APurchaseOrderAmountsToItsSubTotal) {
@@ -126,8 +144,7 @@ TEST_F(Documents, APurchaseOrderAmountsToItsSubTotal) {
     po.outcome = PrintOutcome::printed;
     JournalStore(h.dir.path()).record(po);
     run(documents);
-    EXPECT_EQ(trimmed_row(2),
-              " 7001      12/10/26    PURCH ORD SUPPLY     SUPPLIES INC       490.00");
+    expect_screen(h.screen, "documents_a_purchase_order_amounts_to_its_sub_total");
 }
 
 // The journal keeps names in UTF-8; the screen holds them, and a searched name, in code
@@ -152,9 +169,7 @@ TEST_F(Documents, NamesFromTheJournalShowInCodePage437) {
         run_print_document(p);
     }
     run(documents + find + "m\x81ller<Enter>");
-    EXPECT_EQ(trimmed_row(23),
-              " Documents 1 to 1 of 1 for codes or names starting with m\u00fcller, newest first.");
-    EXPECT_NE(trimmed_row(2).find("M\u00fcLLER & S\u00f6HNE"), std::string::npos) << trimmed_row(2);
+    expect_screen(h.screen, "documents_names_from_the_journal_show_in_code_page_437");
 }
 
 TEST_F(Documents, FindViewAndReprint) {
@@ -162,21 +177,19 @@ TEST_F(Documents, FindViewAndReprint) {
     std::string printed = h.printed();
     run(documents + find + "1003<Enter>" + view);
     // The printed text, page by page.
-    EXPECT_NE(trimmed_row(1).find("INVOICE-1003   printed 1991-02-14 12:00 to sim:"),
+    expect_screen(directory_hidden(), "documents_find_view_and_reprint_view_page_1");
+    EXPECT_NE(h.row(23).find(" of " + std::to_string(printed_pages(printed).back().size()) +
+                             " "),
               std::string::npos)
-        << trimmed_row(1);
-    EXPECT_NE(h.dump().find("***INVOICE***"), std::string::npos);
-    EXPECT_EQ(trimmed_row(23), " Page 1 of 2, lines 1 to 20 of " +
-                                   std::to_string(printed_pages(printed).back().size()) + "");
+        << "the view counts the lines of the page as printed";
     run(documents + find + "1003<Enter>" + view + next_lines + next_lines + next_lines +
         next_lines + next_lines);
-    EXPECT_NE(trimmed_row(23).find("Page 2 of 2"), std::string::npos) << trimmed_row(23);
-    EXPECT_NE(h.dump().find("PAGE 2 OF 2"), std::string::npos);
+    expect_screen(directory_hidden(), "documents_find_view_and_reprint_view_page_2");
 
     // Found by the start of a name, letter case aside, and printed again.
     std::filesystem::remove(h.dir.path() / "PRINTER.OUT");
     run(documents + find + "customer 2<Enter>" + reprint + yes);
-    EXPECT_EQ(trimmed_row(25), " Printed INVOICE-1002 to PRINTER.OUT");
+    expect_screen(h.screen, "documents_find_view_and_reprint_reprinted");
     JournalStore store(h.dir.path());
     auto entry = store.entry(store.find_number(1002).front().id);
     EXPECT_EQ(h.printed(), entry->bytes);
@@ -190,13 +203,13 @@ TEST_F(Documents, FindViewAndReprint) {
     EXPECT_EQ(h.printed(), store.entry(pages[1].id)->bytes + store.entry(pages[0].id)->bytes);
 
     run(documents + find + "9999<Enter>");
-    EXPECT_EQ(trimmed_row(25), " No document numbered 9999 in the journal.");
+    expect_screen(h.screen, "documents_find_view_and_reprint_not_found");
 }
 
 TEST_F(Documents, PaidRecordsAPaymentOnTheChosenInvoiceWithTheChecksOfTheCommandLine) {
     print_invoices(2);
     run(documents + find + "1001<Enter>" + paid + "0.40<Enter><Enter>");
-    EXPECT_EQ(trimmed_row(25), " Payment of 0.40 on invoice 1001 (CUSTOMER 1): 0.60 still open.");
+    expect_screen(h.screen, "documents_paid_a_part_payment");
     run(documents);
     expect_screen(h.screen, "documents_the_balance_of_each_invoice_beside_its_total");
     JournalStore store(h.dir.path());
@@ -221,9 +234,9 @@ TEST_F(Documents, PaidRecordsAPaymentOnTheChosenInvoiceWithTheChecksOfTheCommand
 
     // Paid in full, then nothing more is asked.
     run(documents + find + "1001<Enter>" + paid + "0.60<Enter>1991-03-01<Enter>");
-    EXPECT_EQ(trimmed_row(25), " Payment of 0.60 on invoice 1001 (CUSTOMER 1): paid in full.");
+    expect_screen(h.screen, "documents_paid_in_full");
     run(documents + find + "1001<Enter>" + paid);
-    EXPECT_EQ(trimmed_row(25), " Invoice 1001 is paid in full: nothing is open on it.");
+    expect_screen(h.screen, "documents_paid_nothing_more_is_open");
 }
 
 // The Reprint names the document and asks first; a missing or altered copy is refused,
@@ -233,10 +246,10 @@ TEST_F(Documents, ReprintNamesTheDocumentAndAsksFirst) {
     print_invoices(3);
     std::filesystem::remove(h.dir.path() / "PRINTER.OUT");
     run(documents + find + "1001<Enter>" + reprint);
-    EXPECT_EQ(trimmed_row(22), " Reprint INVOICE-1001 of 1991-02-14 for CUSTOMER 1? Y/N");
+    expect_screen(h.screen, "documents_reprint_names_the_document_and_asks_first");
     EXPECT_FALSE(h.dir.exists("PRINTER.OUT")) << "nothing goes out before the answer";
     run(documents + find + "1001<Enter>" + reprint + "N");
-    EXPECT_EQ(trimmed_row(25), " INVOICE-1001 was not reprinted.");
+    expect_screen(h.screen, "documents_reprint_answered_no");
     EXPECT_FALSE(h.dir.exists("PRINTER.OUT"));
 
     JournalStore store(h.dir.path());
@@ -248,16 +261,15 @@ TEST_F(Documents, ReprintNamesTheDocumentAndAsksFirst) {
                 std::to_string(id));
     }
     run(documents + find + "1001<Enter>" + reprint + yes);
-    EXPECT_EQ(trimmed_row(25), " INVOICE-1001 (entry " + std::to_string(id) +
-                                   ") is not reprinted: its copy is altered.");
+    ASSERT_EQ(id, 1) << "the pictures name the first entry";
+    expect_screen(h.screen, "documents_reprint_refuses_an_altered_copy");
     {
         Database db(h.dir.path(), "JOURNAL.DB");
         db.open(false);
         db.exec("DELETE FROM printed_copies WHERE entry_id = " + std::to_string(id));
     }
     run(documents + find + "1001<Enter>" + reprint + yes);
-    EXPECT_EQ(trimmed_row(25), " INVOICE-1001 (entry " + std::to_string(id) +
-                                   ") is not reprinted: its copy is missing.");
+    expect_screen(h.screen, "documents_reprint_refuses_a_missing_copy");
     EXPECT_FALSE(h.dir.exists("PRINTER.OUT"));
 
     // A read-only journal: printed, and said not to be noted.
