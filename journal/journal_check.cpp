@@ -129,8 +129,8 @@ bool readable(Database& db, const std::string& table, const std::string& columns
 long copy_rows(Database& db, const std::string& table, const std::string& columns,
                const std::string& key, std::int64_t id) {
     if (columns.empty()) return 0;
-    Statement s(db, "INSERT OR IGNORE INTO main." + table + " (" + columns + ") SELECT " +
-                        columns + " FROM old." + table + " WHERE " + key + " = ?");
+    Statement s(db, "INSERT OR IGNORE INTO main." + table + " (" + columns + ") SELECT " + columns +
+                        " FROM old." + table + " WHERE " + key + " = ?");
     s.bind(1, id);
     s.run();
     Statement changed(db, "SELECT changes()");
@@ -139,28 +139,12 @@ long copy_rows(Database& db, const std::string& table, const std::string& column
 
 // The dates and checksums a journal of version 1 did not keep.
 void fill_what_version_1_lacked(Database& db) {
-    {
-        Statement read(db,
-                       "SELECT id, date_text, printed_at FROM entries WHERE effective_date IS NULL");
-        Statement write(db,
-                        "UPDATE entries SET document_date = ?, effective_date = ? WHERE id = ?");
-        while (read.step()) {
-            std::string date = document_date_of(read.text(1));
-            std::string effective = date.empty() ? read.text(2).substr(0, 10) : date;
-            if (date.empty()) {
-                write.bind_null(1);
-            } else {
-                write.bind(1, std::string_view(date));
-            }
-            write.bind(2, std::string_view(effective)).bind(3, read.integer(0));
-            write.run();
-        }
-    }
+    { fill_document_dates(db, true); }
     Statement read(db,
                    "SELECT entry_id, bytes FROM printed_copies WHERE copy_length IS NULL AND"
                    " copy_format = 'raw'");
-    Statement write(db,
-                    "UPDATE printed_copies SET copy_length = ?, copy_sha256 = ? WHERE entry_id = ?");
+    Statement write(
+        db, "UPDATE printed_copies SET copy_length = ?, copy_sha256 = ? WHERE entry_id = ?");
     while (read.step()) {
         std::string bytes = read.text(1);
         write.bind(1, static_cast<std::int64_t>(bytes.size()))
@@ -187,8 +171,8 @@ JournalCheck check_journal(const Path& dir) {
     const std::string name = journal_file_name;
     FileStatus status = files.link_status(name);
     if (status.kind == FileStatus::Kind::other) {
-        return {JournalCheck::State::foreign, status.what + ", not a journal; it is left as it is",
-                {}};
+        return {
+            JournalCheck::State::foreign, status.what + ", not a journal; it is left as it is", {}};
     }
     // Reading a journal beside a hot rollback journal would roll that back: say so and
     // leave both as they are.
@@ -264,8 +248,8 @@ std::vector<std::string> repair_journal(const Path& dir, const std::string& stam
     long kept = 0, lost = 0;
     db.read_past_damaged_schema();
     auto report = [&] {
-        std::string line = std::string(journal_file_name) + ": damaged; moved aside as " +
-                           aside + "; a new journal holds the " + std::to_string(kept) +
+        std::string line = std::string(journal_file_name) + ": damaged; moved aside as " + aside +
+                           "; a new journal holds the " + std::to_string(kept) +
                            (kept == 1 ? " entry" : " entries") + " that could still be read";
         if (lost > 0) line += " (" + std::to_string(lost) + " could not)";
         done.push_back(line);

@@ -104,25 +104,31 @@ const char* const schema_sql[journal_schema_version] = {
     " WHERE kind = 'invoice' AND replaced <> 1;",
 };
 
+}  // namespace
+
+void fill_document_dates(Database& db, bool only_missing) {
+    Statement read(db, std::string("SELECT id, date_text, printed_at FROM entries") +
+                           (only_missing ? " WHERE effective_date IS NULL" : ""));
+    Statement write(db, "UPDATE entries SET document_date = ?, effective_date = ? WHERE id = ?");
+    while (read.step()) {
+        std::string date = document_date_of(read.text(1));
+        std::string effective = date.empty() ? read.text(2).substr(0, 10) : date;
+        if (date.empty()) {
+            write.bind_null(1);
+        } else {
+            write.bind(1, std::string_view(date));
+        }
+        write.bind(2, std::string_view(effective)).bind(3, read.integer(0));
+        write.run();
+    }
+}
+
+namespace {
+
 // The rows a step fills in after its SQL: for version 2, the dates of every entry and the
 // length and SHA-256 of every copy (the copies stay unpacked).
 void fill_version_2(Database& db) {
-    {
-        Statement read(db, "SELECT id, date_text, printed_at FROM entries");
-        Statement write(db,
-                        "UPDATE entries SET document_date = ?, effective_date = ? WHERE id = ?");
-        while (read.step()) {
-            std::string date = document_date_of(read.text(1));
-            std::string effective = date.empty() ? read.text(2).substr(0, 10) : date;
-            if (date.empty()) {
-                write.bind_null(1);
-            } else {
-                write.bind(1, std::string_view(date));
-            }
-            write.bind(2, std::string_view(effective)).bind(3, read.integer(0));
-            write.run();
-        }
-    }
+    { fill_document_dates(db, false); }
     Statement read(db, "SELECT entry_id, bytes FROM printed_copies");
     Statement write(db,
                     "UPDATE printed_copies SET copy_format = 'raw', copy_length = ?,"

@@ -142,6 +142,9 @@ struct TaxSummaryRow {
 std::string document_date_of(std::string_view date_text);
 // The date the books go by: the document's own date, else the day of printing.
 std::string effective_date_of(const JournalEntry& entry);
+// Sets the document date and the effective date of every entry (or of those without an
+// effective date) from its printed date and day of printing.
+void fill_document_dates(Database& db, bool only_missing);
 
 // What became of an entry's kept copy.
 enum class CopyState {
@@ -212,8 +215,7 @@ public:
     // journal (JOURNAL.PND) and written at the next start (note_outcomes_of_last_run).
     void note_outcome(std::int64_t id, std::string_view printed_at, PrintOutcome outcome,
                       int error_number = 0);
-    void note_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome,
-                              int error_number = 0);
+    void note_reprint_outcome(std::int64_t reprint_id, PrintOutcome outcome, int error_number = 0);
     // Writes the noted outcomes now; a failure is raised and they stay noted.
     void write_noted_outcomes();
     bool has_noted_outcomes() const { return !noted_.empty(); }
