@@ -10,18 +10,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <utility>
 
 #include "basic/cp437.hpp"
 #include "platform/error.hpp"
+#include "platform/printers/heavy/faithful_font.hpp"
 #include "platform/printers/heavy/pdf_drawing.hpp"
+#include "platform/printers/heavy/pdf_writer.hpp"
 #include "platform/printers/heavy/typeset_pdf.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,24 +46,40 @@ constexpr const char* font_family = "DejaVu Sans Mono";
 
 std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
     std::vector<PrintedPage> pages;
-    std::vector<std::u32string> lines;  // the cells of the page being printed
+    // The cells of the page being printed: `used` lines of it, each `width` cells wide.
+    std::vector<std::array<char32_t, page_columns>> cells(page_lines);
+    std::array<int, page_lines> width{};
+    int used = 0;
     int row = 0;  // page_lines: the page is full and the head at the top of the next one
     int col = 0;
     auto end_page = [&] {
         PrintedPage page;
-        for (const auto& cells : lines) {
-            std::string text;
-            std::size_t used = cells.find_last_not_of(U' ');
-            for (std::size_t i = 0; used != std::u32string::npos && i <= used; ++i) {
-                append_utf8(text, cells[i]);
+        page.lines.resize(static_cast<std::size_t>(used));
+        for (int r = 0; r < used; ++r) {
+            const auto& line = cells[static_cast<std::size_t>(r)];
+            int last = width[static_cast<std::size_t>(r)];
+            while (last > 0 && line[static_cast<std::size_t>(last - 1)] == U' ') --last;
+            std::string& text = page.lines[static_cast<std::size_t>(r)];
+            text.reserve(static_cast<std::size_t>(last));
+            for (int i = 0; i < last; ++i) {
+                char32_t glyph = line[static_cast<std::size_t>(i)];
+                if (glyph < 0x80) {
+                    text += static_cast<char>(glyph);
+                } else {
+                    append_utf8(text, glyph);
+                }
             }
-            page.lines.push_back(std::move(text));
         }
         pages.push_back(std::move(page));
-        lines.clear();
+        for (int r = 0; r < used; ++r) {
+            cells[static_cast<std::size_t>(r)].fill(U' ');
+            width[static_cast<std::size_t>(r)] = 0;
+        }
+        used = 0;
         row = 0;
         col = 0;
     };
+    for (auto& line : cells) line.fill(U' ');
     auto line_feed = [&] {
         if (row >= page_lines) end_page();
         ++row;
@@ -68,10 +88,10 @@ std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
     auto put = [&](char32_t glyph) {
         if (col >= page_columns) line_feed();
         if (row >= page_lines) end_page();
-        if (lines.size() <= static_cast<std::size_t>(row)) lines.resize(row + 1);
-        auto& cells = lines[row];
-        if (cells.size() <= static_cast<std::size_t>(col)) cells.resize(col + 1, U' ');
-        if (glyph != U' ') cells[col] = glyph;
+        used = std::max(used, row + 1);
+        auto r = static_cast<std::size_t>(row);
+        width[r] = std::max(width[r], col + 1);
+        if (glyph != U' ') cells[r][static_cast<std::size_t>(col)] = glyph;
         ++col;
     };
     bool after_escape = false;
@@ -105,9 +125,11 @@ std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
                 break;
         }
     }
-    bool page_has_text = std::any_of(lines.begin(), lines.end(), [](const std::u32string& l) {
-        return l.find_first_not_of(U' ') != std::u32string::npos;
-    });
+    bool page_has_text = false;
+    for (int r = 0; r < used && !page_has_text; ++r) {
+        const auto& line = cells[static_cast<std::size_t>(r)];
+        page_has_text = std::any_of(line.begin(), line.end(), [](char32_t c) { return c != U' '; });
+    }
     if (page_has_text) end_page();
     return pages;
 }
@@ -215,22 +237,9 @@ int disk_error_number(int err) {
 
 namespace {
 
-PdfGeometry measured_geometry(const PaperSize& paper) {
-    // Measure one cell of the font at a large size, then size the font so that 80 cells fit
-    // the width and a line of it the line height.
-    Surface surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
-    Context cr(cairo_create(surface.get()));
-    Layout layout = exact_layout(cr.get());
-    Font font(pango_font_description_from_string(font_family));
-    constexpr double measure_size = 100.0;
-    pango_font_description_set_absolute_size(font.get(), measure_size * PANGO_SCALE);
-    pango_layout_set_font_description(layout.get(), font.get());
-    pango_layout_set_text(layout.get(), "M", -1);
-    PangoRectangle ink, logical;
-    pango_layout_get_extents(layout.get(), &ink, &logical);
-    double cell = std::max(1.0, static_cast<double>(logical.width) / PANGO_SCALE) / measure_size;
-    double height = std::max(1.0, static_cast<double>(logical.height) / PANGO_SCALE) / measure_size;
-
+// Sizes the font so that 80 cells fit the width and 66 lines of it the height; `cell` and
+// `height` are the advance of one character and the height of a line, in ems.
+PdfGeometry fitted_geometry(const PaperSize& paper, double cell, double height) {
     constexpr double side_margin = 36.0;
     constexpr double top_margin = 18.0;
     PdfGeometry g{};
@@ -243,20 +252,31 @@ PdfGeometry measured_geometry(const PaperSize& paper) {
     return g;
 }
 
-}  // namespace
-
-PdfGeometry pdf_geometry(const PaperSize& paper) {
-    // The font is measured once a run for each paper: a series of documents would otherwise
-    // load and measure it again for every one.
-    static const PdfGeometry a4 = measured_geometry(paper_a4);
-    static const PdfGeometry letter = measured_geometry(paper_letter);
-    if (paper.width == paper_a4.width && paper.height == paper_a4.height) return a4;
-    if (paper.width == paper_letter.width && paper.height == paper_letter.height) return letter;
-    return measured_geometry(paper);
+PdfGeometry measured_geometry(const PaperSize& paper) {
+    if (const FaithfulFont* font = faithful_font()) {
+        return fitted_geometry(paper, font->cell / font->units_per_em,
+                               (font->ascender - font->descender) / font->units_per_em);
+    }
+    // No font of our own: measure one cell as pango sets it, at a large size.
+    Surface surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    Context cr(cairo_create(surface.get()));
+    Layout layout = exact_layout(cr.get());
+    Font font(pango_font_description_from_string(font_family));
+    constexpr double measure_size = 100.0;
+    pango_font_description_set_absolute_size(font.get(), measure_size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font.get());
+    pango_layout_set_text(layout.get(), "M", -1);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout.get(), &ink, &logical);
+    double cell = std::max(1.0, static_cast<double>(logical.width) / PANGO_SCALE) / measure_size;
+    double height = std::max(1.0, static_cast<double>(logical.height) / PANGO_SCALE) / measure_size;
+    return fitted_geometry(paper, cell, height);
 }
 
-std::string faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
-                         const std::string& title) {
+// The faithful PDF through cairo and pango, for a machine whose font cannot be embedded by
+// the writer of our own.
+std::string cairo_faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
+                               const std::string& title) {
     std::string out;
     Surface surface = memory_pdf(out, paper.width, paper.height);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -282,6 +302,143 @@ std::string faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize&
     }
     finish_pdf(std::move(surface));
     return out;
+}
+
+const char hex_digits[] = "0123456789ABCDEF";
+
+void append_glyph(std::string& out, std::uint16_t glyph) {
+    out += hex_digits[glyph >> 12];
+    out += hex_digits[(glyph >> 8) & 15];
+    out += hex_digits[(glyph >> 4) & 15];
+    out += hex_digits[glyph & 15];
+}
+
+// What one page draws: each line where the geometry puts it, one glyph a column; a run of
+// spaces is a move along the line rather than glyphs.
+std::string page_content(const PrintedPage& page, const PaperSize& paper, const PdfGeometry& g,
+                         const FaithfulFont& font) {
+    std::string out = "BT\n/F1 ";
+    pdf_writer::append_number(out, g.font_size);
+    out += " Tf\n";
+    double baseline = font.ascender / font.units_per_em * g.font_size;
+    for (std::size_t i = 0; i < page.lines.size(); ++i) {
+        const std::string& line = page.lines[i];
+        std::size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos) continue;
+        out += "1 0 0 1 ";
+        pdf_writer::append_number(out, g.left + static_cast<double>(at) * g.cell_width);
+        out += ' ';
+        pdf_writer::append_number(
+            out, paper.height - (g.top + static_cast<double>(i) * g.line_height + baseline));
+        out += " Tm\n[<";
+        while (at < line.size()) {
+            if (line[at] == ' ') {
+                std::size_t run = line.find_first_not_of(' ', at);
+                if (run == std::string::npos) run = line.size();
+                std::size_t spaces = run - at;
+                if (spaces > 1) {
+                    out += "> ";
+                    pdf_writer::append_number(out, -static_cast<double>(spaces) * font.space_width);
+                    out += " <";
+                    at = run;
+                    continue;
+                }
+            }
+            append_glyph(out, font.glyph(pdf_writer::next_code_point(line, at)));
+        }
+        out += ">] TJ\n";
+    }
+    out += "ET\n";
+    return out;
+}
+
+// "D:20270102150405+01'00'": now, in local time.
+std::string creation_date() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return {};
+    char text[64];
+    long offset = local.tm_gmtoff / 60;
+    char sign = offset < 0 ? '-' : '+';
+    if (offset < 0) offset = -offset;
+    std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d%c%02ld'%02ld'",
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec, sign, offset / 60, offset % 60);
+    return text;
+}
+
+// The 16 bytes of a file's identifier: a hash of what makes it this file.
+std::string identifier(std::string_view bytes) {
+    std::uint64_t a = 14695981039346656037ull, b = 0x6A09E667F3BCC908ull;
+    for (char c : bytes) {
+        auto byte = static_cast<unsigned char>(c);
+        a = (a ^ byte) * 1099511628211ull;
+        b = (b ^ byte) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+    }
+    std::string id;
+    for (std::uint64_t v : {a, b}) {
+        for (int i = 0; i < 8; ++i) id += static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    return id;
+}
+
+}  // namespace
+
+PdfGeometry pdf_geometry(const PaperSize& paper) {
+    // The font is measured once a run for each paper: a series of documents would otherwise
+    // load and measure it again for every one.
+    static const PdfGeometry a4 = measured_geometry(paper_a4);
+    static const PdfGeometry letter = measured_geometry(paper_letter);
+    if (paper.width == paper_a4.width && paper.height == paper_a4.height) return a4;
+    if (paper.width == paper_letter.width && paper.height == paper_letter.height) return letter;
+    return measured_geometry(paper);
+}
+
+std::string faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
+                         const std::string& title) {
+    const FaithfulFont* font = faithful_font();
+    if (!font) return cairo_faithful_pdf(pages, paper, title);
+    using pdf_writer::reference;
+    PdfGeometry g = pdf_geometry(paper);
+    // A job without pages is one blank sheet, as a printer would feed it.
+    static const std::vector<PrintedPage> blank(1);
+    const std::vector<PrintedPage>& sheets = pages.empty() ? blank : pages;
+
+    pdf_writer::PdfFile file;
+    int catalogue = file.reserve();
+    int page_tree = file.reserve();
+    // The font's objects, which keep their numbers from one file to the next.
+    for (int i = 0; i < font->objects.count(); ++i) file.reserve();
+    int info = file.reserve();
+    std::vector<int> page_objects;
+    std::string kids;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        page_objects.push_back(file.reserve());
+        file.reserve();  // its content
+        kids += reference(page_objects.back()) + " ";
+    }
+    file.object(catalogue, "<< /Type /Catalog /Pages " + reference(page_tree) + " >>");
+    std::string media_box = "[0 0 " + pdf_writer::number(paper.width) + " " +
+                            pdf_writer::number(paper.height) + "]";
+    file.object(page_tree, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                               std::to_string(sheets.size()) + " /MediaBox " + media_box + " >>");
+    file.block(font->objects);
+    std::size_t own_part = file.bytes().size();
+    file.object(info, "<< /Title " + pdf_writer::text_string(title) +
+                          " /Creator (QUIRVA) /Producer (QUIRVA) /CreationDate (" +
+                          creation_date() + ") >>");
+    std::string resources =
+        " /Resources << /Font << /F1 " + reference(font->objects.first()) + " >> >>";
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        int page = page_objects[i];
+        file.stream(page + 1, "/Filter /FlateDecode",
+                    pdf_writer::deflated(page_content(sheets[i], paper, g, *font),
+                                         pdf_writer::Packing::each_file));
+        file.object(page, "<< /Type /Page /Parent " + reference(page_tree) + resources +
+                              " /Contents " + reference(page + 1) + " >>");
+    }
+    std::string id = identifier(file.bytes().substr(own_part));
+    return file.finish(catalogue, info, id);
 }
 
 PdfPort::~PdfPort() {

@@ -1,0 +1,43 @@
+#pragma once
+// The font of faithful PDFs: DejaVu Sans Mono (the file fontconfig matches for it), cut down
+// once a run to the glyphs of code page 437 and made into the PDF objects of an embedded
+// font, so that every PDF of the run copies the same bytes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/printers/heavy/pdf_writer.hpp"
+
+namespace quirva {
+
+// The objects of the font are numbered from this one in every faithful PDF.
+inline constexpr int faithful_font_first_object = 3;
+
+struct FaithfulFont {
+    // The font's measures, in units of its em.
+    double units_per_em;
+    double cell;       // the advance of "M", the width of a column
+    double ascender;   // from the top of a line to its baseline
+    double descender;  // below the baseline (negative)
+    // The PDF objects of the font, numbered from `objects.first()`; the first of them is the
+    // font to name in a page's resources.
+    pdf_writer::ObjectBlock objects{faithful_font_first_object};
+    // The glyph of each character, code page 437's repertoire; 0 (.notdef) for the rest.
+    std::uint16_t ascii[128];
+    std::unordered_map<char32_t, std::uint16_t> others;
+    std::uint16_t space_glyph = 0;
+    double space_width = 0;  // the space's advance in thousandths of the em
+
+    std::uint16_t glyph(char32_t c) const {
+        if (c < 128) return ascii[c];
+        auto found = others.find(c);
+        return found == others.end() ? 0 : found->second;
+    }
+};
+
+// The font, made at the first call of the run; nullptr when fontconfig finds no TrueType
+// font for "DejaVu Sans Mono" that can be cut down (faithful PDFs then go through cairo).
+const FaithfulFont* faithful_font();
+
+}  // namespace quirva
