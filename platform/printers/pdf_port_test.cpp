@@ -13,7 +13,9 @@
 #include <iterator>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
+#include "basic/cp437.hpp"
 #include "platform/printers/pdf_test_support.hpp"
 #include "platform/printers/printer_test_support.hpp"
 #include "tests/test_support.hpp"
@@ -179,7 +181,8 @@ std::vector<PlacedWord> pdf_words(const std::string& file, const PdfGeometry& g)
         std::size_t text_start = html->find('>', next_word) + 1;
         std::size_t text_end = html->find("</word>", text_start);
         std::string text = html->substr(text_start, text_end - text_start);
-        for (auto [entity, c] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}}) {
+        for (auto [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                 {"&apos;", "'"}, {"&amp;", "&"}}) {
             for (std::size_t e; (e = text.find(entity)) != std::string::npos;) {
                 text.replace(e, std::strlen(entity), c);
             }
@@ -239,6 +242,108 @@ TEST_F(PdfPrinter, TextCanBeFoundAgainPageByPage) {
     auto fonts = command_output("pdffonts '" + file + "'");
     ASSERT_TRUE(fonts);
     EXPECT_NE(fonts->find("DejaVuSansMono"), std::string::npos) << *fonts;
+}
+
+// Every character of code page 437 (the screen symbols of 1 to 31 and 127 too), each
+// standing alone two columns from the last: pdftotext gives each back as its character, at
+// its line and column, and the font is embedded once, cut down to those glyphs.
+TEST_F(PdfPrinter, EveryCodePage437CharacterComesBackAtItsPlace) {
+    std::vector<PrintedPage> pages(1);
+    std::vector<PlacedWord> printed;
+    std::string line;
+    for (int byte = 1; byte < 256; ++byte) {
+        char32_t c = cp437_to_unicode(static_cast<std::uint8_t>(byte));
+        if (c == U' ' || c == 0xA0) continue;  // blanks put nothing on paper
+        std::string text;
+        append_utf8(text, c);
+        int column = static_cast<int>(printed.size() % 40) * 2;
+        int row = static_cast<int>(printed.size() / 40);
+        if (column == 0 && !printed.empty()) pages[0].lines.push_back(std::exchange(line, ""));
+        printed.push_back({0, row, column, text});
+        line += text + " ";
+    }
+    pages[0].lines.push_back(line);
+    ASSERT_EQ(printed.size(), 253u);
+    std::string file = (dir.path() / "cp437.pdf").string();
+    testing::write_bytes(file, faithful_pdf(pages, paper_a4, "CP437"));
+    if (testing::have_qpdf()) {
+        EXPECT_EQ(testing::qpdf_problems(file), "");
+    }
+    auto found = pdf_words(file, pdf_geometry(paper_a4));
+    std::sort(printed.begin(), printed.end());
+    std::vector<PlacedWord> missing, extra;
+    std::set_difference(printed.begin(), printed.end(), found.begin(), found.end(),
+                        std::back_inserter(missing));
+    std::set_difference(found.begin(), found.end(), printed.begin(), printed.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty() && extra.empty())
+        << ::testing::PrintToString(missing) << " not found, found instead "
+        << ::testing::PrintToString(extra);
+    auto fonts = command_output("pdffonts '" + file + "'");
+    ASSERT_TRUE(fonts);
+    // name, type, encoding, embedded, subset, ToUnicode
+    std::stringstream rows(*fonts);
+    std::string row;
+    std::vector<std::string> font_rows;
+    while (std::getline(rows, row)) {
+        if (row.find('+') != std::string::npos) font_rows.push_back(row);
+    }
+    ASSERT_EQ(font_rows.size(), 1u) << *fonts;
+    std::stringstream fields(font_rows[0]);
+    std::string name, cid, truetype, encoding, embedded, subset, unicode;
+    fields >> name >> cid >> truetype >> encoding >> embedded >> subset >> unicode;
+    EXPECT_EQ(name.size(), std::string("ABCDEF+DejaVuSansMono").size()) << name;
+    EXPECT_EQ(name.substr(6), "+DejaVuSansMono");
+    EXPECT_TRUE(std::all_of(name.begin(), name.begin() + 6,
+                            [](char c) { return c >= 'A' && c <= 'Z'; }))
+        << name;
+    EXPECT_EQ(cid + " " + truetype + " " + encoding, "CID TrueType Identity-H");
+    EXPECT_EQ(embedded + subset + unicode, "yesyesyes") << *fonts;
+}
+
+// The file as a reader meets it: a page for each printed page at the paper's size, the
+// title of the job (one a PDF string must escape, and one beyond ASCII), the program as
+// its creator, and a structure qpdf finds sound.
+TEST_F(PdfPrinter, ManyPagesTitlesAndPaperAsAReaderSeesThem) {
+    struct Case {
+        std::string title;
+        PaperSize paper;
+        int pages;
+        const char* size;
+    } cases[] = {
+        {"INVOICE-1001", paper_a4, 1, "595.276 x 841.89"},
+        {"ORDER (copy) \\ 2", paper_letter, 3, "612 x 792"},
+        {"M\xC3\xBCller \xE2\x94\x82 caf\xC3\xA9", paper_a4, 12, "595.276 x 841.89"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<PrintedPage> pages(static_cast<std::size_t>(c.pages));
+        for (int p = 0; p < c.pages; ++p) {
+            auto& lines = pages[static_cast<std::size_t>(p)].lines;
+            lines.resize(66);
+            lines[0] = "PAGE " + std::to_string(p + 1);
+            lines[65] = "LAST LINE";
+        }
+        std::string file = (dir.path() / "many.pdf").string();
+        testing::write_bytes(file, faithful_pdf(pages, c.paper, c.title));
+        if (testing::have_qpdf()) {
+        EXPECT_EQ(testing::qpdf_problems(file), "");
+    }
+        EXPECT_EQ(pdf_info(file, "Pages"), std::to_string(c.pages));
+        EXPECT_NE(pdf_info(file, "Page size").find(c.size), std::string::npos)
+            << pdf_info(file, "Page size");
+        EXPECT_EQ(pdf_info(file, "Title"), c.title);
+        EXPECT_EQ(pdf_info(file, "Creator"), "QUIRVA");
+        EXPECT_NE(pdf_info(file, "CreationDate"), "");
+        auto text = pdf_text(file);
+        ASSERT_EQ(text.size(), static_cast<std::size_t>(c.pages));
+        for (int p = 0; p < c.pages; ++p) {
+            const auto& lines = text[static_cast<std::size_t>(p)];
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), "PAGE " + std::to_string(p + 1));
+            EXPECT_EQ(lines.back(), "LAST LINE");
+        }
+    }
 }
 
 TEST_F(PdfPrinter, EachJobIsAFileNamedAfterTheJob) {
