@@ -94,7 +94,8 @@ std::string pdf_file_stem(std::string_view job_name);
 
 // Where the text goes on a page, in points from the top left corner: 80 cells of the font
 // fill the width between side margins of half an inch, 66 lines the height between a quarter
-// inch at the top and at the bottom; the text is centred across the page.
+// inch at the top and at the bottom; the text is centred across the page. The cell is the
+// font's advance and a line its ascender to its descender, from its own tables.
 struct PdfGeometry {
     double font_size;
     double cell_width;   // the advance of one character
@@ -104,8 +105,11 @@ struct PdfGeometry {
 };
 PdfGeometry pdf_geometry(const PaperSize& paper);
 
-// The PDF of faithful pages in memory, titled `title`. Raises BasicError 57 when cairo
-// cannot make it.
+// The PDF of faithful pages in memory, titled `title`, made by our own PDF writer with the
+// font cut down once a run (faithful_font.hpp): one page a printed page (a blank one when
+// there are none), every line at the geometry's place, text that pdftotext reads back as
+// printed. Where the font cannot be embedded that way (fontconfig gives no TrueType font),
+// cairo and pango make it; BasicError 57 when they cannot.
 std::string faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
                          const std::string& title);
 
