@@ -9,6 +9,8 @@
 
 #include "platform/printer.hpp"
 #include "platform/printers/heavy_ports.hpp"
+#include "platform/printers/pdf_test_support.hpp"
+#include "platform/printers/printer_test_support.hpp"
 #include "tests/program_run.hpp"
 #include "tests/test_support.hpp"
 
@@ -65,6 +67,56 @@ TEST(PrinterLoading, ThePdfModuleIsLoadedAtTheFirstPrintNotAtStartUp) {
         made = made || f.path().extension() == ".pdf";
     }
     EXPECT_TRUE(made);
+}
+
+// The faithful PDF embeds the program's own cut of DejaVu Sans Mono. On a machine whose
+// fontconfig gives a font that cannot be cut that way (outlines that are not TrueType), the
+// PDF is still made, by cairo with that font, and reads the same.
+TEST(PrinterLoading, AFontThatCannotBeCutDownLeavesTheFaithfulPdfToCairo) {
+    if (std::string why = printing_left_out("pdf"); !why.empty()) GTEST_SKIP() << why;
+    if (!testing::have_poppler()) GTEST_SKIP() << "pdftotext (package poppler-utils) needed";
+    TempDir dir;
+    const std::string print_one =
+        "<Enter><Enter><Right><Right><Enter>1<Enter>WIDGET<Enter>2.50<Enter><Enter>M<Enter>"
+        "<Enter><Enter><Enter><Enter>1<Enter><Enter><Enter>1<Enter><Enter><Enter>";
+    // The fonts of the PDF printed into `folder` (pdffonts' table), after checking its text.
+    auto fonts_of_print = [&](const std::string& folder) -> std::string {
+        testing::ProgramRun run =
+            run_reporting_loads(dir, print_one, "pdf:" + (dir.path() / folder).string());
+        EXPECT_FALSE(run.timed_out);
+        std::string file;
+        for (const auto& f : std::filesystem::directory_iterator(dir.path() / folder)) {
+            if (f.path().extension() == ".pdf") file = f.path().string();
+        }
+        if (file.empty()) return "no PDF";
+        if (testing::have_qpdf()) {
+            EXPECT_EQ(testing::qpdf_problems(file), "");
+        }
+        auto pages = testing::pdf_text(file);
+        EXPECT_EQ(pages.size(), 1u);
+        std::string text;
+        for (const auto& page : pages) {
+            for (const auto& line : page) text += line + "\n";
+        }
+        EXPECT_NE(text.find("WIDGET"), std::string::npos) << text;
+        EXPECT_NE(text.find("***INVOICE***"), std::string::npos) << text;
+        return testing::command_output("pdffonts '" + file + "'").value_or("pdffonts failed");
+    };
+    std::string own = fonts_of_print("own");
+    EXPECT_NE(own.find("+DejaVuSansMono"), std::string::npos) << own;
+    EXPECT_NE(own.find("CID TrueType"), std::string::npos) << own;
+
+    const std::filesystem::path cff_fonts = "/usr/share/fonts/opentype/urw-base35";
+    if (!std::filesystem::is_directory(cff_fonts)) {
+        GTEST_SKIP() << "fonts without TrueType outlines (package fonts-urw-base35) needed";
+    }
+    dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + cff_fonts.string() +
+                                "</dir><cachedir>" + (dir.path() / "cache").string() +
+                                "</cachedir></fontconfig>\n");
+    testing::ScopedEnv only_cff("FONTCONFIG_FILE", (dir.path() / "fonts.conf").c_str());
+    std::string cairo = fonts_of_print("cairo");
+    EXPECT_EQ(cairo.find("DejaVuSansMono"), std::string::npos) << cairo;
+    EXPECT_NE(cairo.find(" yes "), std::string::npos) << "the font embedded: " << cairo;
 }
 
 TEST(PrinterLoading, ABadPdfOrLpPrinterIsRefusedAtStartUpAsBefore) {

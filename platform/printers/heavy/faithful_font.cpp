@@ -191,7 +191,9 @@ std::unique_ptr<FaithfulFont> make_font() {
     for (int byte = 0; byte < 256; ++byte) {
         char32_t c = cp437_to_unicode(static_cast<std::uint8_t>(byte));
         hb_codepoint_t glyph = 0;
-        if (!hb_font_get_nominal_glyph(font.get(), c, &glyph) || glyph > 0xFFFF) continue;
+        // A font without every character is left to pango, which finds the missing ones in
+        // other fonts.
+        if (!hb_font_get_nominal_glyph(font.get(), c, &glyph) || glyph > 0xFFFF) return nullptr;
         auto id = static_cast<std::uint16_t>(glyph);
         if (c < 128) {
             f.ascii[c] = id;

@@ -23,7 +23,7 @@ struct FaithfulFont {
     // The PDF objects of the font, numbered from `objects.first()`; the first of them is the
     // font to name in a page's resources.
     pdf_writer::ObjectBlock objects{faithful_font_first_object};
-    // The glyph of each character, code page 437's repertoire; 0 (.notdef) for the rest.
+    // The glyph of each character of code page 437; 0 (.notdef) for any other.
     std::uint16_t ascii[128];
     std::unordered_map<char32_t, std::uint16_t> others;
     std::uint16_t space_glyph = 0;
@@ -36,8 +36,9 @@ struct FaithfulFont {
     }
 };
 
-// The font, made at the first call of the run; nullptr when fontconfig finds no TrueType
-// font for "DejaVu Sans Mono" that can be cut down (faithful PDFs then go through cairo).
+// The font, made at the first call of the run; nullptr when the font fontconfig gives for
+// "DejaVu Sans Mono" has no TrueType outlines or lacks a character of code page 437
+// (faithful PDFs then go through cairo and pango).
 const FaithfulFont* faithful_font();
 
 }  // namespace quirva
