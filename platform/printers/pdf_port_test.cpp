@@ -181,8 +181,11 @@ std::vector<PlacedWord> pdf_words(const std::string& file, const PdfGeometry& g)
         std::size_t text_start = html->find('>', next_word) + 1;
         std::size_t text_end = html->find("</word>", text_start);
         std::string text = html->substr(text_start, text_end - text_start);
-        for (auto [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                                 {"&apos;", "'"}, {"&amp;", "&"}}) {
+        for (auto [entity, c] : {std::pair{"&lt;", "<"},
+                                 {"&gt;", ">"},
+                                 {"&quot;", "\""},
+                                 {"&apos;", "'"},
+                                 {"&amp;", "&"}}) {
             for (std::size_t e; (e = text.find(entity)) != std::string::npos;) {
                 text.replace(e, std::strlen(entity), c);
             }
@@ -294,9 +297,9 @@ TEST_F(PdfPrinter, EveryCodePage437CharacterComesBackAtItsPlace) {
     fields >> name >> cid >> truetype >> encoding >> embedded >> subset >> unicode;
     EXPECT_EQ(name.size(), std::string("ABCDEF+DejaVuSansMono").size()) << name;
     EXPECT_EQ(name.substr(6), "+DejaVuSansMono");
-    EXPECT_TRUE(std::all_of(name.begin(), name.begin() + 6,
-                            [](char c) { return c >= 'A' && c <= 'Z'; }))
-        << name;
+    EXPECT_TRUE(std::all_of(name.begin(), name.begin() + 6, [](char c) {
+        return c >= 'A' && c <= 'Z';
+    })) << name;
     EXPECT_EQ(cid + " " + truetype + " " + encoding, "CID TrueType Identity-H");
     EXPECT_EQ(embedded + subset + unicode, "yesyesyes") << *fonts;
 }
@@ -327,8 +330,8 @@ TEST_F(PdfPrinter, ManyPagesTitlesAndPaperAsAReaderSeesThem) {
         std::string file = (dir.path() / "many.pdf").string();
         testing::write_bytes(file, faithful_pdf(pages, c.paper, c.title));
         if (testing::have_qpdf()) {
-        EXPECT_EQ(testing::qpdf_problems(file), "");
-    }
+            EXPECT_EQ(testing::qpdf_problems(file), "");
+        }
         EXPECT_EQ(pdf_info(file, "Pages"), std::to_string(c.pages));
         EXPECT_NE(pdf_info(file, "Page size").find(c.size), std::string::npos)
             << pdf_info(file, "Page size");

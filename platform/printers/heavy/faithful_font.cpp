@@ -53,9 +53,8 @@ std::optional<MatchedFont> matched_font() {
         found = MatchedFont{reinterpret_cast<const char*>(file), 0, false};
         FcPatternGetInteger(match, FC_INDEX, 0, &found->index);
         int spacing = FC_PROPORTIONAL;
-        found->monospace =
-            FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
-            spacing == FC_MONO;
+        found->monospace = FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
+                           spacing == FC_MONO;
     }
     FcPatternDestroy(match);
     return found;
@@ -154,11 +153,10 @@ std::unique_ptr<FaithfulFont> make_font() {
     // tables of shaping and glyph names are not needed.
     hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NO_HINTING);
     hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'),
-                         HB_TAG('G', 'D', 'E', 'F'), HB_TAG('k', 'e', 'r', 'n'),
-                         HB_TAG('F', 'F', 'T', 'M'), HB_TAG('g', 'a', 's', 'p'),
-                         HB_TAG('h', 'd', 'm', 'x'), HB_TAG('L', 'T', 'S', 'H'),
-                         HB_TAG('V', 'D', 'M', 'X')}) {
+    for (hb_tag_t tag :
+         {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+          HB_TAG('k', 'e', 'r', 'n'), HB_TAG('F', 'F', 'T', 'M'), HB_TAG('g', 'a', 's', 'p'),
+          HB_TAG('h', 'd', 'm', 'x'), HB_TAG('L', 'T', 'S', 'H'), HB_TAG('V', 'D', 'M', 'X')}) {
         hb_set_add(dropped, tag);
     }
     Face cut(hb_subset_or_fail(face.get(), input.get()));
@@ -246,15 +244,15 @@ std::unique_ptr<FaithfulFont> make_font() {
                      std::to_string(std::lround(f.space_width)) + " /W " + widths + " >>");
     // Flags: symbolic (its glyphs are outside the standard Latin set), fixed pitch if so.
     int flags = 4 | (matched->monospace ? 1 : 0);
-    f.objects.object("<< /Type /FontDescriptor /FontName " + name + " /Flags " +
-                     std::to_string(flags) + " /FontBBox " + bbox + " /ItalicAngle 0 /Ascent " +
-                     number(thousandths(extents.ascender)) + " /Descent " +
-                     number(thousandths(extents.descender)) + " /CapHeight " +
-                     number(thousandths(cap_height)) + " /StemV 80 /FontFile2 " +
-                     reference(font_file) + " >>");
+    f.objects.object(
+        "<< /Type /FontDescriptor /FontName " + name + " /Flags " + std::to_string(flags) +
+        " /FontBBox " + bbox + " /ItalicAngle 0 /Ascent " + number(thousandths(extents.ascender)) +
+        " /Descent " + number(thousandths(extents.descender)) + " /CapHeight " +
+        number(thousandths(cap_height)) + " /StemV 80 /FontFile2 " + reference(font_file) + " >>");
     f.objects.stream("/Length1 " + std::to_string(program.size()) + " /Filter /FlateDecode",
                      pdf_writer::deflated(program, pdf_writer::Packing::once));
-    f.objects.stream("/Filter /FlateDecode", pdf_writer::deflated(to_unicode_cmap(characters), pdf_writer::Packing::once));
+    f.objects.stream("/Filter /FlateDecode",
+                     pdf_writer::deflated(to_unicode_cmap(characters), pdf_writer::Packing::once));
     return made;
 }
 

@@ -46,9 +46,8 @@ constexpr const char* font_family = "DejaVu Sans Mono";
 
 std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
     std::vector<PrintedPage> pages;
-    // The cells of the page being printed: `used` lines of it, each `width` cells wide.
+    // The cells of the page being printed, blank where nothing is; `used` lines of it.
     std::vector<std::array<char32_t, page_columns>> cells(page_lines);
-    std::array<int, page_lines> width{};
     int used = 0;
     int row = 0;  // page_lines: the page is full and the head at the top of the next one
     int col = 0;
@@ -57,7 +56,7 @@ std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
         page.lines.resize(static_cast<std::size_t>(used));
         for (int r = 0; r < used; ++r) {
             const auto& line = cells[static_cast<std::size_t>(r)];
-            int last = width[static_cast<std::size_t>(r)];
+            int last = page_columns;
             while (last > 0 && line[static_cast<std::size_t>(last - 1)] == U' ') --last;
             std::string& text = page.lines[static_cast<std::size_t>(r)];
             text.reserve(static_cast<std::size_t>(last));
@@ -71,10 +70,7 @@ std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
             }
         }
         pages.push_back(std::move(page));
-        for (int r = 0; r < used; ++r) {
-            cells[static_cast<std::size_t>(r)].fill(U' ');
-            width[static_cast<std::size_t>(r)] = 0;
-        }
+        for (int r = 0; r < used; ++r) cells[static_cast<std::size_t>(r)].fill(U' ');
         used = 0;
         row = 0;
         col = 0;
@@ -89,9 +85,8 @@ std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
         if (col >= page_columns) line_feed();
         if (row >= page_lines) end_page();
         used = std::max(used, row + 1);
-        auto r = static_cast<std::size_t>(row);
-        width[r] = std::max(width[r], col + 1);
-        if (glyph != U' ') cells[r][static_cast<std::size_t>(col)] = glyph;
+        if (glyph != U' ')
+            cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = glyph;
         ++col;
     };
     bool after_escape = false;
@@ -418,8 +413,8 @@ std::string faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize&
         kids += reference(page_objects.back()) + " ";
     }
     file.object(catalogue, "<< /Type /Catalog /Pages " + reference(page_tree) + " >>");
-    std::string media_box = "[0 0 " + pdf_writer::number(paper.width) + " " +
-                            pdf_writer::number(paper.height) + "]";
+    std::string media_box =
+        "[0 0 " + pdf_writer::number(paper.width) + " " + pdf_writer::number(paper.height) + "]";
     file.object(page_tree, "<< /Type /Pages /Kids [" + kids + "] /Count " +
                                std::to_string(sheets.size()) + " /MediaBox " + media_box + " >>");
     file.block(font->objects);

@@ -131,8 +131,10 @@ std::string number(double value) {
 char32_t next_code_point(std::string_view utf8, std::size_t& at) {
     auto byte_at = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
     unsigned char lead = byte_at(at);
-    int more = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 && lead < 0xF0 ? 2
-               : lead >= 0xC2 && lead < 0xE0 ? 1 : 0;
+    int more = lead >= 0xF0 && lead < 0xF5   ? 3
+               : lead >= 0xE0 && lead < 0xF0 ? 2
+               : lead >= 0xC2 && lead < 0xE0 ? 1
+                                             : 0;
     if (more > 0 && at + static_cast<std::size_t>(more) < utf8.size()) {
         char32_t value = lead & (0x3F >> more);
         bool good = true;
@@ -186,8 +188,8 @@ std::string deflated(std::string_view bytes, Packing packing) {
     // A page's text is a few kilobytes: a small window and hash table pack it as well as
     // the large ones and cost less to set up.
     bool once = packing == Packing::once;
-    int rc = deflateInit2(&z, once ? Z_BEST_COMPRESSION : Z_BEST_SPEED, Z_DEFLATED,
-                          once ? 15 : 12, once ? 9 : 6, Z_DEFAULT_STRATEGY);
+    int rc = deflateInit2(&z, once ? Z_BEST_COMPRESSION : Z_BEST_SPEED, Z_DEFLATED, once ? 15 : 12,
+                          once ? 9 : 6, Z_DEFAULT_STRATEGY);
     if (rc != Z_OK) throw std::bad_alloc();
     std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
