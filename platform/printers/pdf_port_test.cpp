@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -302,6 +303,68 @@ TEST_F(PdfPrinter, EveryCodePage437CharacterComesBackAtItsPlace) {
     })) << name;
     EXPECT_EQ(cid + " " + truetype + " " + encoding, "CID TrueType Identity-H");
     EXPECT_EQ(embedded + subset + unicode, "yesyesyes") << *fonts;
+}
+
+// A page rendered by poppler as grey levels, one byte a pixel; empty when it cannot be.
+struct Rendered {
+    int width = 0, height = 0;
+    std::string pixels;
+};
+Rendered rendered(const std::string& pdf, const std::string& prefix) {
+    Rendered r;
+    if (!command_output("pdftoppm -gray -r 100 -singlefile '" + pdf + "' '" + prefix + "'")) {
+        return r;
+    }
+    std::ifstream in(prefix + ".pgm", std::ios::binary);
+    std::string magic;
+    int levels = 0;
+    in >> magic >> r.width >> r.height >> levels;
+    in.get();
+    r.pixels.assign(std::istreambuf_iterator<char>(in), {});
+    if (magic != "P5" || r.pixels.size() != static_cast<std::size_t>(r.width) * r.height) {
+        r = Rendered{};
+    }
+    return r;
+}
+
+// The page drawn by our own writer looks as cairo and pango drew it: the same glyphs of the
+// same font at the same places, box drawing and accents included, on A4 and Letter.
+TEST_F(PdfPrinter, LooksAsCairoDrewIt) {
+    if (::access("/usr/bin/pdftoppm", X_OK) != 0) GTEST_SKIP() << "pdftoppm (poppler-utils)";
+    // The first page, which poppler renders: boxes, shades, accents, every character from
+    // 32 up, then a document's lines.
+    std::string job =
+        "\xda\xc4\xc4\xbf \xc9\xcd\xcd\xbb \xdb\xb0\xb1\xb2\r\n"
+        "\xc0\xc4\xc4\xd9 \xc8\xcd\xcd\xbc \x80\x81\x82\x83 \xe0\xe1\xe2\xe3\xe4\r\n";
+    for (int byte = 32; byte < 256; ++byte) {
+        if (byte != 127) job += static_cast<char>(byte);
+        if (byte % 64 == 63) job += "\r\n";
+    }
+    job += testing::invoice_stream();
+    std::vector<PrintedPage> pages = lay_out_pages(job);
+    for (const PaperSize& paper : {paper_a4, paper_letter}) {
+        SCOPED_TRACE(paper.name);
+        std::string ours = (dir.path() / "ours.pdf").string();
+        std::string cairo = (dir.path() / "cairo.pdf").string();
+        testing::write_bytes(ours, faithful_pdf(pages, paper, "PRINT"));
+        testing::write_bytes(cairo, cairo_faithful_pdf(pages, paper, "PRINT"));
+        Rendered a = rendered(ours, (dir.path() / "ours").string());
+        Rendered b = rendered(cairo, (dir.path() / "cairo").string());
+        ASSERT_FALSE(a.pixels.empty());
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        std::size_t ink = 0, different = 0;
+        for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+            int x = static_cast<unsigned char>(a.pixels[i]);
+            int y = static_cast<unsigned char>(b.pixels[i]);
+            if (y < 128) ++ink;
+            if (std::abs(x - y) > 96) ++different;
+        }
+        EXPECT_GT(ink, 5000u) << "the page has its text";
+        // Rounding of the positions (cairo keeps them to 1/1024 point) moves an edge pixel here
+        // and there; a wrong glyph, size or line moves hundreds.
+        EXPECT_LT(different, ink / 200) << different << " of " << ink << " pixels differ";
+    }
 }
 
 // The file as a reader meets it: a page for each printed page at the paper's size, the

@@ -268,8 +268,8 @@ PdfGeometry measured_geometry(const PaperSize& paper) {
     return fitted_geometry(paper, cell, height);
 }
 
-// The faithful PDF through cairo and pango, for a machine whose font cannot be embedded by
-// the writer of our own.
+}  // namespace
+
 std::string cairo_faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
                                const std::string& title) {
     std::string out;
@@ -298,6 +298,8 @@ std::string cairo_faithful_pdf(const std::vector<PrintedPage>& pages, const Pape
     finish_pdf(std::move(surface));
     return out;
 }
+
+namespace {
 
 const char hex_digits[] = "0123456789ABCDEF";
 

@@ -113,6 +113,11 @@ PdfGeometry pdf_geometry(const PaperSize& paper);
 std::string faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
                          const std::string& title);
 
+// The same pages as cairo and pango draw them, the way faithful_pdf takes where the font
+// cannot be cut down. BasicError 57 when they cannot.
+std::string cairo_faithful_pdf(const std::vector<PrintedPage>& pages, const PaperSize& paper,
+                               const std::string& title);
+
 // The error of a failed write to a folder or file, by errno: 61 for a full disk or quota, 70
 // for permission and read-only, 53 for a missing folder, 71 for a medium not there, 57 for
 // the rest.
