@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "basic/cp437.hpp"
 
@@ -118,14 +119,41 @@ std::string to_unicode_cmap(const std::map<std::uint16_t, char32_t>& characters)
         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
         "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    auto next = characters.begin();
-    while (next != characters.end()) {
-        // At most 100 mappings to a section.
-        std::size_t count = std::min<std::size_t>(
-            100, static_cast<std::size_t>(std::distance(next, characters.end())));
+    // Glyphs that follow each other with characters that follow each other are one range
+    // (within the same 256 glyph numbers); the others one mapping each.
+    struct Run {
+        std::uint16_t glyph;
+        char32_t character;
+        int length;
+    };
+    std::vector<Run> ranges, singles;
+    for (auto at = characters.begin(); at != characters.end();) {
+        Run run{at->first, at->second, 1};
+        for (++at; at != characters.end() && at->first == run.glyph + run.length &&
+                   at->second == run.character + static_cast<char32_t>(run.length) &&
+                   (at->first >> 8) == (run.glyph >> 8);
+             ++at) {
+            ++run.length;
+        }
+        (run.length > 1 ? ranges : singles).push_back(run);
+    }
+    // At most 100 entries to a section.
+    for (std::size_t first = 0; first < ranges.size(); first += 100) {
+        std::size_t count = std::min<std::size_t>(100, ranges.size() - first);
+        cmap += std::to_string(count) + " beginbfrange\n";
+        for (std::size_t i = first; i < first + count; ++i) {
+            const Run& r = ranges[i];
+            cmap += "<" + hex4(r.glyph) + "> <" +
+                    hex4(r.glyph + static_cast<unsigned>(r.length) - 1) + "> <" +
+                    hex4(r.character) + ">\n";
+        }
+        cmap += "endbfrange\n";
+    }
+    for (std::size_t first = 0; first < singles.size(); first += 100) {
+        std::size_t count = std::min<std::size_t>(100, singles.size() - first);
         cmap += std::to_string(count) + " beginbfchar\n";
-        for (std::size_t i = 0; i < count; ++i, ++next) {
-            cmap += "<" + hex4(next->first) + "> <" + hex4(next->second) + ">\n";
+        for (std::size_t i = first; i < first + count; ++i) {
+            cmap += "<" + hex4(singles[i].glyph) + "> <" + hex4(singles[i].character) + ">\n";
         }
         cmap += "endbfchar\n";
     }
