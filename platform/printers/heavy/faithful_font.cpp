@@ -228,9 +228,8 @@ std::unique_ptr<FaithfulFont> make_font() {
         }
         characters.emplace(id, c);  // a glyph of two characters gives the first
     }
-    f.space_glyph = f.ascii[' '];
     auto thousandths = [&](double units) { return units * 1000.0 / em; };
-    f.space_width = thousandths(hb_font_get_glyph_h_advance(font.get(), f.space_glyph));
+    f.space_width = thousandths(hb_font_get_glyph_h_advance(font.get(), f.ascii[' ']));
 
     // The widths, as runs of glyphs of one width (first last width); the default width is
     // an integer, so the space's exact width is given for every glyph.

@@ -26,7 +26,6 @@ struct FaithfulFont {
     // The glyph of each character of code page 437; 0 (.notdef) for any other.
     std::uint16_t ascii[128];
     std::unordered_map<char32_t, std::uint16_t> others;
-    std::uint16_t space_glyph = 0;
     double space_width = 0;  // the space's advance in thousandths of the em
 
     std::uint16_t glyph(char32_t c) const {
