@@ -3,8 +3,6 @@
 // once a run to the glyphs of code page 437 and made into the PDF objects of an embedded
 // font, so that every PDF of the run copies the same bytes.
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "platform/printers/heavy/pdf_writer.hpp"
@@ -16,15 +14,15 @@ inline constexpr int faithful_font_first_object = 3;
 
 struct FaithfulFont {
     // The font's measures, in units of its em.
-    double units_per_em;
-    double cell;       // the advance of "M", the width of a column
-    double ascender;   // from the top of a line to its baseline
-    double descender;  // below the baseline (negative)
+    double units_per_em = 0;
+    double cell = 0;       // the advance of "M", the width of a column
+    double ascender = 0;   // from the top of a line to its baseline
+    double descender = 0;  // below the baseline (negative)
     // The PDF objects of the font, numbered from `objects.first()`; the first of them is the
     // font to name in a page's resources.
     pdf_writer::ObjectBlock objects{faithful_font_first_object};
     // The glyph of each character of code page 437; 0 (.notdef) for any other.
-    std::uint16_t ascii[128];
+    std::uint16_t ascii[128] = {};
     std::unordered_map<char32_t, std::uint16_t> others;
     double space_width = 0;  // the space's advance in thousandths of the em
 
