@@ -223,9 +223,10 @@ int run_check(const Options& o) {
 
 // The data directory's lock for a program that changes its files, with the start-up work
 // that needs it done; nothing, with the reason told, when another program holds it.
-std::unique_ptr<quirva::DirectoryLock> lock_directory(const std::string& dir) {
+std::unique_ptr<quirva::DirectoryLock> lock_directory(
+    const std::string& dir, quirva::HolderName name = quirva::HolderName::now) {
     try {
-        auto lock = quirva::lock_for_writing(quirva::DataDirectory(dir));
+        auto lock = quirva::lock_for_writing(quirva::DataDirectory(dir), name);
         if (lock->no_locks()) {
             quirva::standard_error()
                 << "quirva: " << lock->why() << ": this file system takes no locks, so "
@@ -385,7 +386,7 @@ int run(int argc, char** argv) {
     }
     // One program at a time works on a data directory: two could hand out one document
     // number twice.
-    auto lock = lock_directory(o.dir);
+    auto lock = lock_directory(o.dir, quirva::HolderName::after_first_screen);
     if (!lock) return 1;
     return run_billing(o, *port);
 }

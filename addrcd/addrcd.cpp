@@ -81,7 +81,7 @@ int run(const Options& o) {
     // hand, it is taken here.
     std::unique_ptr<DirectoryLock> lock;
     try {
-        lock = lock_for_writing(DataDirectory(o.dir));
+        lock = lock_for_writing(DataDirectory(o.dir), HolderName::after_first_screen);
     } catch (const DirectoryInUse& e) {
         standard_error() << "ADDRCD.XCH: " << e.message() << ".\n" << e.advice() << "\n";
         return 1;

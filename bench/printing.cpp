@@ -29,16 +29,20 @@ double one_write_cpu_ms(const fs::path& dir, const std::string& bytes, int runs 
 // Wall time of a print's two journal commits in `dir`: its entry before the first byte goes
 // to the printer, and how the print ended.
 double journal_commits_ms(const fs::path& dir, int runs = 31) {
+    // As a series commits: one store kept open, a write-ahead log as the program holding the
+    // directory lock has it, and each entry's commit carrying the outcome of the one before.
     std::vector<double> ms;
     quirva::JournalEntry e = quirva::testing::scale_sample_entry();
-    for (int i = 0; i < runs; ++i) {
+    quirva::JournalStore store(dir);
+    store.use_write_ahead();
+    for (int i = 0; i <= runs; ++i) {
         e.number = 1000 + i;
         double start = now_ms();
-        quirva::JournalStore store(dir);
         std::int64_t id = store.record(e);
-        store.set_outcome(id, quirva::PrintOutcome::printed);
-        ms.push_back(now_ms() - start);
+        store.note_outcome(id, e.printed_at, quirva::PrintOutcome::printed);
+        if (i > 0) ms.push_back(now_ms() - start);  // the first one also makes the journal
     }
+    store.write_noted_outcomes();
     return median(ms);
 }
 
@@ -366,22 +370,22 @@ void bench_printing(const Paths& p, int runs) {
     }
     std::string series_bytes = read_file(out);
     const double per_document = (median(w1000) - median(w1)) / 999.0;
+    // A document's one durable write is its journal commit (which also carries the outcome
+    // of the document before it); the number's own durable update comes once, at the end of
+    // the series. Each is measured alone in the same file system, beside the series' wall
+    // time per document: how much of the wait they are.
     const double update = durable_update_ms(dir, read_file(dir / "SETUP2.DAT"));
-    add_row("printing: series of 1000 (" + std::to_string(series_bytes.size() / 1024) +
-                " KiB), wall time per document",
-            per_document, "ms", std::max(per_document - update, 0.001),
-            "(one durable number update per series)", 0, 3);
-    // Each document of a series is also kept in the journal before its first byte goes out,
-    // and its outcome noted after: two more durable commits. All of a document's durable
-    // writes, each measured alone in the same file system (the journal's in a journal of its
-    // own), beside the series' wall time per document: how much of the wait they are.
     const fs::path journal_dir = p.work / "journal-commits";
     fs::create_directories(journal_dir);
-    const double commits = journal_commits_ms(journal_dir);
+    const double commit = journal_commits_ms(journal_dir);
+    add_row("printing: series of 1000 (" + std::to_string(series_bytes.size() / 1024) +
+                " KiB), wall time per document",
+            per_document, "ms", commit,
+            "(its journal commit, measured alone)", 0, 3);
     add_row("printing: series of 1000, durable writes per document, measured alone",
-            update + commits, "ms", per_document,
-            "(the series' wall time per document; number update " + fixed(update, 2) +
-                " ms, journal entry and outcome " + fixed(commits, 2) + " ms)",
+            commit + update / 1000.0, "ms", per_document,
+            "(the series' wall time per document; journal commit " + fixed(commit, 2) +
+                " ms each, number update " + fixed(update, 2) + " ms once a series)",
             0, 3);
 
     if (have_program("strace")) {

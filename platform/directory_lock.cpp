@@ -12,6 +12,7 @@
 
 #include "platform/error.hpp"
 #include "platform/files.hpp"
+#include "platform/first_screen.hpp"
 
 namespace quirva {
 
@@ -97,12 +98,19 @@ int passed_lock(const std::filesystem::path& file) {
     return n;
 }
 
-void write_holder(int fd) {
-    std::string text = "user " + user_name() + "\npid " + std::to_string(::getpid()) + "\nhost " +
-                       host_name() + "\n";
-    if (::ftruncate(fd, 0) != 0) return;
+// The lock file's text: the user (when named), the process and the host.
+void write_holder(int fd, bool with_user) {
+    std::string text = with_user ? "user " + user_name() + "\n" : std::string();
+    text += "pid " + std::to_string(::getpid()) + "\nhost " + host_name() + "\n";
+    // Written over the old text, then cut to length. Emptying the file first would have ext4
+    // take the write for a file's replacement and push it to the disk when the file is
+    // closed, which costs a start-up a third of a millisecond.
     ssize_t n = ::pwrite(fd, text.data(), text.size(), 0);
-    (void)n;  // the holder's name is a courtesy; the lock holds without it
+    if (n != static_cast<ssize_t>(text.size())) return;  // a courtesy; the lock holds without it
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(text.size())) {
+        (void)::ftruncate(fd, static_cast<off_t>(text.size()));
+    }
 }
 
 }  // namespace
@@ -146,7 +154,7 @@ std::optional<LockHolder> read_lock_holder(const std::filesystem::path& dir) {
     return holder;
 }
 
-DirectoryLock::DirectoryLock(const std::filesystem::path& dir) {
+DirectoryLock::DirectoryLock(const std::filesystem::path& dir, HolderName name) {
     std::filesystem::path file = dir / lock_file_name;
     fd_ = passed_lock(file);
     if (fd_ >= 0) {
@@ -198,7 +206,17 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& dir) {
     }
     fd_ = fd;
     hold(fd_, file);
-    write_holder(fd_);
+    if (name == HolderName::after_first_screen) {
+        // The user's name goes through the system's user database (a tenth of a millisecond
+        // or more, longer with a directory service): the process and host are written at
+        // once, the name when the first screen is shown.
+        write_holder(fd_, false);
+        after_first_screen([fd] {
+            if (held_fd == fd) write_holder(fd, true);
+        });
+    } else {
+        write_holder(fd_, true);
+    }
 }
 
 DirectoryLock::~DirectoryLock() {
@@ -224,8 +242,8 @@ void DirectoryLock::keep_from_next_program() {
     ::unsetenv(passed_lock_variable);
 }
 
-std::unique_ptr<DirectoryLock> lock_for_writing(const DataDirectory& dir) {
-    auto lock = std::make_unique<DirectoryLock>(dir.dir());
+std::unique_ptr<DirectoryLock> lock_for_writing(const DataDirectory& dir, HolderName name) {
+    auto lock = std::make_unique<DirectoryLock>(dir.dir(), name);
     if (!lock->held()) return lock;
     try {
         dir.complete_pending_commit();

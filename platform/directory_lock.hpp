@@ -37,13 +37,17 @@ struct DirectoryInUse {
     std::string advice() const;
 };
 
+// When the lock file gets the user's name: at once, or when the program's first screen is
+// shown (a program with a screen, whose start-up the name's lookup would slow down).
+enum class HolderName { now, after_first_screen };
+
 class DirectoryLock {
 public:
     // Takes the lock of `dir` without waiting: raises DirectoryInUse when another program
     // holds it. A lock passed on by the program this one replaced is taken over. In a
     // directory where no lock file can be made (read-only), nothing can be written either,
     // and the program goes on without the lock (held() is false, why() says why).
-    explicit DirectoryLock(const std::filesystem::path& dir);
+    explicit DirectoryLock(const std::filesystem::path& dir, HolderName name = HolderName::now);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
@@ -74,7 +78,8 @@ class DataDirectory;
 // The lock of a data directory for a program that changes its files, and the start-up work
 // that needs it: a change of several files that a crash interrupted is finished, and the
 // temporary files a crash left are removed. Raises DirectoryInUse.
-std::unique_ptr<DirectoryLock> lock_for_writing(const DataDirectory& dir);
+std::unique_ptr<DirectoryLock> lock_for_writing(const DataDirectory& dir,
+                                                HolderName name = HolderName::now);
 
 // The holder named in the lock file of `dir`, when the file names one.
 std::optional<LockHolder> read_lock_holder(const std::filesystem::path& dir);

@@ -43,10 +43,20 @@ TEST(DirectoryLock, ASecondTakerIsToldWhoHoldsIt) {
 
 TEST(DirectoryLock, ALockFileLeftByAProgramThatDiedIsNotInTheWay) {
     testing::TempDir dir;
-    dir.write(lock_file_name, "user someone\npid 99999\nhost elsewhere\n");
-    DirectoryLock lock(dir.path());
-    EXPECT_TRUE(lock.held());
-    EXPECT_EQ(read_lock_holder(dir.path())->pid, ::getpid());
+    const std::string left = "user someone-with-a-long-name\npid 99999\nhost far-elsewhere\n";
+    for (HolderName name : {HolderName::now, HolderName::after_first_screen}) {
+        dir.write(lock_file_name, left);
+        DirectoryLock lock(dir.path(), name);
+        EXPECT_TRUE(lock.held());
+        auto holder = read_lock_holder(dir.path());
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(holder->pid, ::getpid());
+        // Written over the old text and cut to its own length: nothing of the old one stays.
+        std::string text = dir.read(lock_file_name);
+        EXPECT_EQ(text.find("elsewhere"), std::string::npos) << text;
+        EXPECT_EQ(text.find("someone"), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.size() - 1), "\n");
+    }
 }
 
 // A link planted in the lock file's place neither switches the lock off nor has its target

@@ -784,6 +784,13 @@ ValueReader ValueReader::open(const DataDirectory& dir, std::string_view name) {
     reader.fd_ = fd;
     reader.ended_ = false;
     reader.file_ = dir.actual_name(name);
+    // A small file is read in one piece of its own size (the colours are 21 bytes), not
+    // into a buffer of the largest piece, whose clearing alone is most of the work.
+    reader.piece_ = piece_size;
+    if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                           static_cast<std::size_t>(st.st_size) < piece_size) {
+        reader.piece_ = std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 512);
+    }
     if (int err = dir.injected(name, FileFault::Step::read); err != 0) {
         fail(err, (dir.dir() / reader.file_).string(), reader.file_);
     }
@@ -798,10 +805,11 @@ bool ValueReader::fill() {
         pos_ = 0;
     }
     std::size_t old_size = buffer_.size();
-    buffer_.resize(old_size + piece_size);
+    const std::size_t piece = piece_ != 0 ? piece_ : piece_size;
+    buffer_.resize(old_size + piece);
     ssize_t n;
     do {
-        n = ::read(fd_, buffer_.data() + old_size, piece_size);
+        n = ::read(fd_, buffer_.data() + old_size, piece);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         int err = errno;

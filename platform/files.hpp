@@ -222,6 +222,7 @@ private:
     int fd_ = -1;
     bool ended_ = false;  // nothing more comes into the buffer
     std::string file_;    // the name in the directory, for errors
+    std::size_t piece_ = 0;  // bytes a read asks for: a small file's size and one more
 };
 
 // An address record file: fixed records of 127 bytes, opened for reading only. A missing

@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/console.hpp"
 #include "platform/error.hpp"
 #include "platform/files.hpp"
+#include "platform/first_screen.hpp"
 #include "platform/headless/key_script.hpp"
 #include "platform/headless/screen_dump.hpp"
 #include "platform/terminal/terminal.hpp"
@@ -18,16 +18,18 @@ namespace quirva {
 namespace {
 
 int usage_failure(const FrontEndChoice& choice, const std::string& message) {
-    std::cerr << choice.program_name << ": " << message << "\nTry '" << choice.program_name
+    standard_error() << choice.program_name << ": " << message << "\nTry '" << choice.program_name
               << " --help'.\n";
     return 2;
 }
 
 int run_headless(const FrontEndChoice& choice, Screen& screen,
                  const std::function<int(FrontEnd&)>& body) {
+    // A scripted run has no first screen to hurry: what waits for it is done at once.
+    run_after_first_screen();
     std::string script;
     if (*choice.keys == "-") {
-        script.assign(std::istreambuf_iterator<char>(std::cin), {});
+        script = read_standard_input();
     } else {
         try {
             script = read_file(*choice.keys);
@@ -51,13 +53,13 @@ int run_headless(const FrontEndChoice& choice, Screen& screen,
     screen.settle();
     std::string dump = screen_dump(screen);
     if (!choice.screen_out) {
-        std::cout << dump << std::flush;
-        if (!std::cout) {
-            std::cerr << choice.program_name << ": cannot write the screen to standard output\n";
+        standard_output() << dump << std::flush;
+        if (!standard_output()) {
+            standard_error() << choice.program_name << ": cannot write the screen to standard output\n";
             return 1;
         }
     } else if (!write_file(*choice.screen_out, dump)) {
-        std::cerr << choice.program_name << ": cannot write the screen to " << *choice.screen_out
+        standard_error() << choice.program_name << ": cannot write the screen to " << *choice.screen_out
                   << "\n";
         return 1;
     }
@@ -67,7 +69,7 @@ int run_headless(const FrontEndChoice& choice, Screen& screen,
 int run_in_terminal(const FrontEndChoice& choice, Screen& screen,
                     const std::function<int(FrontEnd&)>& body) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::cerr << choice.program_name
+        standard_error() << choice.program_name
                   << ": needs a terminal (or --keys FILE for a scripted run).\n";
         return 2;
     }
@@ -75,7 +77,7 @@ int run_in_terminal(const FrontEndChoice& choice, Screen& screen,
     try {
         terminal = std::make_unique<TerminalFrontEnd>(screen);
     } catch (const std::runtime_error& e) {
-        std::cerr << choice.program_name << ": cannot use this terminal: " << e.what() << "\n";
+        standard_error() << choice.program_name << ": cannot use this terminal: " << e.what() << "\n";
         return 2;
     }
     ExecLauncher launcher;

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 
+#include "platform/console.hpp"
 #include "platform/directory_lock.hpp"
 #include "platform/error.hpp"
 
@@ -52,8 +52,8 @@ std::filesystem::path own_program_file() {
 }
 
 std::string start_own_program(const std::filesystem::path& dir, const std::string& name) {
-    std::cout.flush();
-    std::cerr.flush();
+    standard_output().flush();
+    standard_error().flush();
     WorkingDirectory before;
     if (dir != "." && ::chdir(dir.c_str()) != 0) {
         return dir.string() + ": " + std::strerror(errno);

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/first_screen.hpp"
 #include "platform/terminal/key_translation.hpp"
 #include "platform/terminal/presenter.hpp"
 
@@ -320,6 +321,7 @@ Key TerminalFrontEnd::wait_key() {
     int failures = 0;
     for (;;) {
         present();
+        run_after_first_screen();
         wtimeout(s.input, -1);
         wint_t code = 0;
         errno = 0;

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -140,8 +141,50 @@ TerminalCaps TerminalCaps::ansi(int colours) {
     return c;
 }
 
+namespace {
+
+void append_decimal(std::string& out, int value) {
+    char digits[16];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
+}
+
+// `cap` with its parameters filled in, when it is written only with %i, %p1%d, %p2%d and %%:
+// the cursor moves and counts of the common terminals, done here without curses'
+// interpreter (a thousand instructions each, over a hundred of them for a first screen).
+// False for any other form, which curses fills in.
+bool fill_simple(const std::string& cap, int a, int b, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < cap.size(); ++i) {
+        char c = cap[i];
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= cap.size()) return false;
+        char code = cap[++i];
+        if (code == '%') {
+            out += '%';
+        } else if (code == 'i') {  // the first two parameters counted from 1
+            ++a;
+            ++b;
+
+        } else if (code == 'p' && i + 3 < cap.size() && (cap[i + 1] == '1' || cap[i + 1] == '2') &&
+                   cap[i + 2] == '%' && cap[i + 3] == 'd') {
+            append_decimal(out, cap[i + 1] == '1' ? a : b);
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string TerminalCaps::param(const std::string& cap, int a) {
     if (cap.empty()) return {};
+    if (std::string out; fill_simple(cap, a, 0, out)) return out;
     const char* s = tiparm(cap.c_str(), a);
     return s ? std::string(s) : std::string();
 }
@@ -155,6 +198,7 @@ std::string TerminalCaps::attributes(bool bold, bool blink, bool reverse) const 
 
 std::string TerminalCaps::param(const std::string& cap, int a, int b) {
     if (cap.empty()) return {};
+    if (std::string out; fill_simple(cap, a, b, out)) return out;
     const char* s = tiparm(cap.c_str(), a, b);
     return s ? std::string(s) : std::string();
 }

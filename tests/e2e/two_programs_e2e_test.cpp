@@ -1,7 +1,11 @@
 // Two programs on one data directory in real terminals: the second refuses with its
 // message; once the first is killed outright, a new one starts.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include "platform/directory_lock.hpp"
 #include "tests/e2e/tmux.hpp"
@@ -15,8 +19,16 @@ TEST(TwoProgramsEndToEnd, TheSecondRefusesAndAfterAKillANewOneStarts) {
     if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
     e2e::TmuxSession first;
     ASSERT_TRUE(first.wait_for_text(opening_title)) << first.capture();
-    auto holder = read_lock_holder(first.data_dir());
+    // The lock file names the process at once and the user once the first screen is shown.
+    std::optional<LockHolder> holder;
+    for (int i = 0; i < 200 && !(holder && !holder->user.empty()); ++i) {
+        holder = read_lock_holder(first.data_dir());
+        if (!(holder && !holder->user.empty())) ::usleep(10000);
+    }
     ASSERT_TRUE(holder);
+    const passwd* pw = ::getpwuid(::geteuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(holder->user, pw->pw_name);
 
     e2e::TmuxSession::Options on_the_same;
     on_the_same.arguments = {"--dir", first.data_dir().string()};
