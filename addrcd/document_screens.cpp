@@ -78,6 +78,8 @@ struct Session {
     // Next Pg of the list of every document: the page after this document (its time of
     // printing and id), found from there rather than by counting the documents before.
     std::optional<JournalSummary> after;
+    // The balances of the invoices listed, its query kept for every page of the screen.
+    MoneyBook book{store};
 };
 
 // UTF-8 of the journal for the screen: characters without a code page 437 form show as '?'.
@@ -193,7 +195,7 @@ void draw_list(Session& s) {
     p.write_at(heading_row, name_col, "NAME");
     p.write_at(heading_row, total_col + 1, "TOTAL DUE");
     p.write_at(heading_row, balance_col + 3, "BALANCE");
-    MoneyBook book(s.store);
+    MoneyBook& book = s.book;
     p.text_colours();
     int row = first_list_row;
     for (const auto& d : s.page) {
@@ -427,7 +429,7 @@ void record_paid(Session& s, std::int64_t id) {
     payment.paid_on = check.paid_on;
     payment.recorded_at = p.clock.now();
     s.store.add_payment(payment);
-    auto item = MoneyBook(s.store).item(id, open_to_come);
+    auto item = s.book.item(id, open_to_come);
     std::int64_t open = item ? item->balance : 0;
     std::string whose =
         item ? (item->customer_code.empty() ? item->customer_name : item->customer_code)

@@ -297,7 +297,10 @@ void list_rows(const PairedPaths& p, int runs, const PairedTable& table) {
     const long count = 100000;
     const fs::path big = p.work / "paired-journal-100000";
     const fs::path one = p.work / "paired-journal-1";
-    for (const fs::path& d : {big, one}) {
+    // Enough documents for every page the Next Pg rows walk (21 pages of 20 after the first):
+    // a journal of one has no next page, so its Next Pg draws nothing new.
+    const fs::path pages = p.work / "paired-journal-500";
+    for (const fs::path& d : {big, one, pages}) {
         fs::remove_all(d);
         fs::create_directories(d);
         fs::copy_file(p.records / "CUST1", d / "CUST1");
@@ -309,7 +312,7 @@ void list_rows(const PairedPaths& p, int runs, const PairedTable& table) {
     }
     double t = now_ms();
     if (!fill_real_journal(p, big, count) || !fill_real_journal(p, one, 1) ||
-        !move_the_one(one, "2025-06-15 10:00:00")) {
+        !fill_real_journal(p, pages, 500) || !move_the_one(one, "2025-06-15 10:00:00")) {
         table.text_row({"journal at 100,000 documents", "failed to fill", "", "", "", "NO"});
         return;
     }
@@ -345,11 +348,15 @@ void list_rows(const PairedPaths& p, int runs, const PairedTable& table) {
             [&] { return address_records(p, dir, pages_many).cpu_ms; });
         return ScreenFigures{std::max(f - b, 0.001), std::max((m - a) / (many - few), 0.001)};
     };
-    ScreenFigures big_screen = screen_figures(big), one_screen = screen_figures(one);
+    ScreenFigures big_screen = screen_figures(big), one_screen = screen_figures(one),
+                  pages_screen = screen_figures(pages);
     table.ratio_row("Documents screen: first page, 100,000 documents: CPU", big_screen.first_page,
                     "ms", one_screen.first_page, "(a journal of one)", 2.0, 3);
     table.ratio_row("Documents screen: each Next Pg, 100,000 documents: CPU", big_screen.next_page,
                     "ms", one_screen.next_page, "(a journal of one)", 2.0, 3);
+    table.ratio_row("Documents screen: each Next Pg, 100,000 documents: CPU, same pages",
+                    big_screen.next_page, "ms", pages_screen.next_page,
+                    "(a journal of 500, the same pages walked)", 2.0, 3);
 
     // `quirva --tax-summary` of one month, the whole run.
     auto tax_summary = [&](const fs::path& dir) {

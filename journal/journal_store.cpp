@@ -983,7 +983,9 @@ std::vector<TaxSummaryRow> JournalStore::tax_summary(const JournalFilter& filter
                 "SELECT tax_rate, count(*), sum(sub_total), sum(discount), sum(taxable_total),"
                 " sum(sales_tax), sum(ship_hand), sum(amount_paid), sum(total_due) FROM (" +
                     delivered_sums_select(where.where) + ") GROUP BY tax_rate ORDER BY tax_rate");
-    bind_filter(s, where);
+    FilterSql twice = where;  // the conditions stand in both halves of the documents
+    twice.values.insert(twice.values.end(), where.values.begin(), where.values.end());
+    bind_filter(s, twice);
     while (s.step()) {
         out.push_back({s.real(0), static_cast<long>(s.integer(1)), s.integer(2), s.integer(3),
                        s.integer(4), s.integer(5), s.integer(6), s.integer(7), s.integer(8)});

@@ -35,11 +35,23 @@ std::string delivered_documents_from(const std::string& where) {
 }  // namespace
 
 std::string delivered_sums_select(const std::string& where) {
-    return "SELECT max(tax_rate) AS tax_rate, sum(sub_total) AS sub_total,"
+    // A document of one page (page_count 0) is one entry of its own: its number is current
+    // once (the unique index on number, kind and page), and an earlier document of a number
+    // printed again (replaced = 2) or one without a number stands by its entry. Only the
+    // pages of multi-page runs are put together; the entries of the others are taken as they
+    // are, which spares sorting and summing every entry of the dates asked for.
+    const std::string also = where.empty() ? std::string() : " AND " + where;
+    return "SELECT tax_rate, sub_total, discount, taxable_total, sales_tax, ship_hand,"
+           " amount_paid, total_due FROM entries WHERE replaced <> 1 AND " +
+           delivered_condition() + also +
+           " AND page_count = 0"
+           " UNION ALL "
+           "SELECT max(tax_rate) AS tax_rate, sum(sub_total) AS sub_total,"
            " sum(discount) AS discount, sum(taxable_total) AS taxable_total,"
            " sum(sales_tax) AS sales_tax, sum(ship_hand) AS ship_hand,"
            " sum(amount_paid) AS amount_paid, sum(total_due) AS total_due" +
-           delivered_documents_from(where);
+           delivered_documents_from((where.empty() ? std::string() : where + " AND ") +
+                                    "page_count <> 0");
 }
 
 std::string delivered_documents_select(const std::string& where, const std::string& money) {

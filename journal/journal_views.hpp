@@ -31,7 +31,8 @@ std::string delivered_condition(const std::string& entries = "entries");
 // discount, taxable_total, sales_tax, ship_hand, amount_paid, total_due), then entry_id.
 std::string delivered_documents_select(const std::string& where, const std::string& money);
 // The same documents with only their tax rate and sums (cents): what the tax summary adds up,
-// without the texts a listing needs.
+// without the texts a listing needs. `where` stands in it twice: its values are bound twice,
+// one after the other.
 std::string delivered_sums_select(const std::string& where);
 
 // Makes the views of the list that the file lacks or holds in another form; writes nothing

@@ -144,24 +144,33 @@ std::vector<OpenItem> MoneyBook::open_items(const std::string& as_of,
 
 std::optional<OpenItem> MoneyBook::item(std::int64_t entry_id, const std::string& as_of) const {
     if (!store_.open(false)) return std::nullopt;
-    // Settled invoices too: the condition on settled_on is left out.
-    Statement s(store_.db_,
-                std::string("SELECT entry_id, number, page, document_date, due_date, customer_code,"
-                            " customer_name, total_due, paid, total_due - paid,"
-                            " max(CAST(julianday(?1) - julianday(due_date) AS INTEGER), 0) FROM ("
-                            "SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
-                            " e.effective_date AS document_date, e.due_date AS due_date,"
-                            " e.customer_code AS customer_code,"
-                            " e.customer_name AS customer_name, ") +
-                    amount_sql +
-                    " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
-                    " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= ?1)"
-                    " AS paid FROM entries e WHERE e.id = ?2 AND " +
-                    delivered_current_invoice_sql() + ")");
-    s.bind(1, std::string_view(as_of)).bind(2, entry_id);
+    if (!item_query_) {
+        // Settled invoices too: the condition on settled_on is left out.
+        item_query_ = std::make_unique<Statement>(
+            store_.db_,
+            std::string("SELECT entry_id, number, page, document_date, due_date, customer_code,"
+                        " customer_name, total_due, paid, total_due - paid,"
+                        " max(CAST(julianday(?1) - julianday(due_date) AS INTEGER), 0) FROM ("
+                        "SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
+                        " e.effective_date AS document_date, e.due_date AS due_date,"
+                        " e.customer_code AS customer_code,"
+                        " e.customer_name AS customer_name, ") +
+                amount_sql +
+                " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
+                " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= ?1)"
+                " AS paid FROM entries e WHERE e.id = ?2 AND " +
+                delivered_current_invoice_sql() + ")");
+    }
+    Statement& s = *item_query_;
     std::optional<OpenItem> out;
-    if (s.step()) out = item_from(s);
-    s.run();
+    try {
+        s.bind(1, std::string_view(as_of)).bind(2, entry_id);
+        if (s.step()) out = item_from(s);
+        s.run();
+    } catch (...) {
+        item_query_.reset();  // prepared again at the next call, not left half run
+        throw;
+    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 // reads as a date, else the day of printing), or the number of days after it that follows
 // NET in its terms ("NET 30", "2% 10 NET 30"). Amounts are whole cents; dates "YYYY-MM-DD".
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,9 @@ public:
 
 private:
     const JournalStore& store_;
+    // The query of item(), prepared at its first use and kept for the next ones: a list of
+    // documents asks it once a row (its compiling costs some forty rows' worth of reading).
+    mutable std::unique_ptr<Statement> item_query_;
 };
 
 // The aging's bucket of a balance `days_overdue` days past its due date (0 while not due).
