@@ -34,8 +34,9 @@ Result run(const TempDir& dir, std::initializer_list<std::string> args,
     JournalOptions o;
     EXPECT_NO_THROW(OptionTable(journal_option_rows(o)).parse(std::vector<std::string>(args)));
     std::ostringstream out, err;
-    std::string spec = printer.empty() ? "file:" + (dir.path() / "PRINTER.OUT").string() : printer;
-    int status = journal_command(dir.path(), o, spec, out, err);
+    std::string address =
+        printer.empty() ? "file:" + (dir.path() / "PRINTER.OUT").string() : printer;
+    int status = journal_command(dir.path(), o, address, out, err);
     return {status, out.str(), err.str()};
 }
 

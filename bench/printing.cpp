@@ -380,8 +380,7 @@ void bench_printing(const Paths& p, int runs) {
     const double commit = journal_commits_ms(journal_dir);
     add_row("printing: series of 1000 (" + std::to_string(series_bytes.size() / 1024) +
                 " KiB), wall time per document",
-            per_document, "ms", commit,
-            "(its journal commit, measured alone)", 0, 3);
+            per_document, "ms", commit, "(its journal commit, measured alone)", 0, 3);
     add_row("printing: series of 1000, durable writes per document, measured alone",
             commit + update / 1000.0, "ms", per_document,
             "(the series' wall time per document; journal commit " + fixed(commit, 2) +

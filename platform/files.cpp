@@ -787,8 +787,8 @@ ValueReader ValueReader::open(const DataDirectory& dir, std::string_view name) {
     // A small file is read in one piece of its own size (the colours are 21 bytes), not
     // into a buffer of the largest piece, whose clearing alone is most of the work.
     reader.piece_ = piece_size;
-    if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-                           static_cast<std::size_t>(st.st_size) < piece_size) {
+    if (struct stat st{}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                          static_cast<std::size_t>(st.st_size) < piece_size) {
         reader.piece_ = std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 512);
     }
     if (int err = dir.injected(name, FileFault::Step::read); err != 0) {

@@ -220,8 +220,8 @@ private:
     std::string name_;
     std::size_t line_ = 1;
     int fd_ = -1;
-    bool ended_ = false;  // nothing more comes into the buffer
-    std::string file_;    // the name in the directory, for errors
+    bool ended_ = false;     // nothing more comes into the buffer
+    std::string file_;       // the name in the directory, for errors
     std::size_t piece_ = 0;  // bytes a read asks for: a small file's size and one more
 };
 

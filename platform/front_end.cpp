@@ -19,7 +19,7 @@ namespace {
 
 int usage_failure(const FrontEndChoice& choice, const std::string& message) {
     standard_error() << choice.program_name << ": " << message << "\nTry '" << choice.program_name
-              << " --help'.\n";
+                     << " --help'.\n";
     return 2;
 }
 
@@ -55,12 +55,13 @@ int run_headless(const FrontEndChoice& choice, Screen& screen,
     if (!choice.screen_out) {
         standard_output() << dump << std::flush;
         if (!standard_output()) {
-            standard_error() << choice.program_name << ": cannot write the screen to standard output\n";
+            standard_error() << choice.program_name
+                             << ": cannot write the screen to standard output\n";
             return 1;
         }
     } else if (!write_file(*choice.screen_out, dump)) {
-        standard_error() << choice.program_name << ": cannot write the screen to " << *choice.screen_out
-                  << "\n";
+        standard_error() << choice.program_name << ": cannot write the screen to "
+                         << *choice.screen_out << "\n";
         return 1;
     }
     return status;
@@ -70,14 +71,15 @@ int run_in_terminal(const FrontEndChoice& choice, Screen& screen,
                     const std::function<int(FrontEnd&)>& body) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         standard_error() << choice.program_name
-                  << ": needs a terminal (or --keys FILE for a scripted run).\n";
+                         << ": needs a terminal (or --keys FILE for a scripted run).\n";
         return 2;
     }
     std::unique_ptr<TerminalFrontEnd> terminal;
     try {
         terminal = std::make_unique<TerminalFrontEnd>(screen);
     } catch (const std::runtime_error& e) {
-        standard_error() << choice.program_name << ": cannot use this terminal: " << e.what() << "\n";
+        standard_error() << choice.program_name << ": cannot use this terminal: " << e.what()
+                         << "\n";
         return 2;
     }
     ExecLauncher launcher;

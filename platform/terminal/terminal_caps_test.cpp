@@ -13,9 +13,9 @@ namespace {
 // interpreter of every terminfo string, must give the same bytes for each of them.
 TEST(TerminalCaps, ParametersAreFilledInAsCursesDoes) {
     int types_checked = 0;
-    for (const char* type : {"xterm-256color", "xterm", "tmux-256color", "screen",
-                             "screen-256color", "linux", "vt100", "vte-256color",
-                             "putty-256color", "rxvt", "ansi"}) {
+    for (const char* type :
+         {"xterm-256color", "xterm", "tmux-256color", "screen", "screen-256color", "linux", "vt100",
+          "vte-256color", "putty-256color", "rxvt", "ansi"}) {
         SCOPED_TRACE(type);
         ::setenv("QUIRVA_TERMINAL_REP", "1", 1);  // rep too
         TerminalCaps caps;
