@@ -14,19 +14,26 @@ namespace {
 // The invoice's amount before any payment.
 const char* const amount_sql = "(e.total_due + max(e.amount_paid, 0))";
 
+// An invoice's columns with what was paid on it by the day `as_of` (an SQL expression):
+// entry_id, number, page, document_date, due_date, customer_code, customer_name, total_due,
+// paid, from the entries as `e`.
+std::string invoice_select(const std::string& as_of) {
+    return std::string(
+               "SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
+               " e.effective_date AS document_date, e.due_date AS due_date,"
+               " e.customer_code AS customer_code,"
+               " e.customer_name AS customer_name, ") +
+           amount_sql +
+           " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
+           " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= " +
+           as_of + ") AS paid FROM entries e";
+}
+
 // The SELECT of the invoices owing money on the day `as_of` (an SQL expression), with what
-// was paid by then: columns id, number, page, document_date, due_date, customer_code,
-// customer_name, total_due, paid. Invoices settled by that day are not looked at.
+// was paid by then: the columns of invoice_select. Invoices settled by that day are not
+// looked at.
 std::string items_sql(const std::string& as_of, const std::string& more_where = {}) {
-    std::string select = std::string(
-                             "SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
-                             " e.effective_date AS document_date, e.due_date AS due_date,"
-                             " e.customer_code AS customer_code,"
-                             " e.customer_name AS customer_name, ") +
-                         amount_sql +
-                         " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
-                         " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= " +
-                         as_of + ") AS paid FROM entries e";
+    std::string select = invoice_select(as_of);
     std::string where = std::string(" WHERE ") + delivered_current_invoice_sql() +
                         " AND e.effective_date <= " + as_of + more_where;
     // A customer's invoices are found by the code; all of them by the index of the invoices
@@ -37,13 +44,19 @@ std::string items_sql(const std::string& as_of, const std::string& more_where = 
            " AND e.settled_on > " + as_of;
 }
 
-// The open items' columns over items_sql's, days counted to `as_of`.
-std::string open_sql(const std::string& as_of, const std::string& more_where = {}) {
+// The open items' columns over `invoices` (a SELECT of invoice_select's columns), days
+// counted to `as_of`.
+std::string open_columns(const std::string& as_of, const std::string& invoices) {
     return "SELECT entry_id, number, page, document_date, due_date, customer_code,"
            " customer_name, total_due, paid, total_due - paid AS balance,"
            " max(CAST(julianday(" +
-           as_of + ") - julianday(due_date) AS INTEGER), 0) AS days_overdue FROM (" +
-           items_sql(as_of, more_where) + ")";
+           as_of + ") - julianday(due_date) AS INTEGER), 0) AS days_overdue FROM (" + invoices +
+           ")";
+}
+
+// The open items' columns over items_sql's.
+std::string open_sql(const std::string& as_of, const std::string& more_where = {}) {
+    return open_columns(as_of, items_sql(as_of, more_where));
 }
 
 const char* const open_order =
@@ -147,19 +160,8 @@ std::optional<OpenItem> MoneyBook::item(std::int64_t entry_id, const std::string
     if (!item_query_) {
         // Settled invoices too: the condition on settled_on is left out.
         item_query_ = std::make_unique<Statement>(
-            store_.db_,
-            std::string("SELECT entry_id, number, page, document_date, due_date, customer_code,"
-                        " customer_name, total_due, paid, total_due - paid,"
-                        " max(CAST(julianday(?1) - julianday(due_date) AS INTEGER), 0) FROM ("
-                        "SELECT e.id AS entry_id, e.number AS number, e.page AS page,"
-                        " e.effective_date AS document_date, e.due_date AS due_date,"
-                        " e.customer_code AS customer_code,"
-                        " e.customer_name AS customer_name, ") +
-                amount_sql +
-                " AS total_due, (SELECT coalesce(sum(p.amount), 0) FROM payments p"
-                " WHERE p.entry_id = e.id AND p.voided_at IS NULL AND p.paid_on <= ?1)"
-                " AS paid FROM entries e WHERE e.id = ?2 AND " +
-                delivered_current_invoice_sql() + ")");
+            store_.db_, open_columns("?1", invoice_select("?1") + " WHERE e.id = ?2 AND " +
+                                               delivered_current_invoice_sql()));
     }
     Statement& s = *item_query_;
     std::optional<OpenItem> out;

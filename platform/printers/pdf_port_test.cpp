@@ -199,6 +199,19 @@ std::vector<PlacedWord> pdf_words(const std::string& file, const PdfGeometry& g)
     return words;
 }
 
+// The words printed (sorted) and those found in the PDF are the same, each at its place.
+void expect_same_words(const std::vector<PlacedWord>& printed,
+                       const std::vector<PlacedWord>& found) {
+    std::vector<PlacedWord> missing, extra;
+    std::set_difference(printed.begin(), printed.end(), found.begin(), found.end(),
+                        std::back_inserter(missing));
+    std::set_difference(found.begin(), found.end(), printed.begin(), printed.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty() && extra.empty())
+        << ::testing::PrintToString(missing) << " not found, found instead "
+        << ::testing::PrintToString(extra);
+}
+
 // The printed lines of each page without the empty lines at their ends.
 std::vector<std::vector<std::string>> expected_text(std::string_view bytes) {
     auto pages = page_lines(bytes);
@@ -232,14 +245,7 @@ TEST_F(PdfPrinter, TextCanBeFoundAgainPageByPage) {
     // Every word stands on its line and in its column.
     auto found = pdf_words(file, pdf_geometry(paper_a4));
     auto printed = words_of(lay_out_pages(job));
-    std::vector<PlacedWord> missing, extra;
-    std::set_difference(printed.begin(), printed.end(), found.begin(), found.end(),
-                        std::back_inserter(missing));
-    std::set_difference(found.begin(), found.end(), printed.begin(), printed.end(),
-                        std::back_inserter(extra));
-    EXPECT_TRUE(missing.empty() && extra.empty())
-        << ::testing::PrintToString(missing) << " not found, found instead "
-        << ::testing::PrintToString(extra);
+    expect_same_words(printed, found);
     EXPECT_NE(pdf_info(file, "Page size").find("595.276 x 841.89"), std::string::npos)
         << pdf_info(file, "Page size");
     EXPECT_EQ(pdf_info(file, "Title"), "PRINT");
@@ -275,14 +281,7 @@ TEST_F(PdfPrinter, EveryCodePage437CharacterComesBackAtItsPlace) {
     }
     auto found = pdf_words(file, pdf_geometry(paper_a4));
     std::sort(printed.begin(), printed.end());
-    std::vector<PlacedWord> missing, extra;
-    std::set_difference(printed.begin(), printed.end(), found.begin(), found.end(),
-                        std::back_inserter(missing));
-    std::set_difference(found.begin(), found.end(), printed.begin(), printed.end(),
-                        std::back_inserter(extra));
-    EXPECT_TRUE(missing.empty() && extra.empty())
-        << ::testing::PrintToString(missing) << " not found, found instead "
-        << ::testing::PrintToString(extra);
+    expect_same_words(printed, found);
     auto fonts = command_output("pdffonts '" + file + "'");
     ASSERT_TRUE(fonts);
     // name, type, encoding, embedded, subset, ToUnicode
