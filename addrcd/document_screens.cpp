@@ -84,21 +84,7 @@ struct Session {
 
 // UTF-8 of the journal for the screen: characters without a code page 437 form show as '?'.
 std::string for_screen(std::string_view utf8) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t n = lead < 0x80    ? 1
-                        : lead >= 0xF0 ? 4
-                        : lead >= 0xE0 ? 3
-                        : lead >= 0xC0 ? 2
-                                       : 1;
-        n = std::min(n, utf8.size() - i);
-        auto converted = utf8_to_cp437(utf8.substr(i, n));
-        out += converted && converted->size() == 1 ? *converted : "?";
-        i += n;
-    }
-    return out;
+    return utf8_to_cp437_marked(utf8);
 }
 
 std::string cut(std::string_view text, std::size_t width) {

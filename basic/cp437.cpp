@@ -115,4 +115,22 @@ std::optional<std::string> utf8_to_cp437(std::string_view text) {
     return out;
 }
 
+std::string utf8_to_cp437_marked(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t n = lead < 0x80    ? 1
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC0 ? 2
+                                       : 1;
+        n = std::min(n, text.size() - i);
+        auto converted = utf8_to_cp437(text.substr(i, n));
+        out += converted && converted->size() == 1 ? *converted : "?";
+        i += n;
+    }
+    return out;
+}
+
 }  // namespace quirva

@@ -16,5 +16,8 @@ void append_utf8(std::string& out, char32_t code_point);
 std::string cp437_to_utf8(std::string_view bytes);
 // UTF-8 to code page 437; nullopt for malformed UTF-8 or a character without a CP437 form.
 std::optional<std::string> utf8_to_cp437(std::string_view text);
+// UTF-8 to code page 437, character by character: one without a CP437 form, or a malformed
+// sequence (as long as its lead byte says), becomes '?'. Control characters stay.
+std::string utf8_to_cp437_marked(std::string_view text);
 
 }  // namespace quirva

@@ -107,6 +107,7 @@ struct Finished {
     int status = -1;
     double cpu_ms = 0;  // user + system
     long maxrss_kb = 0;
+    double wall_ms = 0;  // from the start to the end (run_process)
 };
 
 inline double rusage_cpu_ms(const rusage& ru) {
@@ -130,12 +131,14 @@ inline Finished run_process(const std::vector<std::string>& argv, const std::str
     args.push_back(nullptr);
     pid_t pid = -1;
     Finished f;
+    double start = now_ms();
     int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return f;
     int status = 0;
     rusage ru{};
     ::wait4(pid, &status, 0, &ru);
+    f.wall_ms = now_ms() - start;
     f.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     f.cpu_ms = rusage_cpu_ms(ru);
     f.maxrss_kb = ru.ru_maxrss;

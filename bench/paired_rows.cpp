@@ -26,6 +26,7 @@
 #include <optional>
 #include <sstream>
 
+#include "bench/bench.hpp"
 #include "journal/journal_store.hpp"
 #include "tests/journal_fill.hpp"
 
@@ -37,90 +38,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double now_ms() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
-struct Run {
-    int status = -1;
-    double cpu_ms = 0;
-    double wall_ms = 0;
-};
-
-// argv (no shell) with standard input from /dev/null, standard output to `out`.
-Run run(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    Run r;
-    pid_t pid = -1;
-    double start = now_ms();
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return r;
-    int status = 0;
-    rusage ru{};
-    ::wait4(pid, &status, 0, &ru);
-    r.wall_ms = now_ms() - start;
-    auto ms = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    r.cpu_ms = ms(ru.ru_utime) + ms(ru.ru_stime);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-bool have_program(const std::string& name) {
-    return run({"sh", "-c", "command -v " + name}).status == 0;
-}
+using ::bench::drain;
+using ::bench::exec_in_pty;
+using ::bench::Finished;
+using ::bench::have_program;
+using ::bench::median;
+using ::bench::median_us;
+using ::bench::now_ms;
+using ::bench::PtyChild;
+using ::bench::read_file;
+using ::bench::repeat;
+using ::bench::run_process;
+using ::bench::start_in_pty;
+using ::bench::stop;
+using ::bench::write_file;
 
 // Keys of the headless runs (the script syntax of `quirva --keys`).
 namespace script {
-const std::string to_entry_form = "<Enter><Enter>";
-const std::string to_description = to_entry_form + "<Right><Right><Enter>1<Enter>";
-const std::string to_address_menu =
-    to_entry_form + "<Right><Right><Enter>1<Enter>WIDGET<Enter>2.50<Enter><Enter>M<Enter>" +
-    "<Enter><Enter><Enter>";
-std::string print_one() {
-    return to_address_menu + "<Enter>1<Enter><Enter><Enter>1<Enter><Enter><Enter>";
-}
-// A series print in code order of records 1 to `last`.
-std::string series(int last) {
-    return to_address_menu + "<Right><Right><Right><Right><Enter><Enter><Enter>1<Enter>" +
-           std::to_string(last) + "<Enter><Enter><Enter>Y<Enter><Enter>";
-}
-const std::string sorted_list = "<Right><Right><Enter><Enter>2<Enter>1<Enter>1000<Enter><Esc>";
-const std::string full_search = "<Right><Enter><Enter>ZZZZ<Enter>1<Enter><Enter>";
+using ::bench::script::full_search;
+using ::bench::script::series;
+using ::bench::script::sorted_list;
+using ::bench::script::to_address_menu;
+using ::bench::script::to_description;
 // The address-records program: its File item, then D for the documents; Next Pg is the
 // first item of the documents' menu.
 const std::string documents = "<Left><Left><Enter>D<Enter>";
@@ -134,14 +73,15 @@ fs::path keys_file(const PairedPaths& p, const std::string& name, const std::str
     return file;
 }
 
-Run headless(const PairedPaths& p, const fs::path& dir, const fs::path& keys,
-             const std::string& printer = "file:/dev/null") {
-    return run({p.quirva, "--dir", dir.string(), "--keys", keys.string(), "--printer", printer});
+Finished headless(const PairedPaths& p, const fs::path& dir, const fs::path& keys,
+                  const std::string& printer = "file:/dev/null") {
+    return run_process(
+        {p.quirva, "--dir", dir.string(), "--keys", keys.string(), "--printer", printer});
 }
 
-Run address_records(const PairedPaths& p, const fs::path& dir, const fs::path& keys) {
-    return run({p.quirva, "--address-records", "--dir", dir.string(), "--keys", keys.string(),
-                "--printer", "file:/dev/null"});
+Finished address_records(const PairedPaths& p, const fs::path& dir, const fs::path& keys) {
+    return run_process({p.quirva, "--address-records", "--dir", dir.string(), "--keys",
+                        keys.string(), "--printer", "file:/dev/null"});
 }
 
 // The median of `measure` over runs, the two alternated so that drift hits both alike.
@@ -153,17 +93,6 @@ std::pair<double, double> alternated(int runs, const std::function<double()>& a,
         vb.push_back(b());
     }
     return {median(va), median(vb)};
-}
-
-// Wall time in microseconds of `work` in this process, the median of many.
-double median_us(const std::function<void()>& work, int times = 201) {
-    std::vector<double> us;
-    for (int i = 0; i < times; ++i) {
-        double start = now_ms();
-        work();
-        us.push_back((now_ms() - start) * 1000);
-    }
-    return median(us);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -259,7 +188,7 @@ void fair_rows(const PairedPaths& p, int runs, const PairedTable& table) {
 bool fill_real_journal(const PairedPaths& p, const fs::path& dir, long count) {
     fs::path printed = p.work / "paired-invoice.out";
     fs::remove(printed);
-    fs::path keys = keys_file(p, "print-one", script::print_one());
+    fs::path keys = keys_file(p, "print-one", ::bench::script::print_copies(1));
     if (headless(p, p.records, keys, "file:" + printed.string()).status != 0) return false;
     JournalEntry first = testing::scale_sample_entry();
     first.bytes = read_file(printed);
@@ -360,8 +289,8 @@ void list_rows(const PairedPaths& p, int runs, const PairedTable& table) {
 
     // `quirva --tax-summary` of one month, the whole run.
     auto tax_summary = [&](const fs::path& dir) {
-        Run r = run({p.quirva, "--dir", dir.string(), "--tax-summary", "--from", "2025-06-01",
-                     "--to", "2025-06-30"});
+        Finished r = run_process({p.quirva, "--dir", dir.string(), "--tax-summary", "--from",
+                                  "2025-06-01", "--to", "2025-06-30"});
         return r.status == 0 ? r.wall_ms : 1e9;
     };
     auto [tax_one, tax_big] = alternated(
@@ -385,12 +314,13 @@ void list_rows(const PairedPaths& p, int runs, const PairedTable& table) {
         auto [ours, shell] = alternated(
             runs,
             [&] {
-                return run({p.quirva, "--dir", big.string(), "--journal", "--csv"}, csv).wall_ms;
+                return run_process({p.quirva, "--dir", big.string(), "--journal", "--csv"}, csv)
+                    .wall_ms;
             },
             [&] {
-                return run({"sqlite3", "-readonly", "-csv", "-header",
-                            (big / journal_file_name).string(), sql},
-                           csv)
+                return run_process({"sqlite3", "-readonly", "-csv", "-header",
+                                    (big / journal_file_name).string(), sql},
+                                   csv)
                     .wall_ms;
             });
         table.ratio_row("journal: --journal --csv of 100,000 documents (run)", ours, "ms", shell,
@@ -404,82 +334,10 @@ void list_rows(const PairedPaths& p, int runs, const PairedTable& table) {
 // ---------------------------------------------------------------------------------------
 // Pseudo-terminals
 
-struct PtyChild {
-    pid_t pid = -1;
-    int master = -1;
-};
-
-PtyChild exec_in_pty(const std::vector<std::string>& argv) {
-    PtyChild c;
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    c.pid = ::forkpty(&c.master, nullptr, nullptr, &ws);
-    if (c.pid == 0) {
-        ::setenv("TERM", "xterm-256color", 1);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        ::unsetenv("QUIRVA_PRINTER");
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    if (c.pid > 0) ::fcntl(c.master, F_SETFL, ::fcntl(c.master, F_GETFL) | O_NONBLOCK);
-    return c;
-}
-
-// What the pty received until it was quiet for `quiet_ms`; `last_byte_ms` gets the time the
-// last byte came.
-std::string drain(int master, double quiet_ms, double* last_byte_ms = nullptr,
-                  double limit_ms = 10000) {
-    std::string got;
-    double start = now_ms();
-    double last = start;
-    for (;;) {
-        double t = now_ms();
-        if (t - last >= quiet_ms || t - start >= limit_ms) break;
-        pollfd pf{master, POLLIN, 0};
-        int wait = static_cast<int>(std::max(1.0, quiet_ms - (t - last)));
-        if (::poll(&pf, 1, wait) <= 0) continue;
-        char buffer[65536];
-        ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n > 0) {
-            got.append(buffer, static_cast<std::size_t>(n));
-            last = now_ms();
-            if (last_byte_ms) *last_byte_ms = last;
-        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-            break;
-        }
-    }
-    return got;
-}
-
-void stop(PtyChild& c) {
-    if (c.pid <= 0) return;
-    ::kill(c.pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 200; ++i) {
-        drain(c.master, 1, nullptr, 5);
-        if (::waitpid(c.pid, &status, WNOHANG) == c.pid) break;
-        if (i == 199) {
-            ::kill(c.pid, SIGKILL);
-            ::waitpid(c.pid, &status, 0);
-        }
-    }
-    ::close(c.master);
-    c.pid = -1;
-}
-
 // A child on a new pty that, in raw mode, says "R", waits for one byte and then writes
 // `bytes` in one write: the pty's own cost of the bytes of a key's answer.
 PtyChild replay_in_pty(const std::string& bytes) {
-    PtyChild c;
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    c.pid = ::forkpty(&c.master, nullptr, nullptr, &ws);
-    if (c.pid == 0) {
+    return start_in_pty([&] {
         termios t{};
         ::tcgetattr(0, &t);
         ::cfmakeraw(&t);
@@ -494,9 +352,7 @@ PtyChild replay_in_pty(const std::string& bytes) {
             done += static_cast<std::size_t>(n);
         }
         for (;;) ::pause();
-    }
-    if (c.pid > 0) ::fcntl(c.master, F_SETFL, ::fcntl(c.master, F_GETFL) | O_NONBLOCK);
-    return c;
+    });
 }
 
 // From exec to the last byte of the opening screen.
@@ -504,7 +360,7 @@ double opening_screen_ms(const std::vector<std::string>& argv) {
     double start = now_ms();
     PtyChild c = exec_in_pty(argv);
     double last = start;
-    drain(c.master, 400, &last);
+    drain(c.master, 400, 10000, &last);
     stop(c);
     return last - start;
 }
@@ -597,7 +453,7 @@ void pty_rows(const PairedPaths& p, int runs, const PairedTable& table) {
             double sent = now_ms();
             (void)::write(q.master, c.key.data(), c.key.size());
             double last = sent;
-            std::string answer = drain(q.master, 150, &last);
+            std::string answer = drain(q.master, 150, 10000, &last);
             stop(q);
             if (answer.empty()) continue;
             ours.push_back(last - sent);
@@ -611,7 +467,7 @@ void pty_rows(const PairedPaths& p, int runs, const PairedTable& table) {
             double sent_r = now_ms();
             (void)::write(r.master, " ", 1);
             double last_r = sent_r;
-            drain(r.master, 150, &last_r);
+            drain(r.master, 150, 10000, &last_r);
             stop(r);
             replayed.push_back(last_r - sent_r);
         }
@@ -629,9 +485,9 @@ void pty_rows(const PairedPaths& p, int runs, const PairedTable& table) {
 // columns, and in an answer that runs past its field.
 std::optional<double> instructions(const PairedPaths& p, const fs::path& keys) {
     fs::path log = p.work / "paired-callgrind.log";
-    Run r = run({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                 "--log-file=" + log.string(), p.quirva, "--dir", p.demo.string(), "--keys",
-                 keys.string(), "--printer", "file:/dev/null"});
+    Finished r = run_process({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                              "--log-file=" + log.string(), p.quirva, "--dir", p.demo.string(),
+                              "--keys", keys.string(), "--printer", "file:/dev/null"});
     if (r.status != 0) return std::nullopt;
     std::istringstream in(read_file(log));
     for (std::string line; std::getline(in, line);) {

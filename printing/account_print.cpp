@@ -16,22 +16,10 @@ namespace {
 // UTF-8 of the journal for the printer: characters without a code page 437 form, and control
 // characters, print '?'.
 std::string printable(std::string_view utf8) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t n = lead < 0x80    ? 1
-                        : lead >= 0xF0 ? 4
-                        : lead >= 0xE0 ? 3
-                        : lead >= 0xC0 ? 2
-                                       : 1;
-        n = std::min(n, utf8.size() - i);
-        auto converted = utf8_to_cp437(utf8.substr(i, n));
-        // A control character (a note typed with an escape in it) would be a printer command.
-        bool control = converted && converted->size() == 1 &&
-                       (static_cast<unsigned char>((*converted)[0]) < 32 || (*converted)[0] == 127);
-        out += converted && converted->size() == 1 && !control ? *converted : "?";
-        i += n;
+    std::string out = utf8_to_cp437_marked(utf8);
+    // A control character (a note typed with an escape in it) would be a printer command.
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
     }
     return out;
 }

@@ -23,41 +23,13 @@
 #include "platform/printers/device_port.hpp"
 #include "platform/printers/file_port.hpp"
 #include "platform/printers/socket_port.hpp"
+#include "tests/small_disk.hpp"
 #include "tests/test_support.hpp"
 
 namespace quirva {
 namespace {
 
 using testing::Harness;
-
-// A small tmpfs mounted over the harness's data directory (root only).
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::filesystem::path& where) : where_(where) {
-        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=256k") == 0;
-        error_ = mounted_ ? "" : std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-    // Fill what is left of the disk.
-    void fill() const {
-        std::ofstream out(where_ / "FILLER", std::ios::binary);
-        std::string block(4096, 'f');
-        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
-    }
-    void make_read_only() const {
-        ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
-    }
-
-private:
-    std::filesystem::path where_;
-    bool mounted_ = false;
-    std::string error_;
-};
 
 void write_all_data_files(const testing::TempDir& dir) {
     testing::write_standard_files(dir);
@@ -115,7 +87,7 @@ TEST(Faults, FullDiskWhileSavingKeepsEveryOldFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small disk";
     for (const SaveCase& c : save_cases()) {
         Harness h;
-        SmallDisk disk(h.dir.path());
+        testing::SmallDisk disk(h.dir.path(), "256k");
         if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.error();
         write_all_data_files(h.dir);
         disk.fill();
@@ -126,10 +98,10 @@ TEST(Faults, FullDiskWhileSavingKeepsEveryOldFile) {
 TEST(Faults, ReadOnlyDirectoryKeepsEveryOldFile) {
     for (const SaveCase& c : save_cases()) {
         Harness h;
-        std::unique_ptr<SmallDisk> disk;
+        std::unique_ptr<testing::SmallDisk> disk;
         write_all_data_files(h.dir);
         if (::geteuid() == 0) {
-            disk = std::make_unique<SmallDisk>(h.dir.path());
+            disk = std::make_unique<testing::SmallDisk>(h.dir.path(), "256k");
             if (!disk->mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk->error();
             write_all_data_files(h.dir);
             disk->make_read_only();
@@ -405,7 +377,7 @@ TEST(Faults, FullDiskAndReadOnlyWithTheDefaultPrinter) {
     for (bool full : {true, false}) {
         SCOPED_TRACE(full ? "disk full" : "read-only");
         Harness h;
-        SmallDisk disk(h.dir.path());
+        testing::SmallDisk disk(h.dir.path(), "256k");
         if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.error();
         write_all_data_files(h.dir);
         std::unique_ptr<PrinterPort> port = make_default_printer_port(h.dir.path().string());

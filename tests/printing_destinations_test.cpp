@@ -14,6 +14,7 @@
 #include "platform/printer.hpp"
 #include "platform/printers/pdf_test_support.hpp"
 #include "platform/printers/printer_test_support.hpp"
+#include "tests/small_disk.hpp"
 #include "tests/test_support.hpp"
 #if QUIRVA_CUPS_PRINTING
 #include <cups/cups.h>
@@ -150,34 +151,6 @@ TEST_F(PdfDocuments, TypesetInvoiceReadsInOrder) {
               "");
 }
 
-// A small tmpfs mounted over a folder (root only).
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::filesystem::path& where) : where_(where) {
-        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") == 0;
-        error_ = mounted_ ? "" : std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-    void fill() const {
-        std::ofstream out(where_ / "FILLER", std::ios::binary);
-        std::string block(4096, 'f');
-        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
-    }
-    void make_read_only() const {
-        ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
-    }
-
-private:
-    std::filesystem::path where_;
-    bool mounted_ = false;
-    std::string error_;
-};
-
 // A PDF folder that cannot be written is the disk's error, naming the folder; the number
 // stays for the next print.
 TEST_F(PdfDocuments, FolderThatCannotBeWrittenIsADiskError) {
@@ -190,7 +163,7 @@ TEST_F(PdfDocuments, FolderThatCannotBeWrittenIsADiskError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         TempDir out;
-        SmallDisk disk(out.path());
+        testing::SmallDisk disk(out.path(), "64k");
         if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.error();
         c.full ? disk.fill() : disk.make_read_only();
         Harness h;

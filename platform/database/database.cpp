@@ -112,13 +112,16 @@ bool Database::open(bool create) {
     if (db_) return true;
     if (!create && !exists()) return false;
     // Never through a link: the database is the directory's own file, like every other.
-    if (is_symbolic_link(path_)) {
-        throw BasicError{error_number::permission_denied,
-                         path_.string() +
-                             " is a symbolic link, not a database file; it is "
-                             "left as it is",
-                         path_.filename().string()};
-    }
+    auto refuse_a_link = [&] {
+        if (is_symbolic_link(path_)) {
+            throw BasicError{error_number::permission_denied,
+                             path_.string() +
+                                 " is a symbolic link, not a database file; it is "
+                                 "left as it is",
+                             path_.filename().string()};
+        }
+    };
+    refuse_a_link();
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW |
                 (create ? SQLITE_OPEN_CREATE : 0);
@@ -130,13 +133,7 @@ bool Database::open(bool create) {
         }
     } closer{db};
     if (rc != SQLITE_OK) {
-        if (is_symbolic_link(path_)) {
-            throw BasicError{error_number::permission_denied,
-                             path_.string() +
-                                 " is a symbolic link, not a database file; it is "
-                                 "left as it is",
-                             path_.filename().string()};
-        }
+        refuse_a_link();  // one put in its place meanwhile (SQLite's NOFOLLOW refused it)
         // SQLite tries a read-only opening after a failed creation, and reports the reason of
         // that one (the file is missing); the directory tells why the file could not be made.
         if (create && !exists() && ::access(path_.parent_path().c_str(), W_OK) != 0) {

@@ -27,13 +27,31 @@ const std::string invoice_1001 =
     "                                                      Total Due $      25.00\r\n"
     "\f";
 
+// Main-menu item 5 starts the program itself as the address-records program.
+void link_address_records(const std::filesystem::path& dir) {
+    if (!std::filesystem::is_symlink(dir / "ADDRCD.XCH")) {
+        std::filesystem::create_symlink(e2e::quirva_binary(), dir / "ADDRCD.XCH");
+    }
+}
+
+// From the opening screen to the Documents screen: main-menu item 5, then File and D.
+void open_documents(e2e::TmuxSession& t) {
+    ASSERT_TRUE(t.wait_for_text("THE QUIRVA INVOICE AND STATEMENT PROGRAM")) << t.capture();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Version 2.8")) << t.capture();
+    t.send_keys({"Down", "Down", "Down", "Down", "Enter"});  // 5. Address Records
+    ASSERT_TRUE(t.wait_for_text("ADDRESS RECORDS")) << t.capture();
+    t.send_keys({"Left", "Left", "Enter"});  // File
+    ASSERT_TRUE(t.wait_for_text("Record file number:")) << t.capture();
+    t.send_text("D");
+    t.send_keys({"Enter"});
+}
+
 TEST(DocumentsEndToEnd, FindViewAndReprintInvoice1001) {
     if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
     e2e::TmuxSession::Options options;
     options.prepare = [](const std::filesystem::path& dir) {
-        if (!std::filesystem::is_symlink(dir / "ADDRCD.XCH")) {
-            std::filesystem::create_symlink(e2e::quirva_binary(), dir / "ADDRCD.XCH");
-        }
+        link_address_records(dir);
         JournalStore store(dir);
         for (long n : {1000L, 1001L, 1002L}) {
             JournalEntry e;
@@ -50,15 +68,7 @@ TEST(DocumentsEndToEnd, FindViewAndReprintInvoice1001) {
         }
     };
     e2e::TmuxSession t(options);
-    ASSERT_TRUE(t.wait_for_text("THE QUIRVA INVOICE AND STATEMENT PROGRAM")) << t.capture();
-    t.send_keys({"Enter"});
-    ASSERT_TRUE(t.wait_for_text("Version 2.8")) << t.capture();
-    t.send_keys({"Down", "Down", "Down", "Down", "Enter"});  // 5. Address Records
-    ASSERT_TRUE(t.wait_for_text("ADDRESS RECORDS")) << t.capture();
-    t.send_keys({"Left", "Left", "Enter"});  // File
-    ASSERT_TRUE(t.wait_for_text("Record file number:")) << t.capture();
-    t.send_text("D");
-    t.send_keys({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(open_documents(t));
     ASSERT_TRUE(t.wait_for_text("Documents 1 to 3 of 3, newest first.")) << t.capture();
     EXPECT_NE(t.row(3).find("1001"), std::string::npos) << t.capture();
     EXPECT_NE(t.row(3).find("Café Zürich"), std::string::npos) << t.capture();
@@ -96,20 +106,10 @@ TEST(DocumentsEndToEnd, APaymentEnteredOnInvoice1001ShowsItsBalance) {
         e.outcome = PrintOutcome::printed;
         e.bytes = invoice_1001;
         store.record(e);
-        if (!std::filesystem::is_symlink(dir / "ADDRCD.XCH")) {
-            std::filesystem::create_symlink(e2e::quirva_binary(), dir / "ADDRCD.XCH");
-        }
+        link_address_records(dir);
     };
     e2e::TmuxSession t(options);
-    ASSERT_TRUE(t.wait_for_text("THE QUIRVA INVOICE AND STATEMENT PROGRAM")) << t.capture();
-    t.send_keys({"Enter"});
-    ASSERT_TRUE(t.wait_for_text("Version 2.8")) << t.capture();
-    t.send_keys({"Down", "Down", "Down", "Down", "Enter"});  // 5. Address Records
-    ASSERT_TRUE(t.wait_for_text("ADDRESS RECORDS")) << t.capture();
-    t.send_keys({"Left", "Left", "Enter"});  // File
-    ASSERT_TRUE(t.wait_for_text("Record file number:")) << t.capture();
-    t.send_text("D");
-    t.send_keys({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(open_documents(t));
     ASSERT_TRUE(t.wait_for_text("Documents 1 to 1 of 1, newest first.")) << t.capture();
     EXPECT_NE(t.row(2).find("25.00     25.00"), std::string::npos) << t.capture();
     t.send_keys({"Right", "Right", "Enter"});  // Find
